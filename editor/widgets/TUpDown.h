@@ -1,0 +1,47 @@
+// Up-down arrows that drive a read-only buddy edit: a position between two limits, no wrap,
+// arrow keys ignored, no thousands separator. A click on an arrow that moves the position runs
+// OnClick under the error guard; setting the position from code runs nothing.
+#pragma once
+
+#include <QLineEdit>
+#include <QWidget>
+#include <functional>
+
+namespace corvan {
+
+class TUpDown : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TUpDown(QWidget* parent = nullptr);
+
+  void SetBuddy(QLineEdit* edit);
+  QLineEdit* Buddy() const { return buddy_; }
+
+  void SetRange(int minimum, int maximum) { minimum_ = minimum; maximum_ = maximum; }
+  int Minimum() const { return minimum_; }
+  int Maximum() const { return maximum_; }
+
+  int Position() const { return position_; }
+  // Sets the position and the buddy's text; runs no handler. Kept as given, never clamped.
+  void SetPosition(int position);
+
+  // A user click on the upper (true) or lower arrow: one step, inside the limits.
+  void ClickArrow(bool up);
+
+  std::function<void(TUpDown* sender)> OnClick;
+
+  QSize sizeHint() const override { return {15, 19}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  QLineEdit* buddy_ = nullptr;
+  int minimum_ = 0;
+  int maximum_ = 8;
+  int position_ = 0;
+};
+
+}  // namespace corvan

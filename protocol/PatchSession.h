@@ -1,0 +1,45 @@
+// The one route by which a parameter reaches the device and the patch image:
+// build the data-set message, keep it, send it, and only then store the value.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "MidiSender.h"
+#include "PatchImage.h"
+
+namespace corvan {
+
+inline constexpr int kPatchNameLength = 13;
+inline constexpr std::int32_t kPatchNameAddress = 8;
+
+class PatchSession {
+ public:
+  explicit PatchSession(MidiSender& output) : output_(&output) {}
+
+  PatchImage& Image() { return image_; }
+  const PatchImage& Image() const { return image_; }
+  MidiSender& Output() { return *output_; }
+
+  // The most recent data-set message built, sent or not; empty before the first one.
+  const std::vector<std::uint8_t>& LastMessage() const { return lastMessage_; }
+
+  // Truncates value toward zero, sends the data-set message for address, then stores it.
+  // When the send raises, the image keeps the old value and LastMessage holds the message.
+  void SendParam(std::int32_t address, float value);
+
+  // name holds 8-bit character codes; it is blank-padded or cut to 13 characters and sent
+  // as 13 parameters at addresses 8, 10, ..., 32, in that order.
+  void SendPatchName(std::string_view name);
+
+  // The device value a float becomes: truncation toward zero (non-finite values give 0).
+  static std::int32_t DeviceValue(float value);
+
+ private:
+  MidiSender* output_;
+  PatchImage image_;
+  std::vector<std::uint8_t> lastMessage_;
+};
+
+}  // namespace corvan

@@ -1,0 +1,57 @@
+// The data-set message byte for byte, and the checksum.
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "protocol/DataSet.h"
+
+namespace corvan {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(SysExChecksum, Rule) {
+  const std::string_view abc = "abc";
+  EXPECT_EQ(SysExChecksum({reinterpret_cast<const std::uint8_t*>(abc.data()), abc.size()}), 0x5A);
+  EXPECT_EQ(SysExChecksum({}), 0);
+  const Bytes multiple{0x20, 0x02, 0x5E, 0x00, 0x00};  // adds up to 128
+  EXPECT_EQ(SysExChecksum(multiple), 0x00);            // never 0x80
+  const Bytes high{0xFF, 0xFF};                        // bytes are unsigned: 510 mod 128 = 126
+  EXPECT_EQ(SysExChecksum(high), 2);
+}
+
+struct MessageCase {
+  std::int32_t address;
+  std::int32_t value;
+  Bytes expected;
+};
+
+class DataSetMessageTest : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(DataSetMessageTest, Bytes) {
+  const MessageCase c = GetParam();
+  const auto field = AddressField(c.address);
+  EXPECT_EQ(BuildDataSetMessage(field, c.value), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reference, DataSetMessageTest,
+    ::testing::Values(
+        MessageCase{200, 100, {0xF0, 0x41, 0x00, 0x00, 0x23, 0x12, 0x20, 0x01, 0x48, 0x06, 0x04, 0x0D, 0xF7}},
+        MessageCase{350, 50, {0xF0, 0x41, 0x00, 0x00, 0x23, 0x12, 0x20, 0x02, 0x5E, 0x03, 0x02, 0x7B, 0xF7}},
+        MessageCase{242, 255, {0xF0, 0x41, 0x00, 0x00, 0x23, 0x12, 0x20, 0x01, 0x72, 0x0F, 0x0F, 0x4F, 0xF7}},
+        MessageCase{164, 1, {0xF0, 0x41, 0x00, 0x00, 0x23, 0x12, 0x20, 0x01, 0x24, 0x00, 0x01, 0x3A, 0xF7}},
+        MessageCase{8, 65, {0xF0, 0x41, 0x00, 0x00, 0x23, 0x12, 0x20, 0x00, 0x08, 0x04, 0x01, 0x53, 0xF7}},
+        MessageCase{164, 0, {0xF0, 0x41, 0x00, 0x00, 0x23, 0x12, 0x20, 0x01, 0x24, 0x00, 0x00, 0x3B, 0xF7}},
+        MessageCase{350, 0, {0xF0, 0x41, 0x00, 0x00, 0x23, 0x12, 0x20, 0x02, 0x5E, 0x00, 0x00, 0x00, 0xF7}},
+        // A malformed patch can give 442: the nibbles carry the low 8 bits of 27 and 10.
+        MessageCase{2, 442, {0xF0, 0x41, 0x00, 0x00, 0x23, 0x12, 0x20, 0x00, 0x02, 0x1B, 0x0A, 0x39, 0xF7}}));
+
+TEST(AddressField, ThreeByteForm) {
+  EXPECT_EQ(AddressField(0), (std::array<std::uint8_t, 3>{0x20, 0, 0}));
+  EXPECT_EQ(AddressField(244), (std::array<std::uint8_t, 3>{0x20, 0x01, 0x74}));
+  EXPECT_EQ(AddressField(387), (std::array<std::uint8_t, 3>{0x20, 0x03, 0x03}));
+}
+
+}  // namespace
+}  // namespace corvan
