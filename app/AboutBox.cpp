@@ -1,0 +1,42 @@
+#include "AboutBox.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+namespace corvan {
+
+TAboutBox::TAboutBox(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  setObjectName(QStringLiteral("AboutBox"));
+  setWindowTitle(QStringLiteral("About Corvan"));
+  setFixedSize(303, 148);
+
+  Label1 = new QLabel(QStringLiteral("Corvan Basic Guitar Editor"), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setPointSize(10);
+  Label1->setFont(font);
+  Label1->move(16, 12);
+  Label1->adjustSize();
+
+  OKButton = new QPushButton(QStringLiteral("OK"), this);
+  OKButton->setObjectName(QStringLiteral("OKButton"));
+  OKButton->setGeometry(210, 102, 55, 25);
+  OKButton->setDefault(true);
+  connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TAboutBox::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+  OKButton->setFocus();
+}
+
+}  // namespace corvan
