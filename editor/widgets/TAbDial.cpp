@@ -1,30 +1,98 @@
+// Drawing and mouse turning of the knob.
 #include "TAbDial.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRadialGradient>
+#include <cmath>
+#include <numbers>
 
 namespace corvan {
 
-TAbDial::TAbDial(QWidget* parent) : TAbPositionControl(parent) { setCursor(Qt::CrossCursor); }
+namespace {
+constexpr int kBoxSpacing = 4;  // between the value box and the dial
+constexpr int kBevelWidth = 4;
+const QColor kSilver(0xC0, 0xC0, 0xC0);
+const QColor kGray(0x80, 0x80, 0x80);
+}  // namespace
+
+TAbDial::TAbDial(QWidget* parent) : TAbPositionControl(parent) {
+  setCursor(Qt::CrossCursor);
+  SetValueBoxPen(kSilver);
+}
 
 QSize TAbDial::sizeHint() const { return ShowValue() ? QSize(33, 57) : QSize(33, 36); }
 
-void TAbDial::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), Background());
-  const int top = ShowValue() ? height() - width() : 0;
-  QRect dial(2, top + 2, width() - 4, width() - 4);
-  p.setPen(Qt::gray);
-  p.setBrush(QColor(0xC0, 0xC0, 0xC0));
-  p.drawEllipse(dial);
-  if (ShowValue()) {
-    p.setPen(QColor(0xC0, 0xC0, 0xC0));
-    p.drawText(QRect(0, 0, width(), top), Qt::AlignRight | Qt::AlignVCenter, ValueText());
-  }
+QRect TAbDial::DialRect() const {
+  const int side = std::max(0, std::min(width(), height()));
+  return {(width() - side) / 2, height() - side, side, side};
 }
 
-void TAbDial::mousePressEvent(QMouseEvent* event) { event->accept(); }
-void TAbDial::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
-void TAbDial::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+QRect TAbDial::ValueBoxRect() const {
+  if (!ShowValue()) return {};
+  return {0, 0, width(), std::max(0, DialRect().top() - kBoxSpacing)};
+}
+
+double TAbDial::MarkAngle() const {
+  const int span = HighestPosition() - LowestPosition();
+  const double fraction = span == 0 ? 0.0 : double(DrawnPosition() - LowestPosition()) / span;
+  return -135.0 + 270.0 * fraction;
+}
+
+void TAbDial::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  FillBackground(p);
+  if (ShowValue()) PaintValueBox(p, ValueBoxRect());
+
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF dial = QRectF(DialRect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  p.setPen(QPen(kGray, 1));
+  p.setBrush(kSilver);
+  p.drawEllipse(dial);
+
+  const double inset = kBevelWidth + bevelSpacing_;
+  const QRectF face = dial.adjusted(inset, inset, -inset, -inset);
+  if (bevelSpacing_ > 0) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(background_.isValid() ? background_ : kGray);
+    p.drawEllipse(face.adjusted(-bevelSpacing_, -bevelSpacing_, bevelSpacing_, bevelSpacing_));
+  }
+  QRadialGradient shade(face.center() - QPointF(face.width() / 5, face.height() / 5), face.width() * 0.75);
+  shade.setColorAt(0, QColor(0xF4, 0xF4, 0xF4));
+  shade.setColorAt(1, QColor(0xA8, 0xA8, 0xA8));
+  p.setPen(QPen(kGray, 1));
+  p.setBrush(shade);
+  p.drawEllipse(face);
+
+  const double radians = MarkAngle() * std::numbers::pi / 180.0;
+  const QPointF direction(std::sin(radians), -std::cos(radians));
+  const QPointF centre = face.center();
+  const double radius = face.width() / 2;
+  p.setPen(QPen(IndicatorColour(), 3, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(centre + direction * (radius * 0.2), centre + direction * (radius - 2));
+}
+
+void TAbDial::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  if (event->button() != Qt::LeftButton) return;
+  dragging_ = true;
+  dragStartY_ = qRound(event->position().y());
+  dragStartPosition_ = DrawnPosition();
+}
+
+void TAbDial::mouseMoveEvent(QMouseEvent* event) {
+  event->accept();
+  if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
+  const int span = HighestPosition() - LowestPosition();
+  const double pixels = dragStartY_ - event->position().y();  // upwards raises
+  const int target = dragStartPosition_ + int(std::lround(pixels * span / kDragSpan));
+  // An error ends the drag: the rest of the gesture would only repeat the report.
+  if (!GuardedInput([&] { WalkTo(target); })) dragging_ = false;
+}
+
+void TAbDial::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  if (event->button() == Qt::LeftButton) dragging_ = false;
+}
 
 }  // namespace corvan

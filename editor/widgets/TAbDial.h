@@ -1,5 +1,5 @@
 // Rotary knob: a dial whose mark sweeps 270 degrees over the position range, with an optional
-// value box above it. Turned with the keyboard, the wheel or the mouse (cross cursor).
+// value box above it. Turned with the keyboard, the wheel or a vertical mouse drag (cross cursor).
 #pragma once
 
 #include "TAbPositionControl.h"
@@ -15,6 +15,17 @@ class TAbDial : public TAbPositionControl {
   void SetBevelSpacing(int spacing) { bevelSpacing_ = spacing; update(); }
   int BevelSpacing() const { return bevelSpacing_; }
 
+  // Pixels of vertical drag that turn the knob over its whole range, whatever its number of
+  // positions.
+  static constexpr int kDragSpan = 128;
+
+  // Where things are drawn: the dial's square and the value box above it.
+  QRect DialRect() const;
+  QRect ValueBoxRect() const;
+  // Angle of the mark in degrees, clockwise from straight up: -135 at the lowest position,
+  // +135 at the highest; a position beyond a limit is drawn at that limit.
+  double MarkAngle() const;
+
   QSize sizeHint() const override;
 
  protected:
@@ -25,6 +36,9 @@ class TAbDial : public TAbPositionControl {
 
  private:
   int bevelSpacing_ = 0;
+  bool dragging_ = false;
+  int dragStartY_ = 0;
+  int dragStartPosition_ = 0;
 };
 
 }  // namespace corvan

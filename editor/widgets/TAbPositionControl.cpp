@@ -1,16 +1,20 @@
+// Position model, steps and value box shared by the knob and the vertical slider.
 #include "TAbPositionControl.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
+#include "Fonts.h"
 #include "protocol/ErrorGuard.h"
 
 namespace corvan {
 
 TAbPositionControl::TAbPositionControl(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
+  setFont(ArialFont(11));
 }
 
 void TAbPositionControl::SetRange(int lowestPosition, int highestPosition, double lowestValue, double highestValue) {
@@ -19,6 +23,10 @@ void TAbPositionControl::SetRange(int lowestPosition, int highestPosition, doubl
   lowestValue_ = lowestValue;
   highestValue_ = highestValue;
   update();
+}
+
+int TAbPositionControl::DrawnPosition() const {
+  return std::clamp(position_, std::min(lowestPosition_, highestPosition_), std::max(lowestPosition_, highestPosition_));
 }
 
 double TAbPositionControl::ValueAt(int position) const {
@@ -30,6 +38,7 @@ double TAbPositionControl::ValueAt(int position) const {
 int TAbPositionControl::NearestPosition(double value) const {
   if (highestValue_ == lowestValue_ || !std::isfinite(value)) return lowestPosition_;
   const double offset = (value - lowestValue_) * (highestPosition_ - lowestPosition_) / (highestValue_ - lowestValue_);
+  // Rounded, not truncated: PreDelay's values sit a hair above its positions' own numbers.
   const double bounded = std::clamp(offset, -1e9, 1e9);
   return lowestPosition_ + static_cast<int>(std::lround(bounded));
 }
@@ -47,6 +56,30 @@ void TAbPositionControl::StepTo(int position) {
   SetPosition(std::clamp(position, lowestPosition_, highestPosition_));
 }
 
+void TAbPositionControl::StepBy(int delta) {
+  if (delta == 0) return;
+  const int target = std::clamp(position_ + delta, lowestPosition_, highestPosition_);
+  if ((delta > 0 && target > position_) || (delta < 0 && target < position_)) SetPosition(target);
+}
+
+void TAbPositionControl::WalkTo(int target) {
+  target = std::clamp(target, lowestPosition_, highestPosition_);
+  if (!InRange()) {
+    if (target == DrawnPosition()) return;  // still where it is drawn: leave the stored position
+    SetPosition(DrawnPosition());
+  }
+  while (position_ != target) SetPosition(position_ + (target > position_ ? 1 : -1));
+}
+
+bool TAbPositionControl::GuardedInput(const std::function<void()>& work) {
+  bool completed = false;
+  Guarded([&] {
+    work();
+    completed = true;
+  });
+  return completed;
+}
+
 void TAbPositionControl::SetShowValue(bool show) {
   showValue_ = show;
   update();
@@ -62,11 +95,22 @@ void TAbPositionControl::SetUnit(const QString& unit) {
   update();
 }
 
+void TAbPositionControl::SetValueBoxPen(const QColor& colour) {
+  valueBoxPen_ = colour;
+  update();
+}
+
+void TAbPositionControl::SetUnitColour(const QColor& colour) {
+  unitColour_ = colour;
+  update();
+}
+
 QString TAbPositionControl::ValueText() const {
-  const int decimals = valueFormat_.contains(QLatin1Char('.')) ? valueFormat_.size() - valueFormat_.indexOf(QLatin1Char('.')) - 1 : 0;
-  double v = Value();
-  if (decimals == 0) v = std::round(v);
-  if (v == 0) v = 0;  // no "-0"
+  const int point = valueFormat_.indexOf(QLatin1Char('.'));
+  const int decimals = point < 0 ? 0 : int(valueFormat_.size()) - point - 1;
+  const double scale = std::pow(10.0, decimals);
+  double v = std::round(Value() * scale) / scale;  // half away from zero
+  if (v == 0) v = 0;                               // no "-0"
   return QString::number(v, 'f', decimals);
 }
 
@@ -76,36 +120,67 @@ void TAbPositionControl::SetBackground(const QColor& colour) {
 }
 
 QColor TAbPositionControl::IndicatorColour() const {
-  if (!isEnabled()) return Qt::gray;
-  return hasFocus() ? Qt::red : QColor(0, 0x80, 0);
+  if (!isEnabled()) return QColor(0x80, 0x80, 0x80);
+  return hasFocus() ? QColor(0xFF, 0, 0) : QColor(0, 0x80, 0);
 }
 
 void TAbPositionControl::keyPressEvent(QKeyEvent* event) {
-  int target = position_;
+  std::function<void()> step;
   switch (event->key()) {
     case Qt::Key_Up:
-    case Qt::Key_Right: target = position_ + 1; break;
+    case Qt::Key_Right: step = [this] { StepBy(1); }; break;
     case Qt::Key_Down:
-    case Qt::Key_Left: target = position_ - 1; break;
-    case Qt::Key_PageUp: target = position_ + changeLarge_; break;
-    case Qt::Key_PageDown: target = position_ - changeLarge_; break;
-    case Qt::Key_Home: target = lowestPosition_; break;
-    case Qt::Key_End: target = highestPosition_; break;
+    case Qt::Key_Left: step = [this] { StepBy(-1); }; break;
+    case Qt::Key_PageUp: step = [this] { StepBy(changeLarge_); }; break;
+    case Qt::Key_PageDown: step = [this] { StepBy(-changeLarge_); }; break;
+    case Qt::Key_Home: step = [this] { StepTo(lowestPosition_); }; break;
+    case Qt::Key_End: step = [this] { StepTo(highestPosition_); }; break;
     default: QWidget::keyPressEvent(event); return;
   }
   event->accept();
-  Guarded([&] { StepTo(target); });
+  Guarded(step);
 }
 
 void TAbPositionControl::wheelEvent(QWheelEvent* event) {
-  wheelRemainder_ += event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+  const QPoint delta = event->angleDelta();
+  wheelRemainder_ += delta.y() != 0 ? delta.y() : delta.x();
   const int notches = wheelRemainder_ / 120;
   wheelRemainder_ -= notches * 120;
   event->accept();
   // One position a notch, each a step of its own so the callback runs once per position.
   Guarded([&] {
-    for (int i = 0; i < std::abs(notches); ++i) StepTo(position_ + (notches > 0 ? 1 : -1));
+    for (int i = 0; i < std::abs(notches); ++i) StepBy(notches > 0 ? 1 : -1);
   });
+}
+
+void TAbPositionControl::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::EnabledChange) update();
+  QWidget::changeEvent(event);
+}
+
+void TAbPositionControl::FillBackground(QPainter& painter) const {
+  if (background_.isValid()) painter.fillRect(rect(), background_);
+}
+
+void TAbPositionControl::PaintValueBox(QPainter& painter, const QRect& area) const {
+  const QFontMetrics metrics(font());
+  const int unitWidth = unit_.isEmpty() ? 0 : metrics.horizontalAdvance(unit_) + 2;
+  const QRect box(area.left(), area.top(), area.width() - unitWidth, area.height());
+  if (background_.isValid()) painter.fillRect(box, background_);
+  // Lowered: the upper and left edges in shadow, the lower and right ones in the pen colour.
+  painter.setPen(valueBoxPen_.darker(200));
+  painter.drawLine(box.topLeft(), box.topRight());
+  painter.drawLine(box.topLeft(), box.bottomLeft());
+  painter.setPen(valueBoxPen_);
+  painter.drawLine(box.bottomLeft(), box.bottomRight());
+  painter.drawLine(box.topRight(), box.bottomRight());
+  painter.setFont(font());
+  painter.setPen(QColor(0xC0, 0xC0, 0xC0));
+  painter.drawText(box.adjusted(1, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, ValueText());
+  if (unitWidth > 0) {
+    painter.setPen(unitColour_);
+    painter.drawText(QRect(box.right() + 2, area.top(), unitWidth, area.height()), Qt::AlignLeft | Qt::AlignVCenter, unit_);
+  }
 }
 
 }  // namespace corvan

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QWidget>
 #include <functional>
+
+class QPainter;
 
 namespace corvan {
 
@@ -15,7 +18,7 @@ class TAbPositionControl : public QWidget {
  public:
   explicit TAbPositionControl(QWidget* parent = nullptr);
 
-  // Position limits and the value range mapped onto them.
+  // Position limits and the value range mapped onto them. The position is kept as it is.
   void SetRange(int lowestPosition, int highestPosition, double lowestValue, double highestValue);
   int LowestPosition() const { return lowestPosition_; }
   int HighestPosition() const { return highestPosition_; }
@@ -23,9 +26,11 @@ class TAbPositionControl : public QWidget {
   double HighestValue() const { return highestValue_; }
 
   // A position beyond the limits (set by a refresh from a malformed or note-valued patch) is kept
-  // as it is, never clamped.
+  // as it is, never clamped; the control draws it at the nearer end (DrawnPosition).
   int Position() const { return position_; }
   void SetPosition(int position);
+  int DrawnPosition() const;
+  bool InRange() const { return position_ >= lowestPosition_ && position_ <= highestPosition_; }
 
   double Value() const { return ValueAt(position_); }
   double ValueAt(int position) const;
@@ -46,8 +51,13 @@ class TAbPositionControl : public QWidget {
   QString Unit() const { return unit_; }
   // The value as the box shows it, formatted.
   QString ValueText() const;
+  // Pen of the value box's frame (clSilver on knobs, clGray on sliders) and colour of the unit.
+  void SetValueBoxPen(const QColor& colour);
+  QColor ValueBoxPen() const { return valueBoxPen_; }
+  void SetUnitColour(const QColor& colour);
+  QColor UnitColour() const { return unitColour_; }
 
-  // Panel colour behind the control.
+  // Panel colour behind the control; while none is set the panel shows through.
   void SetBackground(const QColor& colour);
   QColor Background() const { return background_; }
 
@@ -62,8 +72,24 @@ class TAbPositionControl : public QWidget {
   // Keyboard and wheel steps as the user makes them; they run under the error guard.
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
   // Moves to position p as a user step: kept inside the limits, callback only when it changes.
   void StepTo(int position);
+  // A relative step (arrow, page, wheel notch): the target is kept inside the limits, and a step
+  // never moves against its own direction, so from beyond a limit a step towards the range lands
+  // on the nearer limit and a step away from it does nothing.
+  void StepBy(int delta);
+  // Walks to the target (kept inside the limits) one position at a time, a callback for each
+  // position crossed, as a drag does. From beyond a limit the first stop is the nearer limit.
+  void WalkTo(int target);
+
+  // Runs a piece of user input under the guard; false when it ended in an error.
+  static bool GuardedInput(const std::function<void()>& work);
+
+  // The lowered value box with the value right-aligned and the unit to its right.
+  void PaintValueBox(QPainter& painter, const QRect& area) const;
+  void FillBackground(QPainter& painter) const;
 
   int lowestPosition_ = 0;
   int highestPosition_ = 100;
@@ -74,7 +100,9 @@ class TAbPositionControl : public QWidget {
   bool showValue_ = true;
   QString valueFormat_ = QStringLiteral("##0");
   QString unit_;
-  QColor background_ = Qt::black;
+  QColor valueBoxPen_ = QColor(0xC0, 0xC0, 0xC0);
+  QColor unitColour_ = Qt::white;
+  QColor background_;
   int wheelRemainder_ = 0;
 };
 

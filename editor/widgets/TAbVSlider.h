@@ -1,5 +1,6 @@
 // Vertical slider: a trench with an 18-pixel sliding button and a tick scale, an optional value
-// box at its top and an optional name at its bottom. A click in the trench moves the button there.
+// box at its top and an optional name at its bottom. A click in the trench moves the button there
+// and a drag moves it on, one position at a time.
 #pragma once
 
 #include "TAbPositionControl.h"
@@ -22,8 +23,15 @@ class TAbVSlider : public TAbPositionControl {
   QColor ScaleColour() const { return scaleColour_; }
   QColor PointerColour() const { return pointerColour_; }
 
-  // Pen of the value box's frame.
-  void SetValueBoxPen(const QColor& colour) { valueBoxPen_ = colour; update(); }
+  // Length of the sliding button along the trench.
+  static constexpr int kButtonSize = 18;
+
+  // Where things are drawn: the trench the button travels in, the button at the drawn position,
+  // the ticks' column, and the position that a button centred at height y stands for.
+  QRect TrenchRect() const;
+  QRect ButtonRect() const;
+  QRect ScaleRect() const;
+  int PositionAtY(double y) const;
 
   QSize sizeHint() const override;
 
@@ -34,12 +42,22 @@ class TAbVSlider : public TAbPositionControl {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  struct Track {
+    int top, bottom;              // of the trench
+    int centreTop, centreBottom;  // the button's centre runs between these
+    int buttonLeft, buttonWidth;
+    int scaleLeft, tickLength;
+  };
+  Track Layout() const;
+  double CentreY(const Track& track, int position) const;
+
   QString name_;
   int scaleSteps_ = 10;
   int scaleSubSteps_ = 2;
-  QColor scaleColour_ = Qt::gray;
+  QColor scaleColour_ = QColor(0x80, 0x80, 0x80);
   QColor pointerColour_ = QColor(0x80, 0, 0);
-  QColor valueBoxPen_ = Qt::gray;
+  bool dragging_ = false;
+  double dragOffset_ = 0;
 };
 
 }  // namespace corvan

@@ -35,13 +35,16 @@ class TColor95Button : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QString caption_;
   QColor colour_ = QColor(0xC0, 0xC0, 0xC0);
-  bool pressed_ = false;
+  bool pressed_ = false;    // the left button went down on this button
+  bool sunken_ = false;     // ... and the mouse is over it
 };
 
 }  // namespace corvan

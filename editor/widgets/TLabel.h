@@ -1,0 +1,35 @@
+// Caption and read-out label: silver text straight on the panel, sized to its text after every
+// change so that it keeps its left edge and grows to the right. A wrapped label instead keeps a
+// fixed box and centres its text on up to two lines (the Delay captions).
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+namespace corvan {
+
+class TLabel : public QLabel {
+  Q_OBJECT
+ public:
+  explicit TLabel(QWidget* parent = nullptr);
+  TLabel(const QString& text, QWidget* parent = nullptr);
+
+  // Sets the text and sizes the label to it (unless it is wrapped). Hides QLabel::setText so
+  // that a call through TLabel sizes too.
+  void SetText(const QString& text);
+  void setText(const QString& text) { SetText(text); }
+  QString Text() const { return text(); }
+
+  // Fixed width and height, text centred and word-wrapped within them.
+  void SetWrapped(int width, int height);
+  bool Wrapped() const { return wrapped_; }
+
+ protected:
+  // A new font (a block title's, say) sizes the label again.
+  void changeEvent(QEvent* event) override;
+
+ private:
+  bool wrapped_ = false;
+};
+
+}  // namespace corvan
