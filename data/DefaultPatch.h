@@ -1,0 +1,28 @@
+// The default patch that File > New loads: its settings as a table, and the whole image.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "protocol/PatchImage.h"
+
+namespace corvan {
+
+inline constexpr const char* kDefaultPatchName = "INIT PATCH";
+
+// One parameter of the default patch: a device address and its device value.
+struct DefaultSetting {
+  std::int32_t address;
+  std::int32_t value;
+  const char* control;  // the control that shows it, for people reading the table
+};
+
+// Every control's parameter, in address order; addresses not listed hold 0.
+std::span<const DefaultSetting> DefaultSettings();
+
+// The 423 bytes: both headers and address fields, algorithm field 0, the name filled with
+// spaces to 13 characters, the settings above, correct checksums for the first two
+// messages, and as the third message the data-set message that writes 0 to address 2.
+PatchImage MakeDefaultPatch();
+
+}  // namespace corvan
