@@ -1,0 +1,54 @@
+// A small INI file of our own: "[Section]" lines, "Key=Value" lines, ";" and "#" comments.
+// Writing keeps every line it does not change, so other tools' sections and keys survive.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvan {
+
+// The error of the settings file, e.g. "Unable to write to CORVAN.INI".
+class EIniFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Section and key names compare without regard to letter case, as INI readers do; values are
+// kept exactly as written, less the blanks around them. A line that is neither a section, a key
+// nor a comment (binary garbage, a "[Section" without its bracket) is kept and otherwise ignored.
+// Of two equal keys the first counts.
+class IniFile {
+ public:
+  // Reads the file at path; a missing or unreadable file reads as empty.
+  explicit IniFile(std::string path);
+  // A file with the given text, not read from disk (for tests and tools).
+  IniFile(std::string path, std::string_view text);
+
+  const std::string& Path() const { return path_; }
+
+  std::string ReadString(std::string_view section, std::string_view key, std::string_view absent = {}) const;
+
+  // Changes the copy in memory; UpdateFile writes it. A value holding a line break or a NUL
+  // would break the file apart, so it raises EIniFileError.
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+  // The file's text as UpdateFile writes it.
+  std::string Text() const;
+
+  // Writes the file safely: a temporary file beside it, flushed to disk and renamed over it,
+  // so a failed write leaves the old file whole. Creates missing folders (mode 0700). Raises
+  // EIniFileError "Unable to write to <file name>".
+  void UpdateFile() const;
+
+ private:
+  void Parse(std::string_view text);
+  std::string UnableToWrite() const;
+
+  std::string path_;
+  std::vector<std::string> lines_;
+  std::string lineEnd_ = "\n";
+};
+
+}  // namespace corvan

@@ -1,0 +1,150 @@
+// The JACK output: a queue that Send fills at once and a process callback that moves as many
+// whole blocks into each period as fit, keeping the rest, in order, for the next periods.
+#include "midi/JackOutput.h"
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <cerrno>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "protocol/MidiSender.h"
+
+namespace corvan {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Each queued block is its length (two bytes, host order) followed by its bytes.
+constexpr std::size_t kLengthBytes = sizeof(std::uint16_t);
+
+// How long a close waits while the queue makes no progress (a stalled server) before it gives up.
+constexpr auto kStallLimit = std::chrono::seconds(1);
+
+// How long an open waits for the first period; a server that runs no period is no use.
+constexpr auto kFirstPeriodLimit = std::chrono::seconds(2);
+
+void SilentJackMessage(const char*) {}
+
+}  // namespace
+
+void QuietJack() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    jack_set_error_function(SilentJackMessage);
+    jack_set_info_function(SilentJackMessage);
+  });
+}
+
+struct JackCallbacks {
+  static int Process(jack_nframes_t frames, void* self) { return static_cast<JackOutput*>(self)->Process(frames); }
+  static void ServerGone(jack_status_t, const char*, void* self) {
+    static_cast<JackOutput*>(self)->serverGone_.store(true, std::memory_order_release);
+  }
+};
+
+JackOutput::JackOutput(std::string target, std::size_t queueBytes) : target_(std::move(target)), queue_(queueBytes) {}
+
+std::unique_ptr<JackOutput> JackOutput::Open(const std::string& target, std::size_t queueBytes) {
+  QuietJack();
+  std::unique_ptr<JackOutput> output(new JackOutput(target, queueBytes));
+  jack_status_t status{};
+  output->client_ = jack_client_open(kJackClientName, JackNoStartServer, &status);
+  if (!output->client_) return nullptr;
+  output->port_ = jack_port_register(output->client_, kJackOutputPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+  if (!output->port_) return nullptr;
+  jack_set_process_callback(output->client_, &JackCallbacks::Process, output.get());
+  jack_on_info_shutdown(output->client_, &JackCallbacks::ServerGone, output.get());
+  if (jack_activate(output->client_) != 0) return nullptr;
+  const int connected = jack_connect(output->client_, jack_port_name(output->port_), target.c_str());
+  if (connected != 0 && connected != EEXIST) return nullptr;
+
+  // The first period tells how large a block a period can carry; Send needs that to refuse a
+  // block that could never go out.
+  const auto deadline = Clock::now() + kFirstPeriodLimit;
+  while (output->cycles_.load(std::memory_order_acquire) == 0) {
+    if (output->serverGone_.load(std::memory_order_acquire) || Clock::now() > deadline) return nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return output;
+}
+
+JackOutput::~JackOutput() {
+  if (!client_) return;
+  if (!serverGone_.load(std::memory_order_acquire)) LetQueueDrain();
+  jack_client_close(client_);
+}
+
+void JackOutput::LetQueueDrain() {
+  if (!queuedAny_) return;
+  std::size_t lastQueued = queue_.Readable();
+  auto lastProgress = Clock::now();
+  while (queue_.Readable() != 0) {
+    if (serverGone_.load(std::memory_order_acquire)) return;
+    const std::size_t queued = queue_.Readable();
+    if (queued != lastQueued) {
+      lastQueued = queued;
+      lastProgress = Clock::now();
+    } else if (Clock::now() - lastProgress > kStallLimit) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // The receiver reads the last period in the same cycle; two more cycles make sure it has.
+  const std::uint64_t seen = cycles_.load(std::memory_order_acquire);
+  const auto deadline = Clock::now() + kStallLimit;
+  while (cycles_.load(std::memory_order_acquire) < seen + 2 && !serverGone_.load(std::memory_order_acquire) &&
+         Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+std::string JackOutput::PortName() const { return port_ ? jack_port_name(port_) : std::string(); }
+
+void JackOutput::Send(const std::uint8_t* data, std::uint16_t length) {
+  if (serverGone_.load(std::memory_order_acquire)) throw EmidioutputError("The JACK server has stopped");
+  const std::uint32_t dropped = dropped_.load(std::memory_order_acquire);
+  if (dropped != droppedReported_) {
+    const std::uint32_t count = dropped - droppedReported_;
+    droppedReported_ = dropped;
+    throw EmidioutputError(std::to_string(count) + " MIDI message(s) no longer fitted into a JACK period and were not sent");
+  }
+  if (length == 0) throw EmidioutputError("An empty MIDI message cannot be sent");
+  const std::uint32_t largest = largestEvent_.load(std::memory_order_acquire);
+  if (length > largest)
+    throw EmidioutputError("A MIDI message of " + std::to_string(length) + " bytes does not fit into a JACK period of " +
+                           std::to_string(largest) + " bytes");
+  if (!jack_port_connected_to(port_, target_.c_str()))
+    throw EmidioutputError("MIDI output device " + target_ + " is no longer there");
+  if (!queue_.Write(&length, kLengthBytes, data, length)) throw EmidioutputError("The MIDI output buffer is full");
+  queuedAny_ = true;
+}
+
+int JackOutput::Process(std::uint32_t frames) {
+  void* buffer = jack_port_get_buffer(port_, frames);
+  jack_midi_clear_buffer(buffer);
+  const std::uint32_t largest = static_cast<std::uint32_t>(jack_midi_max_event_size(buffer));
+  largestEvent_.store(largest, std::memory_order_release);
+  while (queue_.Readable() >= kLengthBytes) {
+    std::uint16_t length = 0;
+    queue_.Peek(0, &length, kLengthBytes);
+    if (length > largest) {
+      // The period buffer has shrunk since Send took the block: it can never go out.
+      queue_.Consume(kLengthBytes + length);
+      dropped_.fetch_add(1, std::memory_order_release);
+      continue;
+    }
+    // Asking first keeps libjack from printing that the buffer is full.
+    if (jack_midi_max_event_size(buffer) < length) break;
+    jack_midi_data_t* event = jack_midi_event_reserve(buffer, 0, length);
+    if (!event) break;
+    queue_.Peek(kLengthBytes, event, length);
+    queue_.Consume(kLengthBytes + length);
+  }
+  cycles_.fetch_add(1, std::memory_order_release);
+  return 0;
+}
+
+}  // namespace corvan

@@ -1,0 +1,63 @@
+// The MIDI output on a JACK port, written on libjack because RtMidi's JACK backend drops
+// whatever does not fit into one JACK period without telling anyone.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "midi/ByteRing.h"
+#include "midi/MidiBackend.h"
+
+typedef struct _jack_client jack_client_t;
+typedef struct _jack_port jack_port_t;
+
+namespace corvan {
+
+// The client and port this output registers, e.g. "corvan-editor:out".
+inline constexpr const char* kJackClientName = "corvan-editor";
+inline constexpr const char* kJackOutputPortName = "out";
+
+class JackOutput final : public MidiOutputConnection {
+ public:
+  // Enough for several seconds of data-set messages at the rate a JACK period takes them.
+  static constexpr std::size_t kDefaultQueueBytes = 256 * 1024;
+
+  // Opens a client on the running server (never starts one) and connects its port to the port
+  // named target ("client:port"). nullptr when there is no server or the target cannot be reached.
+  static std::unique_ptr<JackOutput> Open(const std::string& target, std::size_t queueBytes = kDefaultQueueBytes);
+
+  ~JackOutput() override;
+  JackOutput(const JackOutput&) = delete;
+  JackOutput& operator=(const JackOutput&) = delete;
+
+  // Queues the block at once; the process callback moves it into the next period with room.
+  void Send(const std::uint8_t* data, std::uint16_t length) override;
+
+  // This output's full port name, as other clients see it.
+  std::string PortName() const;
+
+ private:
+  friend struct JackCallbacks;
+  JackOutput(std::string target, std::size_t queueBytes);
+  int Process(std::uint32_t frames);
+  void LetQueueDrain();
+
+  std::string target_;
+  jack_client_t* client_ = nullptr;
+  jack_port_t* port_ = nullptr;
+  ByteRing queue_;
+  // Written by the JACK threads, read by the editor's thread.
+  std::atomic<bool> serverGone_{false};
+  std::atomic<std::uint32_t> largestEvent_{0};  // what fits into an empty period buffer
+  std::atomic<std::uint64_t> cycles_{0};
+  std::atomic<std::uint32_t> dropped_{0};
+  std::uint32_t droppedReported_ = 0;
+  bool queuedAny_ = false;
+};
+
+// libjack prints to the console on its own; the editor has no console, so it is silenced once.
+void QuietJack();
+
+}  // namespace corvan

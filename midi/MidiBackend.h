@@ -1,0 +1,44 @@
+// The seam between the port components and the system's MIDI services: a list of devices per
+// direction and an open output connection. The real backend lives in SystemMidiBackend.h; tests
+// put a fake device list behind the same interface.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corvan {
+
+// One device as a port lists it. name is what the user sees and what the settings file keeps;
+// api and address are the backend's own way of finding the device again when it is opened.
+struct MidiDevice {
+  std::string name;
+  int api = 0;
+  std::string address;
+};
+
+// An output that is open on one device. The destructor lets what is still queued go out
+// (a bounded wait) and then closes; it sends nothing of its own.
+class MidiOutputConnection {
+ public:
+  virtual ~MidiOutputConnection() = default;
+
+  // Hands one complete exclusive block to the system, copying it. Raises EmidioutputError when
+  // the system refuses it (buffer full, device gone, server stopped); then nothing of it is sent.
+  virtual void Send(const std::uint8_t* data, std::uint16_t length) = 0;
+};
+
+class MidiBackend {
+ public:
+  virtual ~MidiBackend() = default;
+
+  // The devices in the order the user sees them; an unavailable service contributes none.
+  virtual std::vector<MidiDevice> InputDevices() = 0;
+  virtual std::vector<MidiDevice> OutputDevices() = 0;
+
+  // nullptr when the system refuses to open the device; opening reports no error of its own.
+  virtual std::unique_ptr<MidiOutputConnection> OpenOutput(const MidiDevice& device) = 0;
+};
+
+}  // namespace corvan

@@ -1,0 +1,26 @@
+// The system's MIDI devices: every RtMidi API compiled in, ALSA first, then JACK. Sending goes
+// through RtMidi on ALSA and through the project's own libjack output on JACK.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "midi/MidiBackend.h"
+
+namespace corvan {
+
+// Values of MidiDevice::api for the system backend.
+inline constexpr int kAlsaMidiApi = 1;
+inline constexpr int kJackMidiApi = 2;
+
+// The backend the ports use unless they are given another.
+std::shared_ptr<MidiBackend> SystemMidiBackend();
+
+// RtMidi names an ALSA port "client:port 20:0"; the numbers change when a device is plugged in
+// again, so the name the user sees and the settings keep ends before them.
+std::string WithoutAlsaPortNumbers(const std::string& rtMidiName);
+
+// Silences alsa-lib's and libjack's own console messages (once for the process).
+void QuietMidiLibraries();
+
+}  // namespace corvan

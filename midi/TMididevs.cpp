@@ -1,0 +1,143 @@
+#include "midi/TMididevs.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+
+#include "midi/MidiStartup.h"
+#include "midi/Settings.h"
+#include "protocol/ErrorGuard.h"
+
+namespace corvan {
+
+namespace {
+
+// Liberation Sans stands in for MS Sans Serif; 8 points at 96 pixels per inch is 11 pixels.
+QFont DialogFont() {
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setPixelSize(11);
+  return font;
+}
+
+// The check mark of the standard OK button, drawn here rather than taken from a platform theme.
+QIcon CheckMark() {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath mark;
+  mark.moveTo(2.5, 8.5);
+  mark.lineTo(6.5, 12.5);
+  mark.lineTo(13.5, 3.5);
+  painter.setPen(QPen(QColor(0x00, 0x80, 0x00), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.drawPath(mark);
+  return QIcon(pixmap);
+}
+
+QComboBox* DeviceCombo(QWidget* parent, const QString& name, const QRect& geometry) {
+  auto* combo = new QComboBox(parent);
+  combo->setObjectName(name);
+  combo->setEditable(true);
+  combo->setFrame(false);
+  // Names compare exactly: the completer would match a typed name regardless of case, and a
+  // typed name must not join the list of installed devices.
+  combo->setCompleter(nullptr);
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  combo->setGeometry(geometry);
+  return combo;
+}
+
+QLabel* Caption(QWidget* parent, const QString& name, const QString& text, const QRect& geometry) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setGeometry(geometry);
+  label->setAutoFillBackground(false);
+  return label;
+}
+
+}  // namespace
+
+TMididevs::TMididevs(TMidiInput& input, TMidiOutput& output, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint),
+      input_(input),
+      output_(output) {
+  setObjectName(QStringLiteral("Mididevs"));
+  setWindowTitle(QStringLiteral("Midi Devices"));
+  setFixedSize(378, 160);
+  setFont(DialogFont());
+  QPalette black = palette();
+  black.setColor(QPalette::WindowText, Qt::black);
+  black.setColor(QPalette::Text, Qt::black);
+  black.setColor(QPalette::ButtonText, Qt::black);
+  setPalette(black);
+
+  Label1 = Caption(this, QStringLiteral("Label1"), QStringLiteral("Midi Input device"), QRect(22, 26, 81, 13));
+  Label2 = Caption(this, QStringLiteral("Label2"), QStringLiteral("Midi Output device"), QRect(22, 58, 89, 13));
+  cMidiIn = DeviceCombo(this, QStringLiteral("cMidiIn"), QRect(142, 18, 209, 21));
+  cMidiOut = DeviceCombo(this, QStringLiteral("cMidiOut"), QRect(142, 58, 209, 21));
+
+  OKButton = new QPushButton(CheckMark(), QStringLiteral("OK"), this);
+  OKButton->setObjectName(QStringLiteral("OKButton"));
+  OKButton->setGeometry(278, 98, 73, 33);
+  OKButton->setDefault(true);
+  connect(OKButton, &QPushButton::clicked, this, &TMididevs::OKButtonPressed);
+
+  setTabOrder(OKButton, cMidiIn);
+  setTabOrder(cMidiIn, cMidiOut);
+}
+
+void TMididevs::FormCreate() {
+  CloseMidiOut(output_);
+  const MidiSettings stored = ReadMidiSettings();
+
+  cMidiIn->clear();
+  for (int id = 0; id < input_.DeviceCount(); ++id) cMidiIn->addItem(QString::fromStdString(input_.DeviceName(id)));
+  cMidiIn->setCurrentIndex(-1);
+  cMidiIn->setEditText(QString::fromStdString(stored.midiIn));
+
+  cMidiOut->clear();
+  for (int id = 0; id < output_.DeviceCount(); ++id) cMidiOut->addItem(QString::fromStdString(output_.DeviceName(id)));
+  cMidiOut->setCurrentIndex(-1);
+  cMidiOut->setEditText(QString::fromStdString(stored.midiOut));
+
+  OpenMidiOut(output_);
+}
+
+void TMididevs::OKButtonClick() {
+  const std::string inName = cMidiIn->currentText().toStdString();
+  const std::string outName = cMidiOut->currentText().toStdString();
+  WriteMidiSettings({inName, outName});
+  CloseMidiOut(output_);
+  if (!outName.empty())
+    output_.SetProductName(outName);
+  else
+    output_.SetDeviceID(0);
+  OpenMidiOut(output_);
+  hide();
+}
+
+void TMididevs::OKButtonPressed() {
+  // The modal result is set before the work, so the dialog closes also when a step failed.
+  setResult(QDialog::Accepted);
+  Guarded([this] { OKButtonClick(); });
+  accept();
+}
+
+void TMididevs::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+  OKButton->setFocus();
+}
+
+}  // namespace corvan
