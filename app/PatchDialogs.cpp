@@ -1,0 +1,62 @@
+#include "PatchDialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "app/ErrorReport.h"
+
+namespace corvan {
+
+namespace {
+
+std::unique_ptr<QFileDialog> MakeDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& name) {
+  auto dialog = std::make_unique<QFileDialog>(parent);
+  dialog->setObjectName(name);
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setAcceptMode(mode);
+  // AnyFile in both: the open dialog then takes a typed name of a missing file as well.
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->setNameFilters(NameFilters(kPatchFileFilter));
+  dialog->setDefaultSuffix(kPatchDefaultSuffix);
+  return dialog;
+}
+
+std::optional<QString> Ask(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty() || files.front().isEmpty()) return std::nullopt;
+  return files.front();
+}
+
+}  // namespace
+
+QStringList NameFilters(const QString& filter) {
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& pattern : patterns)
+      if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+    filters << parts[i] + QLatin1String(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+  }
+  return filters;
+}
+
+FileDialogs::FileDialogs(QWidget* parent)
+    : parent_(parent),
+      openDialog_(MakeDialog(parent, QFileDialog::AcceptOpen, QStringLiteral("OpenDialog"))),
+      saveDialog_(MakeDialog(parent, QFileDialog::AcceptSave, QStringLiteral("SaveDialog"))) {}
+
+FileDialogs::~FileDialogs() = default;
+
+std::optional<QString> FileDialogs::AskOpenPath() { return Ask(*openDialog_); }
+
+std::optional<QString> FileDialogs::AskSavePath() { return Ask(*saveDialog_); }
+
+void FileDialogs::ShowMessage(const QString& text) {
+  QMessageBox box(QMessageBox::NoIcon, kApplicationTitle, text, QMessageBox::Ok, parent_);
+  box.setObjectName(QStringLiteral("PatchMessage"));
+  box.exec();
+}
+
+}  // namespace corvan

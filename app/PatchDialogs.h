@@ -1,0 +1,46 @@
+// The main window's real file dialogs and simple message box, behind PatchDialogs.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "PatchCommands.h"
+
+class QFileDialog;
+class QWidget;
+
+namespace corvan {
+
+// The dialogs' filter as the window has always described it: pairs of a name and a pattern.
+inline const QString kPatchFileFilter = QStringLiteral("Corvan Patch Files|*.syx|All files|*.*");
+inline const QString kPatchDefaultSuffix = QStringLiteral("syx");
+
+// "Name|pattern|Name|pattern" as the dialog's name filters, "Name (pattern)". A pattern of
+// "*.*" becomes "*": on this platform "*.*" would hide every name without a dot.
+QStringList NameFilters(const QString& filter);
+
+// OpenDialog accepts a name that does not exist (so that opening it reports "File not found");
+// SaveDialog asks before replacing a file. Both add ".syx" to a name typed without an
+// extension before anything else looks at it, and both are the toolkit's own dialogs on every
+// desktop, so that this holds everywhere. The two are made once and remember their folders.
+class FileDialogs : public PatchDialogs {
+ public:
+  explicit FileDialogs(QWidget* parent = nullptr);
+  ~FileDialogs() override;
+
+  std::optional<QString> AskOpenPath() override;
+  std::optional<QString> AskSavePath() override;
+  // The text, one OK button, the application's title as the title.
+  void ShowMessage(const QString& text) override;
+
+  QFileDialog& OpenDialog() { return *openDialog_; }
+  QFileDialog& SaveDialog() { return *saveDialog_; }
+
+ private:
+  QWidget* parent_;
+  std::unique_ptr<QFileDialog> openDialog_;
+  std::unique_ptr<QFileDialog> saveDialog_;
+};
+
+}  // namespace corvan

@@ -1,0 +1,168 @@
+// Fixtures for patch-file tests: a folder of their own, a correct sample patch, byte helpers
+// and faults that bind root too (a file size limit, a child process with fewer rights).
+#pragma once
+
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "protocol/DataSet.h"
+#include "protocol/PatchFile.h"
+#include "protocol/PatchImage.h"
+
+namespace corvan::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A fresh folder under TMPDIR (or /tmp), removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/corvan-files-XXXXXX";
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a test folder");
+    path_ = pattern;
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+
+  const std::string& path() const { return path_; }
+  std::string Path(const std::string& name) const { return path_ + "/" + name; }
+
+  // The names in the folder, to see that no temporary file is left behind.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(path_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  std::string path_;
+};
+
+inline Bytes ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFileBytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+// A correct patch whose every data nibble differs from its neighbours': headers, address
+// fields, end bytes, correct checksums, algorithm field 0, and as the third message a
+// data-set message. seed varies the data.
+inline PatchImage SamplePatch(int seed = 0) {
+  PatchImage image;
+  auto header = [&](int start, std::int32_t address) {
+    int i = start;
+    for (std::uint8_t b : kExclusiveHeader) image[i++] = b;
+    for (std::uint8_t b : AddressField(address)) image[i++] = b;
+  };
+  header(kFirstMessage.first, 0);
+  header(kSecondMessage.first, 244);
+  for (int i = 10; i <= 253; ++i) image[i] = (i * 7 + seed) % 16;
+  for (int i = 265; i <= 408; ++i) image[i] = (i * 5 + seed) % 16;
+  image[12] = 0;
+  image[13] = 0;
+  image[kFirstMessage.last] = kEndOfExclusive;
+  image[kSecondMessage.last] = kEndOfExclusive;
+  const Bytes third = BuildDataSetMessage(AddressField(2), 0);
+  for (int i = 0; i < 13; ++i) image[kThirdMessage.first + i] = third[static_cast<std::size_t>(i)];
+  RecomputeChecksums(image);
+  return image;
+}
+
+inline Bytes SamplePatchBytes(int seed = 0) { return SamplePatch(seed).Bytes(); }
+
+// Runs work in a child process and returns its exit code (128 + the signal when killed).
+// The child never returns into the test runner.
+inline int RunInChild(const std::function<int()>& work) {
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    int code = 255;
+    try {
+      code = work();
+    } catch (...) {
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WEXITSTATUS(status);
+}
+
+// Runs a patch-file operation in a child: 0 when it succeeds, the error code when it raises
+// EInOutError, 255 for anything else.
+inline int FileErrorCodeInChild(const std::function<void()>& operation, const std::function<void()>& setup = {}) {
+  return RunInChild([&] {
+    if (setup) setup();
+    try {
+      operation();
+    } catch (const EInOutError& e) {
+      return e.ErrorCode() & 0xFF;
+    }
+    return 0;
+  });
+}
+
+// Limits the size of files this process writes, the way a full disk cuts a write short,
+// and binds root too. SIGXFSZ is ignored meanwhile, so the write fails with EFBIG instead of
+// ending the process.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &savedAction_);
+    struct rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("cannot limit the file size");
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::sigaction(SIGXFSZ, &savedAction_, nullptr);
+  }
+
+ private:
+  struct rlimit saved_ {};
+  struct sigaction savedAction_ {};
+};
+
+// In a child process, gives up root's rights (to the user nobody) so that folder modes bind.
+// Returns false where that is impossible.
+inline bool DropRoot() {
+  if (::geteuid() != 0) return true;
+  return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+}
+
+}  // namespace corvan::testing

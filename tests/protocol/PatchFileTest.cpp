@@ -1,0 +1,526 @@
+// Patch files on a real file system: reading, sending, the safe save, and the faults a user
+// meets (folders, paths under a file, short, empty and huge files, a write cut short).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "PatchFileFixtures.h"
+#include "RecordingPort.h"
+#include "protocol/FileError.h"
+#include "protocol/PatchFile.h"
+#include "protocol/PatchSession.h"
+
+namespace corvan {
+namespace {
+
+using testing::Bytes;
+using testing::RecordingPort;
+using testing::SamplePatch;
+using testing::SamplePatchBytes;
+using testing::TempFolder;
+
+// An image no file can produce, so that "left unchanged" is visible.
+PatchImage Marked() {
+  PatchImage image;
+  for (int i = 1; i <= kPatchSize; ++i) image[i] = 1000 + i;
+  return image;
+}
+
+std::uint32_t ModeOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  return st.st_mode & 07777;
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading
+
+TEST(ReadPatchFile, TakesEveryByteUnchanged) {
+  TempFolder folder;
+  Bytes bytes = SamplePatchBytes();
+  bytes[100] = 0xFF;  // a byte no nibble holds
+  bytes[200] = 0x80;
+  testing::WriteFileBytes(folder.Path("p.syx"), bytes);
+  PatchImage image;
+  ReadPatchFile(folder.Path("p.syx"), image);
+  EXPECT_EQ(image.Bytes(), bytes);
+  EXPECT_EQ(image[101], 0xFF);  // entries hold bytes as read, not nibbles
+}
+
+TEST(ReadPatchFile, ByteTwentySixIsDataWherever) {
+  TempFolder folder;
+  Bytes bytes = SamplePatchBytes();
+  for (int index : {1, 11, kFirstChecksumIndex, 300, kSecondChecksumIndex, 422, 423}) bytes[index - 1] = 0x1A;
+  testing::WriteFileBytes(folder.Path("p.syx"), bytes);
+  PatchImage image;
+  ReadPatchFile(folder.Path("p.syx"), image);
+  EXPECT_EQ(image.Bytes(), bytes);
+}
+
+// A file of `length` bytes: its bytes where it has them, 26 after its end, nothing past 423.
+class FileLengthTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(FileLengthTest, ShortFilesAreFilledWith26LongOnesCut) {
+  const std::size_t length = GetParam();
+  TempFolder folder;
+  Bytes bytes(length);
+  for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>((i * 37 + 11) % 256);
+  testing::WriteFileBytes(folder.Path("p.syx"), bytes);
+
+  PatchImage image = Marked();
+  ReadPatchFile(folder.Path("p.syx"), image);
+  for (int i = 1; i <= kPatchSize; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i - 1);
+    ASSERT_EQ(image[i], at < length ? bytes[at] : 26) << "entry " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, FileLengthTest,
+                         ::testing::Values(0, 1, 12, 13, 300, 422, 423, 424, 4096, 10u * 1024 * 1024),
+                         [](const auto& info) { return "bytes_" + std::to_string(info.param); });
+
+TEST(ReadPatchFile, EmptyAndTinyFilesHaveNoZeroAlgorithmField) {
+  // 16 times entry 12 plus entry 13: 442 for an empty file, 16 × byte 12 + 26 up to 12 bytes.
+  TempFolder folder;
+  for (std::size_t length : {0u, 1u, 11u, 12u}) {
+    testing::WriteFileBytes(folder.Path("p.syx"), Bytes(length, 0));
+    PatchImage image;
+    ReadPatchFile(folder.Path("p.syx"), image);
+    EXPECT_EQ(image.GetParam(2), length < 12 ? 442 : 26) << length;
+  }
+}
+
+struct ReadFault {
+  const char* name;
+  std::function<std::string(const TempFolder&)> make;  // returns the path to read
+  int code;
+  const char* text;
+};
+
+class ReadFaultTest : public ::testing::TestWithParam<ReadFault> {};
+
+TEST_P(ReadFaultTest, RaisesAndLeavesTheImage) {
+  TempFolder folder;
+  const std::string path = GetParam().make(folder);
+  PatchImage image = Marked();
+  try {
+    ReadPatchFile(path, image);
+    FAIL() << "no error for " << path;
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode(), GetParam().code);
+    EXPECT_STREQ(e.what(), GetParam().text);
+  }
+  EXPECT_EQ(image, Marked());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ReadFaultTest,
+    ::testing::Values(
+        ReadFault{"MissingFile", [](const TempFolder& f) { return f.Path("missing.syx"); }, 2, "File not found"},
+        ReadFault{"MissingFolder", [](const TempFolder& f) { return f.Path("nowhere/p.syx"); }, 3,
+                  "Invalid filename"},
+        ReadFault{"UnderARegularFile",
+                  [](const TempFolder& f) {
+                    testing::WriteFileBytes(f.Path("file"), SamplePatchBytes());
+                    return f.Path("file/p.syx");
+                  },
+                  3, "Invalid filename"},
+        ReadFault{"Folder",
+                  [](const TempFolder& f) {
+                    std::filesystem::create_directory(f.Path("folder.syx"));
+                    return f.Path("folder.syx");
+                  },
+                  5, "File access denied"},
+        ReadFault{"DanglingLink",
+                  [](const TempFolder& f) {
+                    std::filesystem::create_symlink(f.Path("gone.syx"), f.Path("link.syx"));
+                    return f.Path("link.syx");
+                  },
+                  2, "File not found"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadPatchFile, TooManyOpenFiles) {
+  TempFolder folder;
+  testing::WriteFileBytes(folder.Path("p.syx"), SamplePatchBytes());
+  const int code = testing::FileErrorCodeInChild(
+      [&] {
+        PatchImage image;
+        ReadPatchFile(folder.Path("p.syx"), image);
+      },
+      [] {
+        // Binds root too: no descriptor above the three standard ones.
+        struct rlimit limit {3, 3};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+      });
+  EXPECT_EQ(code, 4);
+}
+
+// ---------------------------------------------------------------------------------------
+// Sending
+
+TEST(SendPatch, SendsTheThreeMessagesAsTheyStand) {
+  PatchImage image = SamplePatch();
+  image[kFirstChecksumIndex] = 0x33;  // wrong, and sent so
+  image[422] = 0x7F;                  // the third message's checksum, wrong too
+  RecordingPort port;
+  SendPatch(image, port);
+  ASSERT_EQ(port.sent.size(), 3u);
+  EXPECT_EQ(port.sent[0], image.Bytes(kFirstMessage));
+  EXPECT_EQ(port.sent[1], image.Bytes(kSecondMessage));
+  EXPECT_EQ(port.sent[2], image.Bytes(kThirdMessage));
+  EXPECT_EQ(port.sent[0].size(), 255u);
+  EXPECT_EQ(port.sent[1].size(), 155u);
+  EXPECT_EQ(port.sent[2].size(), 13u);
+  EXPECT_EQ(port.sent[0][253], 0x33);
+}
+
+TEST(SendPatch, AFailedSendEndsIt) {
+  const PatchImage image = SamplePatch();
+  RecordingPort port;
+  port.FailAt(2);
+  EXPECT_THROW(SendPatch(image, port), EmidioutputError);
+  ASSERT_EQ(port.sent.size(), 1u);
+  EXPECT_EQ(port.sent[0], image.Bytes(kFirstMessage));
+  EXPECT_EQ(port.calls, 2);
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing
+
+TEST(WritePatchFile, WritesTheImageWithFreshChecksums) {
+  TempFolder folder;
+  PatchImage image = SamplePatch();
+  const PatchImage correct = image;
+  image[kFirstChecksumIndex] = 0;
+  image[kSecondChecksumIndex] = 0;
+  image[422] = 0x55;  // the third message is carried, never corrected
+  WritePatchFile(folder.Path("p.syx"), image);
+
+  EXPECT_EQ(image[kFirstChecksumIndex], correct[kFirstChecksumIndex]);
+  EXPECT_EQ(image[kSecondChecksumIndex], correct[kSecondChecksumIndex]);
+  EXPECT_EQ(image[422], 0x55);
+  EXPECT_EQ(testing::ReadFileBytes(folder.Path("p.syx")), image.Bytes());
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"p.syx"});
+}
+
+TEST(WritePatchFile, RoundTripOfACorrectFileIsByteForByte) {
+  TempFolder folder;
+  const Bytes bytes = SamplePatchBytes(3);
+  testing::WriteFileBytes(folder.Path("p.syx"), bytes);
+  PatchImage image;
+  ReadPatchFile(folder.Path("p.syx"), image);
+  WritePatchFile(folder.Path("p.syx"), image);
+  EXPECT_EQ(testing::ReadFileBytes(folder.Path("p.syx")), bytes);
+}
+
+TEST(WritePatchFile, ALongerFileIsWrittenBackAs423Bytes) {
+  TempFolder folder;
+  Bytes bytes = SamplePatchBytes();
+  bytes.resize(1000, 0x42);
+  testing::WriteFileBytes(folder.Path("p.syx"), bytes);
+  PatchImage image;
+  ReadPatchFile(folder.Path("p.syx"), image);
+  WritePatchFile(folder.Path("p.syx"), image);
+  EXPECT_EQ(testing::ReadFileBytes(folder.Path("p.syx")), SamplePatchBytes());
+}
+
+TEST(WritePatchFile, NameAboveCode127RoundTrips) {
+  TempFolder folder;
+  RecordingPort port;
+  PatchSession session(port);
+  session.Image() = SamplePatch();
+  std::string name;
+  for (int i = 0; i < kPatchNameLength; ++i) name.push_back(static_cast<char>(128 + 9 * i));  // 128 ... 236
+  name[12] = static_cast<char>(0xFF);
+  session.SendPatchName(name);
+  WritePatchFile(folder.Path("name.syx"), session.Image());
+
+  PatchImage loaded;
+  ReadPatchFile(folder.Path("name.syx"), loaded);
+  EXPECT_EQ(loaded, session.Image());
+  for (int i = 0; i < kPatchNameLength; ++i) {
+    const int code = static_cast<std::uint8_t>(name[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(loaded.GetParam(kPatchNameAddress + 2 * i), code) << i;
+    EXPECT_EQ(loaded[18 + 2 * i], code / 16);
+    EXPECT_EQ(loaded[19 + 2 * i], code % 16);
+  }
+}
+
+TEST(WritePatchFile, KeepsTheOldFilesPermissions) {
+  TempFolder folder;
+  const std::string path = folder.Path("p.syx");
+  testing::WriteFileBytes(path, Bytes(423, 0));
+  ::chmod(path.c_str(), 0604);
+  PatchImage image = SamplePatch();
+  WritePatchFile(path, image);
+  EXPECT_EQ(ModeOf(path), 0604u);
+  EXPECT_EQ(testing::ReadFileBytes(path), image.Bytes());
+}
+
+TEST(WritePatchFile, ANewFileIsCreatedAsByAnyProgram) {
+  TempFolder folder;
+  const mode_t mask = ::umask(022);
+  PatchImage image = SamplePatch();
+  WritePatchFile(folder.Path("new.syx"), image);
+  ::umask(mask);
+  EXPECT_EQ(ModeOf(folder.Path("new.syx")), 0644u);
+}
+
+struct LinkCase {
+  const char* name;
+  bool relative;
+  bool dangling;
+};
+class SaveThroughLinkTest : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(SaveThroughLinkTest, ReplacesTheFileTheLinkPointsTo) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.Path("real"));
+  const std::string real = folder.Path("real/patch.syx");
+  if (!GetParam().dangling) {
+    testing::WriteFileBytes(real, Bytes(423, 0));
+    ::chmod(real.c_str(), 0640);
+  }
+  const std::string link = folder.Path("link.syx");
+  std::filesystem::create_symlink(GetParam().relative ? "real/patch.syx" : real, link);
+
+  PatchImage image = SamplePatch();
+  WritePatchFile(link, image);
+
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(testing::ReadFileBytes(real), image.Bytes());
+  if (!GetParam().dangling) {
+    EXPECT_EQ(ModeOf(real), 0640u);
+  }
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"link.syx", "real"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, SaveThroughLinkTest,
+                         ::testing::Values(LinkCase{"Absolute", false, false}, LinkCase{"Relative", true, false},
+                                           LinkCase{"Dangling", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WritePatchFile, LinksThatNeverEndAreAnInvalidName) {
+  TempFolder folder;
+  std::filesystem::create_symlink(folder.Path("b.syx"), folder.Path("a.syx"));
+  std::filesystem::create_symlink(folder.Path("a.syx"), folder.Path("b.syx"));
+  PatchImage image = SamplePatch();
+  try {
+    WritePatchFile(folder.Path("a.syx"), image);
+    FAIL();
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode(), 3);
+  }
+}
+
+struct WriteFault {
+  const char* name;
+  std::function<std::string(const TempFolder&)> make;  // returns the path to write
+  int code;
+  const char* text;
+};
+
+class WriteFaultTest : public ::testing::TestWithParam<WriteFault> {};
+
+// The file cannot be made at all: the error comes before the checksums are touched.
+TEST_P(WriteFaultTest, RaisesBeforeTouchingTheImage) {
+  TempFolder folder;
+  const std::string path = GetParam().make(folder);
+  const auto before = folder.Names();
+  PatchImage image = SamplePatch();
+  image[kFirstChecksumIndex] = 0;
+  const PatchImage unchanged = image;
+  try {
+    WritePatchFile(path, image);
+    FAIL() << "no error for " << path;
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode(), GetParam().code);
+    EXPECT_STREQ(e.what(), GetParam().text);
+  }
+  EXPECT_EQ(image, unchanged);
+  EXPECT_EQ(folder.Names(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WriteFaultTest,
+    ::testing::Values(
+        WriteFault{"UnderARegularFile",
+                   [](const TempFolder& f) {
+                     testing::WriteFileBytes(f.Path("file"), SamplePatchBytes());
+                     return f.Path("file/p.syx");
+                   },
+                   3, "Invalid filename"},
+        WriteFault{"MissingFolder", [](const TempFolder& f) { return f.Path("nowhere/p.syx"); }, 3,
+                   "Invalid filename"},
+        WriteFault{"Folder",
+                   [](const TempFolder& f) {
+                     std::filesystem::create_directory(f.Path("folder.syx"));
+                     testing::WriteFileBytes(f.Path("folder.syx/inside"), Bytes{1, 2, 3});
+                     return f.Path("folder.syx");
+                   },
+                   5, "File access denied"},
+        WriteFault{"LinkToAFolder",
+                   [](const TempFolder& f) {
+                     std::filesystem::create_directory(f.Path("folder"));
+                     std::filesystem::create_symlink(f.Path("folder"), f.Path("link.syx"));
+                     return f.Path("link.syx");
+                   },
+                   5, "File access denied"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WritePatchFile, AFolderTargetKeepsItsContents) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.Path("folder.syx"));
+  testing::WriteFileBytes(folder.Path("folder.syx/inside"), Bytes{1, 2, 3});
+  PatchImage image = SamplePatch();
+  EXPECT_THROW(WritePatchFile(folder.Path("folder.syx"), image), EInOutError);
+  EXPECT_TRUE(std::filesystem::is_directory(folder.Path("folder.syx")));
+  EXPECT_EQ(testing::ReadFileBytes(folder.Path("folder.syx/inside")), (Bytes{1, 2, 3}));
+}
+
+// A write cut short part-way (the file size limit binds root as a full disk would): the
+// file that was there stays as it was, byte for byte, and nothing is left beside it.
+TEST(WritePatchFile, AWriteCutShortLeavesTheOldFileIntact) {
+  TempFolder folder;
+  const std::string path = folder.Path("p.syx");
+  const Bytes old = SamplePatchBytes(1);
+  testing::WriteFileBytes(path, old);
+
+  PatchImage image = SamplePatch(2);
+  image[kFirstChecksumIndex] = 0;
+  try {
+    testing::FileSizeLimit limit(100);
+    WritePatchFile(path, image);
+    FAIL() << "the write was not cut short";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode(), 112);
+    EXPECT_STREQ(e.what(), "I/O error 112");
+  }
+  EXPECT_EQ(testing::ReadFileBytes(path), old);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"p.syx"});
+  // The checksums were recomputed before the writing began, and stay so.
+  EXPECT_EQ(image[kFirstChecksumIndex], SamplePatch(2)[kFirstChecksumIndex]);
+}
+
+TEST(WritePatchFile, NothingLostWhenTheNextSaveFails) {
+  TempFolder folder;
+  const std::string path = folder.Path("song.syx");
+  RecordingPort port;
+  PatchSession session(port);
+  session.Image() = SamplePatch();
+
+  session.SendParam(200, 77);
+  WritePatchFile(path, session.Image());
+  const Bytes firstSave = testing::ReadFileBytes(path);
+  ASSERT_EQ(firstSave, session.Image().Bytes());
+
+  session.SendParam(200, 12);
+  session.SendPatchName("LOST?");
+  {
+    testing::FileSizeLimit limit(300);  // the second message does not fit
+    EXPECT_THROW(WritePatchFile(path, session.Image()), EInOutError);
+  }
+  EXPECT_EQ(testing::ReadFileBytes(path), firstSave);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"song.syx"});
+
+  // Once the fault is gone, the same save goes through.
+  WritePatchFile(path, session.Image());
+  EXPECT_EQ(testing::ReadFileBytes(path), session.Image().Bytes());
+}
+
+TEST(WritePatchFile, AFileOfTenMegabytesIsReplaced) {
+  TempFolder folder;
+  const std::string path = folder.Path("big.syx");
+  testing::WriteFileBytes(path, Bytes(10u * 1024 * 1024, 0x1A));
+  PatchImage image;
+  ReadPatchFile(path, image);
+  EXPECT_EQ(image.Bytes(), Bytes(423, 0x1A));
+  image = SamplePatch();
+  WritePatchFile(path, image);
+  EXPECT_EQ(testing::ReadFileBytes(path), image.Bytes());
+}
+
+// A folder that refuses new files while the file itself is writable: the save writes the
+// file where it is. Root ignores folder modes, so the child gives up root first.
+TEST(WritePatchFile, WritesInPlaceWhereNoFileCanBeAddedBesideIt) {
+  TempFolder folder;
+  ::chmod(folder.path().c_str(), 0755);
+  const std::string locked = folder.Path("locked");
+  std::filesystem::create_directory(locked);
+  const std::string path = locked + "/p.syx";
+  Bytes old = SamplePatchBytes(1);
+  old.resize(600, 0x42);  // longer than a patch: the tail goes
+  testing::WriteFileBytes(path, old);
+  ::chmod(path.c_str(), 0666);
+  ::chmod(locked.c_str(), 0555);
+
+  const PatchImage image = SamplePatch(2);
+  const int code = testing::RunInChild([&] {
+    if (!testing::DropRoot()) return 254;
+    PatchImage copy = image;
+    copy[kFirstChecksumIndex] = 0;
+    try {
+      WritePatchFile(path, copy);
+    } catch (const EInOutError& e) {
+      return e.ErrorCode();
+    }
+    return copy == image ? 0 : 253;
+  });
+  if (code == 254) GTEST_SKIP() << "cannot give up root here";
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(testing::ReadFileBytes(path), image.Bytes());
+  EXPECT_EQ(ModeOf(path), 0666u);
+  ::chmod(locked.c_str(), 0755);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(WritePatchFile, ALockedFolderWithoutTheFileIsAccessDenied) {
+  TempFolder folder;
+  ::chmod(folder.path().c_str(), 0755);
+  const std::string locked = folder.Path("locked");
+  std::filesystem::create_directory(locked);
+  ::chmod(locked.c_str(), 0555);
+  const int code = testing::RunInChild([&] {
+    if (!testing::DropRoot()) return 254;
+    PatchImage image = SamplePatch();
+    try {
+      WritePatchFile(locked + "/p.syx", image);
+    } catch (const EInOutError& e) {
+      return e.ErrorCode();
+    }
+    return 0;
+  });
+  if (code == 254) GTEST_SKIP() << "cannot give up root here";
+  EXPECT_EQ(code, 5);
+}
+
+// A sticky folder lets anyone add files but not replace another user's: the writable file
+// is then written where it is.
+TEST(WritePatchFile, WritesInPlaceWhereTheFileCannotBeReplaced) {
+  TempFolder folder;
+  ::chmod(folder.path().c_str(), 01777);
+  const std::string path = folder.Path("shared.syx");
+  testing::WriteFileBytes(path, SamplePatchBytes(1));
+  ::chmod(path.c_str(), 0666);
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a file of another user";
+
+  const PatchImage image = SamplePatch(2);
+  const int code = testing::RunInChild([&] {
+    if (!testing::DropRoot()) return 254;
+    PatchImage copy = image;
+    try {
+      WritePatchFile(path, copy);
+    } catch (const EInOutError& e) {
+      return e.ErrorCode();
+    }
+    return 0;
+  });
+  if (code == 254) GTEST_SKIP() << "cannot give up root here";
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(testing::ReadFileBytes(path), image.Bytes());
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"shared.syx"});
+}
+
+}  // namespace
+}  // namespace corvan
