@@ -1,0 +1,91 @@
+// The main window's frame: construction, the menu bar, its size and place, and the menu
+// shortcuts' precedence over the focused control.
+#include "TForm1.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace corvan {
+
+namespace {
+constexpr int kClientWidth = 794;
+constexpr int kClientHeight = 531;
+}  // namespace
+
+TForm1::TForm1(PatchSession& session, QWidget* parent) : QMainWindow(parent), session_(session) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Corvan Editor"));
+  // A close box and the system menu; no minimise or maximise button.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+  BuildMenu();
+  BuildWindow();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildMenu() {
+  // The window's own menu bar, so that the client area is the same on every desktop.
+  menuBar()->setNativeMenuBar(false);
+  const auto add = [this](QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
+    return action;
+  };
+  File1 = menuBar()->addMenu(QStringLiteral("File"));
+  File1->setObjectName(QStringLiteral("File1"));
+  New = add(File1, "New", QStringLiteral("New"), QKeySequence(Qt::CTRL | Qt::Key_N));
+  Open1 = add(File1, "Open1", QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
+  Save1 = add(File1, "Save1", QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+  Saveas1 = add(File1, "Saveas1", QStringLiteral("Save as ..."), QKeySequence());
+  Exit1 = add(File1, "Exit1", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_X));
+  Options = menuBar()->addMenu(QStringLiteral("Options"));
+  Options->setObjectName(QStringLiteral("Options"));
+  MidiDevices = add(Options, "MidiDevices", QStringLiteral("Midi Devices"), QKeySequence());
+  Help1 = menuBar()->addMenu(QStringLiteral("Help"));
+  Help1->setObjectName(QStringLiteral("Help1"));
+  About1 = add(Help1, "About1", QStringLiteral("About ..."), QKeySequence());
+}
+
+void TForm1::FormCreate() {
+  // The layout's outer size of 800 × 575 assumes one desktop's frame and bars; what it means is
+  // the client area of 794 × 531 under the menu bar, so that is what is fixed here.
+  client_->setFixedSize(kClientWidth, kClientHeight);
+  const int menuHeight = menuBar()->sizeHint().height();
+  setFixedSize(kClientWidth, kClientHeight + menuHeight);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shownOnce_ || event->spontaneous()) return;
+  shownOnce_ = true;
+  if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  // An edit claims Ctrl+X (and others) for itself through the shortcut override; the menu's
+  // shortcuts come first in this window, so such a claim is refused here.
+  if (event->type() == QEvent::ShortcutOverride) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence pressed(key->keyCombination());
+    for (const QAction* action : {New, Open1, Save1, Saveas1, Exit1, MidiDevices, About1}) {
+      if (!action->shortcut().isEmpty() && action->shortcut() == pressed && action->isEnabled()) {
+        event->ignore();
+        return true;
+      }
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace corvan

@@ -1,0 +1,135 @@
+// Control binding: the change handlers that send a control's parameter to the address in its
+// tag, the read-out labels they rewrite, and the refresh and enable that walk the catalogue.
+#include <QScopeGuard>
+
+#include "Catalogue.h"
+#include "ReadOutTexts.h"
+#include "TForm1.h"
+#include "editor/widgets/TAbPositionControl.h"
+#include "editor/widgets/TColor95Button.h"
+#include "editor/widgets/TComboBox.h"
+#include "editor/widgets/TEdit.h"
+#include "editor/widgets/TLabel.h"
+#include "editor/widgets/TUpDown.h"
+#include "editor/widgets/Tag.h"
+
+namespace corvan {
+
+const ControlSpec& TForm1::SpecOf(const QObject* control) const { return *specs_.value(control); }
+
+namespace {
+// The value a knob or slider hands to SendParam, by its conversion.
+float DeviceFloat(const ControlSpec& spec, const TAbPositionControl& control) {
+  return static_cast<float>(ToDevice(spec.conversion, control.Value()));
+}
+}  // namespace
+
+void TForm1::SendPosition(TAbPositionControl& control) {
+  session_.SendParam(Tag(&control), DeviceFloat(SpecOf(&control), control));
+}
+
+void TForm1::BlankNoteList(const ControlSpec& spec) {
+  // Only what the list shows changes: nothing is sent and its handler does not run.
+  if (spec.blanks) Find<TComboBox>(QString::fromLatin1(spec.blanks))->SetItemIndex(-1);
+}
+
+void TForm1::ShowReadOut(const TAbPositionControl& control, const ControlSpec& spec) {
+  const int n = PatchSession::DeviceValue(DeviceFloat(spec, control));
+  Find<TLabel>(QString::fromLatin1(spec.readOut.name))->SetText(ReadOutText(spec.readOutRule, control.Value(), n));
+}
+
+void TForm1::ReadOutChange(TAbPositionControl& control) {
+  const ControlSpec& spec = SpecOf(&control);
+  SendPosition(control);
+  ShowReadOut(control, spec);
+  BlankNoteList(spec);
+}
+
+void TForm1::DialChange(TAbPositionControl* Sender) {
+  SendPosition(*Sender);
+  BlankNoteList(SpecOf(Sender));
+}
+void TForm1::CompToneValueChange(TAbPositionControl* Sender) { SendPosition(*Sender); }
+void TForm1::ChorusPreDelValueChange(TAbPositionControl* Sender) { SendPosition(*Sender); }
+void TForm1::EQValueChange(TAbPositionControl* Sender) { SendPosition(*Sender); }
+
+void TForm1::AmpMicSetValueChange(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
+void TForm1::MainBMPValueChange(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
+void TForm1::HiMidfValueChange(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
+void TForm1::LoMidfValueChange(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
+void TForm1::HiMidQValueChange(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
+void TForm1::LoMidQValueChange(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
+void TForm1::ChangeChorusHCut(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
+void TForm1::DelayHiCutValueChange(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
+void TForm1::RevHiCutValueChange(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
+void TForm1::RevLoCutValueChange(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
+void TForm1::DelayTimeValueChange(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
+void TForm1::FineTimeValueChange(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
+void TForm1::PreDelayValueChange(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
+void TForm1::ReverbTimeValueChange(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
+
+void TForm1::AmpTypeChange(TComboBox* Sender) { session_.SendParam(Tag(Sender), static_cast<float>(Sender->ItemIndex())); }
+void TForm1::RevTypeChange(TComboBox* Sender) { session_.SendParam(Tag(Sender), static_cast<float>(Sender->ItemIndex())); }
+
+void TForm1::BPMChange(TComboBox* Sender) {
+  session_.SendParam(Tag(Sender), static_cast<float>(ToDevice(Conversion::NoteIndex, Sender->ItemIndex())));
+}
+
+void TForm1::AmpPosClick(TUpDown* Sender) { session_.SendParam(Tag(Sender), static_cast<float>(Sender->Position())); }
+
+void TForm1::PatchnameChange(TEdit* Sender) {
+  if (refreshing_) return;
+  // The edit holds only Latin-1 characters, so each one is its own 8-bit code.
+  const QByteArray codes = Sender->Text().toLatin1();
+  session_.SendPatchName(std::string_view(codes.constData(), static_cast<std::size_t>(codes.size())));
+}
+
+void TForm1::RefreshControls() {
+  for (const ControlSpec& spec : Catalogue()) RefreshControl(FindControl(QString::fromLatin1(spec.name)), spec);
+}
+
+void TForm1::RefreshControl(QWidget* control, const ControlSpec& spec) {
+  const PatchImage& image = session_.Image();
+  switch (spec.kind) {
+    case ControlKind::Knob:
+    case ControlKind::Slider:
+      // Runs the control's handler, and so sends, only when the position changes.
+      static_cast<TAbPositionControl*>(control)->SetValue(FromDevice(spec.conversion, image.GetParam(Tag(control))));
+      break;
+    case ControlKind::List:
+    case ControlKind::NoteList: {
+      auto* list = static_cast<TComboBox*>(control);
+      list->SetItemIndex(-1);
+      // An index that names no item leaves the list empty.
+      list->SetItemIndex(static_cast<int>(FromDevice(spec.conversion, image.GetParam(Tag(control)))));
+      break;
+    }
+    case ControlKind::UpDown:
+      static_cast<TUpDown*>(control)->SetPosition(image.GetParam(Tag(control)));
+      break;
+    case ControlKind::OnOffButton:
+    case ControlKind::ModeButton:
+      RefreshButton(*static_cast<TColor95Button*>(control), spec, image.GetParam(Tag(control)));
+      break;
+    case ControlKind::NameEdit: RefreshName(*static_cast<TEdit*>(control)); break;
+    case ControlKind::PositionEdit: break;
+  }
+}
+
+void TForm1::RefreshName(TEdit& edit) {
+  refreshing_ = true;
+  const auto done = qScopeGuard([this] { refreshing_ = false; });
+  edit.SetText(QString());
+  for (int j = 0; j < kPatchNameLength; ++j) {
+    // The edit's text ends at a character of code 0, so such a character is left out and the
+    // next one is appended to what remains.
+    const auto code = static_cast<char16_t>(session_.Image().GetParam(kPatchNameAddress + 2 * j) & 0xFF);
+    edit.SetText(edit.Text() + QChar(code));
+  }
+}
+
+void TForm1::EnableControls(bool enabled) {
+  for (const ControlSpec& spec : Catalogue()) FindControl(QString::fromLatin1(spec.name))->setEnabled(enabled);
+}
+
+}  // namespace corvan
