@@ -480,6 +480,25 @@ class PositionControlTest : public QObject {
     QVERIFY(moves.positions.empty());
   }
 
+  void disabledTakesNoUserInput() {
+    for (Kind kind : {Kind::Dial, Kind::Slider}) {
+      auto c = Make(kind, 0, 100, 0, 100);
+      c->resize(42, 100);
+      c->SetPosition(50);
+      c->setEnabled(false);
+      Moves moves;
+      moves.Watch(c.get());
+      QTest::keyClick(c.get(), Qt::Key_Up);
+      SendWheel(c.get(), 120);
+      Press(c.get(), QPointF(21, 95));
+      DragTo(c.get(), QPointF(21, 0));
+      Release(c.get(), QPointF(21, 0));
+      QVERIFY(moves.positions.empty());
+      c->SetValue(60);  // but a refresh moves it
+      QCOMPARE(moves.positions, std::vector<int>{60});
+    }
+  }
+
   // --- look ----------------------------------------------------------------------------------
 
   void knobMarkSweepsAndIsDrawnAtTheNearerEnd() {
