@@ -118,20 +118,6 @@ inline int RunInChild(const std::function<int()>& work) {
   return WEXITSTATUS(status);
 }
 
-// Runs a patch-file operation in a child: 0 when it succeeds, the error code when it raises
-// EInOutError, 255 for anything else.
-inline int FileErrorCodeInChild(const std::function<void()>& operation, const std::function<void()>& setup = {}) {
-  return RunInChild([&] {
-    if (setup) setup();
-    try {
-      operation();
-    } catch (const EInOutError& e) {
-      return e.ErrorCode() & 0xFF;
-    }
-    return 0;
-  });
-}
-
 // Limits the size of files this process writes, the way a full disk cuts a write short,
 // and binds root too. SIGXFSZ is ignored meanwhile, so the write fails with EFBIG instead of
 // ending the process.

@@ -143,16 +143,24 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadPatchFile, TooManyOpenFiles) {
   TempFolder folder;
   testing::WriteFileBytes(folder.Path("p.syx"), SamplePatchBytes());
-  const int code = testing::FileErrorCodeInChild(
-      [&] {
-        PatchImage image;
-        ReadPatchFile(folder.Path("p.syx"), image);
-      },
-      [] {
-        // Binds root too: no descriptor above the three standard ones.
-        struct rlimit limit {3, 3};
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-      });
+  const int code = testing::RunInChild([&] {
+    // Binds root too: a low limit, and every descriptor under it taken.
+    struct rlimit limit {64, 64};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 254;
+    std::vector<int> taken;
+    for (int fd; (fd = ::dup(0)) >= 0;) taken.push_back(fd);
+    int result = 0;
+    try {
+      PatchImage image;
+      ReadPatchFile(folder.Path("p.syx"), image);
+    } catch (const EInOutError& e) {
+      for (int fd : taken) ::close(fd);  // the sanitizers' runtime needs descriptors too
+      taken.clear();
+      result = e.ErrorCode();
+    }
+    for (int fd : taken) ::close(fd);
+    return result;
+  });
   EXPECT_EQ(code, 4);
 }
 
@@ -265,6 +273,32 @@ TEST(WritePatchFile, ANewFileIsCreatedAsByAnyProgram) {
   WritePatchFile(folder.Path("new.syx"), image);
   ::umask(mask);
   EXPECT_EQ(ModeOf(folder.Path("new.syx")), 0644u);
+}
+
+TEST(WritePatchFile, ARootSaveKeepsTheOwnerOfAnotherUsersFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can save over another user's file";
+  TempFolder folder;
+  const std::string path = folder.Path("theirs.syx");
+  testing::WriteFileBytes(path, Bytes(423, 0));
+  ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  PatchImage image = SamplePatch();
+  WritePatchFile(path, image);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(testing::ReadFileBytes(path), image.Bytes());
+}
+
+TEST(WritePatchFile, ARelativePathIsSavedBesideItsFile) {
+  TempFolder folder;
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  PatchImage image = SamplePatch();
+  WritePatchFile("relative.syx", image);
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(testing::ReadFileBytes(folder.Path("relative.syx")), image.Bytes());
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"relative.syx"});
 }
 
 struct LinkCase {
