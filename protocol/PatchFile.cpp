@@ -211,6 +211,8 @@ void WritePatchFile(const std::string& path, PatchImage& image) {
     exists = false;
   }
   if (exists && S_ISDIR(old.st_mode)) RaiseFileError(EISDIR, target);
+  // A file the user may not write stays as it is, although its folder would let us replace it.
+  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) RaiseFileError(errno, target);
   // A device or a pipe is written to, never replaced by a plain file.
   if (exists && !S_ISREG(old.st_mode)) return WriteInPlace(target, image);
 

@@ -30,7 +30,8 @@ void SendPatch(const PatchImage& image, MidiSender& output);
 // are written and synced to a temporary file beside it, so a failed save leaves it intact;
 // a symbolic link has the file it points to replaced, and the file keeps its permissions.
 // Where no temporary file can be made beside it (a folder that refuses new files) the file
-// is written in place. The checksums stay recomputed even when the write then fails; a file
+// is written in place; a file the user may not write is refused ("File access denied") as
+// before, and a device or pipe is written to, never replaced. The checksums stay recomputed even when the write then fails; a file
 // that cannot be opened at all leaves the image unchanged.
 void WritePatchFile(const std::string& path, PatchImage& image);
 

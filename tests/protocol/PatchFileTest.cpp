@@ -529,6 +529,32 @@ TEST(WritePatchFile, ALockedFolderWithoutTheFileIsAccessDenied) {
   EXPECT_EQ(code, 5);
 }
 
+// A file the user may not write is not replaced behind its back, although its folder would
+// allow it: the save is refused as opening it for writing would be.
+TEST(WritePatchFile, AReadOnlyFileIsAccessDenied) {
+  TempFolder folder;
+  ::chmod(folder.path().c_str(), 0777);
+  const std::string path = folder.Path("readonly.syx");
+  const Bytes old = SamplePatchBytes(1);
+  testing::WriteFileBytes(path, old);
+  ::chmod(path.c_str(), 0444);
+  const int code = testing::RunInChild([&] {
+    if (!testing::DropRoot()) return 254;
+    PatchImage image = SamplePatch(2);
+    image[kFirstChecksumIndex] = 0;
+    try {
+      WritePatchFile(path, image);
+    } catch (const EInOutError& e) {
+      return image[kFirstChecksumIndex] == 0 ? e.ErrorCode() : 253;
+    }
+    return 0;
+  });
+  if (code == 254) GTEST_SKIP() << "cannot give up root here";
+  EXPECT_EQ(code, 5);
+  EXPECT_EQ(testing::ReadFileBytes(path), old);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"readonly.syx"});
+}
+
 // A sticky folder lets anyone add files but not replace another user's: the writable file
 // is then written where it is.
 TEST(WritePatchFile, WritesInPlaceWhereTheFileCannotBeReplaced) {
