@@ -1,0 +1,431 @@
+// The window as built from the catalogue: frame, menu, panels and their colours on a grab,
+// every control and label at its place, fonts, the start state, keyboard and wheel steps.
+#include <QAction>
+#include <QFontInfo>
+#include <QFrame>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "WindowFixture.h"
+#include "editor/ButtonLooks.h"
+#include "editor/Catalogue.h"
+
+using namespace corvan;
+using namespace corvan::testing;
+
+namespace {
+// Where a widget stands in the window's client area.
+QRect InClient(QWidget* widget, QWidget* client) {
+  return QRect(widget->mapTo(client, QPoint(0, 0)), widget->size());
+}
+QColor PanelColour(const char* panel) { return QColor(FindPanel(panel)->colour); }
+}  // namespace
+
+class WindowLayoutTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void frame();
+  void menu();
+  void menuShortcutsComeBeforeTheEdit_data();
+  void menuShortcutsComeBeforeTheEdit();
+  void panelsOnTheGrab();
+  void everyControlAtItsPlace();
+  void labelsAtTheirPlaces_data();
+  void labelsAtTheirPlaces();
+  void fonts();
+  void startButtons_data();
+  void startButtons();
+  void startPositions();
+  void startTexts_data();
+  void startTexts();
+  void startVisibilityAndTags();
+  void keyboardSteps_data();
+  void keyboardSteps();
+  void wheelStepsOnePositionANotch();
+  void knobAtItsEndSendsNothingMore();
+  void readOutGrowsToTheRight();
+};
+
+void WindowLayoutTest::frame() {
+  WindowFixture w;
+  TForm1& form = w.Form();
+  form.FormCreate();
+  QCOMPARE(form.windowTitle(), QStringLiteral("Corvan Editor"));
+  const Qt::WindowFlags flags = form.windowFlags();
+  QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+  QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+  QVERIFY(flags & Qt::WindowCloseButtonHint);
+  QCOMPARE(form.minimumSize(), form.maximumSize());
+  QCOMPARE(form.centralWidget()->size(), QSize(794, 531));
+  QCOMPARE(form.size(), QSize(794, 531 + form.menuBar()->sizeHint().height()));
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QCOMPARE(form.centralWidget()->size(), QSize(794, 531));
+  QCOMPARE(form.centralWidget()->y(), form.menuBar()->height());
+  // Nothing scrolls: no scroll area anywhere in the window.
+  QVERIFY(form.findChildren<QScrollArea*>().isEmpty());
+}
+
+void WindowLayoutTest::menu() {
+  WindowFixture w;
+  TForm1& form = w.Form();
+  QVERIFY(!form.menuBar()->isNativeMenuBar());
+  QStringList menus;
+  for (QAction* a : form.menuBar()->actions()) menus << a->text();
+  QCOMPARE(menus, (QStringList{"File", "Options", "Help"}));
+  struct Item {
+    QAction* action;
+    const char* name;
+    const char* caption;
+    QKeySequence shortcut;
+  };
+  const Item items[] = {
+      {form.New, "New", "New", QKeySequence(QStringLiteral("Ctrl+N"))},
+      {form.Open1, "Open1", "Open", QKeySequence(QStringLiteral("Ctrl+O"))},
+      {form.Save1, "Save1", "Save", QKeySequence(QStringLiteral("Ctrl+S"))},
+      {form.Saveas1, "Saveas1", "Save as ...", QKeySequence()},
+      {form.Exit1, "Exit1", "Exit", QKeySequence(QStringLiteral("Ctrl+X"))},
+      {form.MidiDevices, "MidiDevices", "Midi Devices", QKeySequence()},
+      {form.About1, "About1", "About ...", QKeySequence()},
+  };
+  for (const Item& item : items) {
+    QVERIFY(item.action);
+    QCOMPARE(item.action->objectName(), QString::fromLatin1(item.name));
+    QCOMPARE(item.action->text(), QString::fromLatin1(item.caption));
+    QCOMPARE(item.action->shortcut(), item.shortcut);
+  }
+  QCOMPARE(form.File1->actions(), (QList<QAction*>{form.New, form.Open1, form.Save1, form.Saveas1, form.Exit1}));
+  QCOMPARE(form.Options->actions(), (QList<QAction*>{form.MidiDevices}));
+  QCOMPARE(form.Help1->actions(), (QList<QAction*>{form.About1}));
+}
+
+void WindowLayoutTest::menuShortcutsComeBeforeTheEdit_data() {
+  QTest::addColumn<QString>("action");
+  QTest::addColumn<int>("key");
+  QTest::newRow("Exit, Ctrl+X") << "Exit1" << int(Qt::Key_X);
+  QTest::newRow("New, Ctrl+N") << "New" << int(Qt::Key_N);
+  QTest::newRow("Open, Ctrl+O") << "Open1" << int(Qt::Key_O);
+  QTest::newRow("Save, Ctrl+S") << "Save1" << int(Qt::Key_S);
+}
+
+void WindowLayoutTest::menuShortcutsComeBeforeTheEdit() {
+  QFETCH(QString, action);
+  QFETCH(int, key);
+  WindowFixture w;
+  TForm1& form = w.Form();
+  form.FormCreate();
+  form.show();
+  form.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  TEdit* name = w.Edit("Patchname");
+  name->setFocus();
+  QTest::keyClicks(name, QStringLiteral("Lead"));
+  name->selectAll();
+  w.ClearSent();
+  auto* target = form.findChild<QAction*>(action);
+  QSignalSpy triggered(target, &QAction::triggered);
+  QTest::keyClick(name, Qt::Key(key), Qt::ControlModifier);
+  QCOMPARE(triggered.count(), 1);
+  // The key did not reach the edit: nothing cut, nothing sent.
+  QCOMPARE(name->Text(), QStringLiteral("Lead"));
+  QVERIFY(w.Messages().empty());
+}
+
+void WindowLayoutTest::panelsOnTheGrab() {
+  WindowFixture w;
+  w.Form().FormCreate();
+  QWidget* client = w.Form().centralWidget();
+  const QImage image = client->grab().toImage();
+  QCOMPARE(image.size(), QSize(794, 531));
+  for (const PanelSpec& panel : Panels()) {
+    auto* frame = w.Get<QFrame>(panel.name);
+    QCOMPARE(InClient(frame, client), QRect(panel.left, panel.top, panel.width, panel.height));
+    // Inside the border, at the lower left, where no control stands.
+    const QPoint inside(panel.left + 3, panel.top + panel.height - 4);
+    QCOMPARE(image.pixelColor(inside), QColor(panel.colour));
+    // The sunken edge: darker above than the light edge below.
+    const QColor upper = image.pixelColor(panel.left + panel.width / 2, panel.top);
+    const QColor lower = image.pixelColor(panel.left + panel.width / 2, panel.top + panel.height - 1);
+    QVERIFY2(upper.lightness() < lower.lightness(), panel.name);
+  }
+  // The panels tile the client area: no black shows at their meeting corners.
+  for (const QPoint p : {QPoint(379, 79), QPoint(380, 80), QPoint(549, 239), QPoint(489, 418), QPoint(793, 530)})
+    QVERIFY(image.pixelColor(p) != QColor(Qt::black));
+  // A knob and a button drawn at their places.
+  const QRect onButton = InClient(w.Widget("AmpOn"), client);
+  QCOMPARE(onButton, QRect(2 + 746, 2 + 4, 41, 21));
+  QVERIFY(image.pixelColor(onButton.center()) != PanelColour("PreAmp"));
+}
+
+void WindowLayoutTest::everyControlAtItsPlace() {
+  WindowFixture w;
+  for (const ControlSpec& spec : Catalogue()) {
+    QWidget* control = w.Widget(spec.name);
+    QWidget* panel = w.Widget(spec.panel);
+    const PanelSpec& p = *FindPanel(spec.panel);
+    QVERIFY2(panel->isAncestorOf(control), spec.name);
+    // Positions are within the panel's client area, inside its 2-pixel border.
+    QCOMPARE(InClient(control, panel), QRect(spec.left + 2, spec.top + 2, spec.width, spec.height));
+    QVERIFY2(spec.left + 2 + spec.width <= p.width - 2 && spec.top + 2 + spec.height <= p.height - 2, spec.name);
+    if (spec.tag >= 0) QCOMPARE(Tag(control), spec.tag);
+  }
+  // Sizes as the layout gives them.
+  QCOMPARE(w.Widget("AmpVol")->size(), QSize(33, 57));
+  QCOMPARE(w.Widget("RevLoCut")->size(), QSize(33, 36));
+  QCOMPARE(w.Widget("HiEQ")->size(), QSize(42, 100));
+  QCOMPARE(w.Widget("HiMidQ")->size(), QSize(42, 86));
+  QCOMPARE(w.Widget("MainBMP")->size(), QSize(17, 65));
+  QCOMPARE(w.Widget("AmpType")->size(), QSize(125, 21));
+  QCOMPARE(w.Widget("RevType")->size(), QSize(97, 21));
+  QCOMPARE(w.Widget("WAHBPM")->size(), QSize(57, 21));
+  QCOMPARE(w.Widget("Patchname")->size(), QSize(121, 19));
+  QCOMPARE(w.Widget("tAmpPos")->size(), QSize(21, 19));
+  QCOMPARE(w.Widget("AmpPos")->size(), QSize(15, 19));
+}
+
+void WindowLayoutTest::labelsAtTheirPlaces_data() {
+  QTest::addColumn<QString>("label");
+  QTest::addColumn<QString>("panel");
+  QTest::addColumn<QPoint>("at");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("lAmpMicSet") << "lAmpMicSet" << "PreAmp" << QPoint(443, 56) << "Mic Setting: CENT";
+  QTest::newRow("Comp1Label") << "Comp1Label" << "Compressor" << QPoint(8, 61) << "Sustain";
+  QTest::newRow("lChorusHiCut") << "lChorusHiCut" << "Chorus" << QPoint(160, 6) << "700 Hz";
+  QTest::newRow("WAHmodeLabel") << "WAHmodeLabel" << "WAH" << QPoint(407, 31) << "Mode";
+  QTest::newRow("WAHPolarityLabel") << "WAHPolarityLabel" << "WAH" << QPoint(396, 55) << "Polarity";
+  QTest::newRow("WAHBPMLabel") << "WAHBPMLabel" << "WAH" << QPoint(300, 61) << "BPM";
+  QTest::newRow("lDelayHiCut") << "lDelayHiCut" << "Delay" << QPoint(60, 7) << "700 Hz";
+  QTest::newRow("lTapTime") << "lTapTime" << "Delay" << QPoint(259, 61) << "Tap Time";
+  QTest::newRow("DelayTimeLabel") << "DelayTimeLabel" << "Delay" << QPoint(160, 6) << "0 ms";
+  QTest::newRow("ReverbTimeLabel") << "ReverbTimeLabel" << "Reverb" << QPoint(18, 4) << "0.0 s";
+  QTest::newRow("lRevLoCut") << "lRevLoCut" << "Reverb" << QPoint(112, 4) << "55 Hz";
+  QTest::newRow("MainBMPLabel") << "MainBMPLabel" << "Main" << QPoint(159, 61) << "BPM: 60";
+  QTest::newRow("HiMidQLabel") << "HiMidQLabel" << "EQ" << QPoint(301, 5) << "0.5";
+  QTest::newRow("LoMidfLabel") << "LoMidfLabel" << "EQ" << QPoint(238, 5) << "1.0 kHz";
+  QTest::newRow("unit ms") << "ChorusPreDelUnit" << "Chorus" << QPoint(140, 6) << "ms";
+  QTest::newRow("Pre-Amp title") << "PreAmpTitle" << "PreAmp" << QPoint(694, 46) << "Pre-Amp";
+  QTest::newRow("EQ title") << "EQTitle" << "EQ" << QPoint(684, 75) << "4-Band EQ";
+  QTest::newRow("Noise sp title") << "NoiseSuprTitle" << "NoiseSupr" << QPoint(147, 46) << "Noise sp";
+  QTest::newRow("Volume caption") << "AmpVolCaption" << "PreAmp" << QPoint(8, 61) << "Volume";
+  QTest::newRow("FX Position caption") << "AmpPosCaption" << "PreAmp" << QPoint(562, 36) << "FX Position";
+}
+
+void WindowLayoutTest::labelsAtTheirPlaces() {
+  QFETCH(QString, label);
+  QFETCH(QString, panel);
+  QFETCH(QPoint, at);
+  QFETCH(QString, text);
+  WindowFixture w;
+  TLabel* widget = w.Form().Find<TLabel>(label);
+  QVERIFY(widget);
+  QCOMPARE(widget->Text(), text);
+  QCOMPARE(widget->mapTo(w.Form().FindControl(panel), QPoint(0, 0)), at + QPoint(2, 2));
+  QCOMPARE(widget->palette().color(QPalette::WindowText), QColor(0xC0, 0xC0, 0xC0));
+}
+
+void WindowLayoutTest::fonts() {
+  WindowFixture w;
+  const auto family = [&](const char* name) { return QFontInfo(w.Widget(name)->font()).family(); };
+  QCOMPARE(family("AmpVolCaption"), QStringLiteral("Liberation Sans"));
+  QCOMPARE(family("lRevLoCut"), QStringLiteral("Liberation Sans"));
+  QCOMPARE(family("lAmpMicSet"), QStringLiteral("Liberation Sans"));
+  const QFontInfo title(w.Widget("PreAmpTitle")->font());
+  QCOMPARE(title.family(), QStringLiteral("Liberation Sans Narrow"));
+  QVERIFY(title.italic());
+  QVERIFY(title.bold());
+  QCOMPARE(title.pixelSize(), 23);
+  QCOMPARE(QFontInfo(w.Widget("AmpVolCaption")->font()).pixelSize(), 11);
+  // A fixed-pitch request would have picked a monospaced face; the value boxes keep the family.
+  QCOMPARE(family("AmpVol"), QStringLiteral("Liberation Sans"));
+  // The Delay captions are wrapped in fixed boxes 28 high.
+  QCOMPARE(w.Widget("lTapTime")->size(), QSize(22, 28));
+  QCOMPARE(w.Widget("DelayTimeCaption")->size(), QSize(30, 28));
+}
+
+void WindowLayoutTest::startButtons_data() {
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<QColor>("colour");
+  for (const char* on : {"AmpOn", "AmpBrightOn", "CompOn", "WAHOn", "NSOn", "EQOn", "DelayOn", "ChorusOn", "RevOn"})
+    QTest::newRow(on) << on << "Off" << QColor(0xC0, 0xC0, 0xC0);
+  const QColor lightYellow(0xFF, 0xFF, 0x80), orange(0xFF, 0x80, 0x40);
+  QTest::newRow("AmpGain") << "AmpGain" << "Low" << lightYellow;
+  QTest::newRow("CompType") << "CompType" << "Comp" << lightYellow;
+  QTest::newRow("ChorusMode") << "ChorusMode" << "Mono" << lightYellow;
+  QTest::newRow("WAHMode") << "WAHMode" << "LPF" << lightYellow;
+  QTest::newRow("WAHPolarity") << "WAHPolarity" << "Down" << lightYellow;
+  QTest::newRow("WAHType") << "WAHType" << "Auto" << orange;
+  QTest::newRow("DelayType") << "DelayType" << "Tap" << orange;
+}
+
+void WindowLayoutTest::startButtons() {
+  QFETCH(QString, button);
+  QFETCH(QString, caption);
+  QFETCH(QColor, colour);
+  WindowFixture w;
+  auto* b = w.Form().Find<TColor95Button>(button);
+  QVERIFY(b);
+  QCOMPARE(b->Caption(), caption);
+  QCOMPARE(b->Color(), colour);
+  QVERIFY(b->isEnabled());
+}
+
+void WindowLayoutTest::startPositions() {
+  WindowFixture w;
+  for (const ControlSpec& spec : Catalogue()) {
+    if (spec.kind == ControlKind::Knob) QCOMPARE(w.Position(spec.name)->Position(), 0);
+    if (spec.IsList()) {
+      QCOMPARE(w.List(spec.name)->ItemIndex(), -1);
+      QCOMPARE(w.List(spec.name)->Text(), QString());
+      QCOMPARE(w.List(spec.name)->count(), int(spec.items.size()));
+    }
+    QVERIFY2(w.Widget(spec.name)->isEnabled(), spec.name);
+  }
+  QVERIFY(!w.Position("ReverbTime")->InRange());  // one step below its range
+  for (const char* gain : {"HiEQ", "HiMidEQ", "LoMidEQ", "LoEQ", "EQLevel"}) QCOMPARE(w.Position(gain)->Position(), 0);
+  QCOMPARE(w.Position("HiMidf")->Position(), -10);
+  QCOMPARE(w.Position("LoMidf")->Position(), -10);
+  QCOMPARE(w.Position("HiMidQ")->Position(), -20);
+  QCOMPARE(w.Position("LoMidQ")->Position(), -20);
+  QCOMPARE(w.Position("AmpMicSet")->Position(), -20);
+  QCOMPARE(w.Position("MainBMP")->Position(), 40);
+  QCOMPARE(w.UpDown("AmpPos")->Position(), 0);
+  QCOMPARE(w.Edit("tAmpPos")->Text(), QStringLiteral("0"));
+  QVERIFY(w.Edit("tAmpPos")->isReadOnly());
+  QCOMPARE(w.Edit("Patchname")->Text(), QString());
+  QCOMPARE(w.Edit("Patchname")->MaxLength(), 13);
+  // The value boxes: format and unit.
+  QCOMPARE(w.Position("ChorusPreDel")->ValueText(), QStringLiteral("0.0"));
+  QCOMPARE(w.Position("TapTime")->Unit(), QStringLiteral("%"));
+  QCOMPARE(w.Position("LoEQ")->Unit(), QStringLiteral("dB"));
+  QVERIFY(!w.Position("RevLoCut")->ShowValue());
+  QVERIFY(!w.Position("HiMidf")->ShowValue());
+  QVERIFY(w.Position("HiEQ")->ShowValue());
+  QVERIFY(w.session.LastMessage().empty());
+}
+
+void WindowLayoutTest::startTexts_data() {
+  QTest::addColumn<QString>("label");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("MainBMPLabel") << "MainBMPLabel" << "BPM: 60";
+  QTest::newRow("HiMidfLabel") << "HiMidfLabel" << "1.0 kHz";
+  QTest::newRow("LoMidfLabel") << "LoMidfLabel" << "1.0 kHz";
+  QTest::newRow("HiMidQLabel") << "HiMidQLabel" << "0.5";
+  QTest::newRow("LoMidQLabel") << "LoMidQLabel" << "0.5";
+  QTest::newRow("lAmpMicSet") << "lAmpMicSet" << "Mic Setting: CENT";
+  QTest::newRow("lChorusHiCut") << "lChorusHiCut" << "700 Hz";
+  QTest::newRow("lDelayHiCut") << "lDelayHiCut" << "700 Hz";
+  QTest::newRow("lRevHiCut") << "lRevHiCut" << "700 Hz";
+  QTest::newRow("lRevLoCut") << "lRevLoCut" << "55 Hz";
+  QTest::newRow("DelayTimeLabel") << "DelayTimeLabel" << "0 ms";
+  QTest::newRow("FineTimeLabel") << "FineTimeLabel" << "0 ms";
+  QTest::newRow("PreDelayLabel") << "PreDelayLabel" << "0 ms";
+  QTest::newRow("Comp2Label") << "Comp2Label" << "Attack";
+  QTest::newRow("WAH1Label") << "WAH1Label" << "Sens";
+  QTest::newRow("WAH2Label") << "WAH2Label" << "Freq";
+}
+
+void WindowLayoutTest::startTexts() {
+  QFETCH(QString, label);
+  QFETCH(QString, text);
+  WindowFixture w;
+  QCOMPARE(w.Form().Find<TLabel>(label)->Text(), text);
+}
+
+void WindowLayoutTest::startVisibilityAndTags() {
+  WindowFixture w;
+  for (const char* name : {"WAHPeak", "WAHPeakLabel", "WAHRate", "WAHRateLabel", "WahDepth", "WAHDepthLabel",
+                           "WAHLevel", "WAHLevelLabel", "WAHBPM", "WAHBPMLabel", "WAHMode", "WAHmodeLabel",
+                           "WAHPolarity", "WAHPolarityLabel", "TapTime", "lTapTime"})
+    QVERIFY2(!w.Widget(name)->isHidden(), name);
+  QCOMPARE(Tag(w.Widget("WAH1")), 180);
+  QCOMPARE(Tag(w.Widget("WAH2")), 182);
+}
+
+void WindowLayoutTest::keyboardSteps_data() {
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<int>("from");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("to");
+  QTest::newRow("Up raises") << "AmpVol" << 40 << int(Qt::Key_Up) << 41;
+  QTest::newRow("Right raises") << "AmpVol" << 40 << int(Qt::Key_Right) << 41;
+  QTest::newRow("Down lowers") << "AmpVol" << 40 << int(Qt::Key_Down) << 39;
+  QTest::newRow("Left lowers") << "AmpVol" << 40 << int(Qt::Key_Left) << 39;
+  QTest::newRow("Page Up by 10") << "AmpVol" << 40 << int(Qt::Key_PageUp) << 50;
+  QTest::newRow("Page Down by 10") << "LoEQ" << 0 << int(Qt::Key_PageDown) << -10;
+  QTest::newRow("Page Up by 5, ChorusHighCut") << "ChorusHighCut" << 0 << int(Qt::Key_PageUp) << 5;
+  QTest::newRow("Page Up by 5, RevDens") << "RevDens" << 2 << int(Qt::Key_PageUp) << 7;
+  QTest::newRow("Page Down by 5, FineTime") << "FineTime" << 12 << int(Qt::Key_PageDown) << 7;
+  QTest::newRow("Page Up by 5, AmpMicSet") << "AmpMicSet" << -20 << int(Qt::Key_PageUp) << -15;
+  QTest::newRow("Page Up kept in range") << "RevLoCut" << 7 << int(Qt::Key_PageUp) << 9;
+  QTest::newRow("Page Down kept in range") << "AmpVol" << 4 << int(Qt::Key_PageDown) << 0;
+  QTest::newRow("Home to lowest") << "CompTone" << 0 << int(Qt::Key_Home) << -50;
+  QTest::newRow("End to highest") << "MainBMP" << 40 << int(Qt::Key_End) << 232;
+  QTest::newRow("End, AbDial3") << "AbDial3" << 0 << int(Qt::Key_End) << 120;
+  QTest::newRow("Up from below the range") << "ReverbTime" << 0 << int(Qt::Key_Up) << 1;
+}
+
+void WindowLayoutTest::keyboardSteps() {
+  QFETCH(QString, control);
+  QFETCH(int, from);
+  QFETCH(int, key);
+  QFETCH(int, to);
+  WindowFixture w;
+  auto* c = w.Form().Find<TAbPositionControl>(control);
+  c->SetPosition(from);
+  w.ClearSent();
+  QTest::keyClick(c, Qt::Key(key));
+  QCOMPARE(c->Position(), to);
+  // One message for the step, to the control's address.
+  QCOMPARE(int(w.Messages().size()), 1);
+  QCOMPARE(w.Messages().front().address, Tag(c));
+}
+
+void WindowLayoutTest::wheelStepsOnePositionANotch() {
+  WindowFixture w;
+  TAbPositionControl* knob = w.Position("AmpBass");
+  const auto wheel = [&](int delta) {
+    QWheelEvent event(QPointF(10, 10), knob->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(knob, &event);
+  };
+  wheel(120);
+  wheel(240);
+  QCOMPARE(knob->Position(), 3);
+  QCOMPARE(w.Messages(), (std::vector<Sent>{{202, 1}, {202, 2}, {202, 3}}));
+  // Half notches add up.
+  wheel(60);
+  QCOMPARE(knob->Position(), 3);
+  wheel(60);
+  QCOMPARE(knob->Position(), 4);
+}
+
+void WindowLayoutTest::knobAtItsEndSendsNothingMore() {
+  WindowFixture w;
+  TAbPositionControl* knob = w.Position("AmpTreble");
+  QTest::keyClick(knob, Qt::Key_End);
+  w.ClearSent();
+  QTest::keyClick(knob, Qt::Key_Up);
+  QTest::keyClick(knob, Qt::Key_PageUp);
+  QTest::keyClick(knob, Qt::Key_End);
+  QCOMPARE(knob->Position(), 100);
+  QVERIFY(w.Messages().empty());
+}
+
+void WindowLayoutTest::readOutGrowsToTheRight() {
+  WindowFixture w;
+  TLabel* label = w.Label("lAmpMicSet");
+  w.Position("AmpMicSet")->SetPosition(-19);
+  QCOMPARE(label->Text(), QStringLiteral("Mic Setting: 1 cm"));
+  const QRect before = label->geometry();
+  w.Position("AmpMicSet")->SetPosition(-10);
+  QCOMPARE(label->Text(), QStringLiteral("Mic Setting: 10 cm"));
+  QCOMPARE(label->geometry().left(), before.left());
+  QVERIFY(label->geometry().width() > before.width());
+}
+
+QTEST_MAIN(WindowLayoutTest)
+#include "WindowLayoutTest.moc"
