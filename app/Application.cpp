@@ -1,0 +1,79 @@
+#include "Application.h"
+
+#include <QAction>
+
+#include "app/PatchDialogs.h"
+#include "midi/MidiStartup.h"
+#include "protocol/ErrorGuard.h"
+
+namespace corvan {
+
+namespace {
+
+// The commands' view of the main window.
+class Form1Window : public PatchWindow {
+ public:
+  explicit Form1Window(TForm1& form) : form_(form) {}
+  void RefreshControls() override { form_.RefreshControls(); }
+  void EnableControls(bool enabled) override { form_.EnableControls(enabled); }
+  void SetCaption(const QString& caption) override { form_.setWindowTitle(caption); }
+
+ private:
+  TForm1& form_;
+};
+
+}  // namespace
+
+CorvanApplication::CorvanApplication(TMidiInput& midiInput, TMidiOutput& midiOutput,
+                                     std::unique_ptr<PatchDialogs> dialogs)
+    : midiInput_(midiInput), midiOutput_(midiOutput), session_(midiOutput), dialogs_(std::move(dialogs)) {}
+
+CorvanApplication::~CorvanApplication() {
+  // The dialogs belong to the main window; they go before it.
+  aboutBox_.reset();
+  mididevs_.reset();
+  commands_.reset();
+  dialogs_.reset();
+}
+
+void CorvanApplication::Create() {
+  form1_ = std::make_unique<TForm1>(session_);
+  creationOrder_ << form1_->objectName();
+  if (!dialogs_) dialogs_ = std::make_unique<FileDialogs>(form1_.get());
+  windowAdapter_ = std::make_unique<Form1Window>(*form1_);
+  Guarded([this] { FormCreate(); });
+  commands_ = std::make_unique<PatchCommands>(session_, *windowAdapter_, *dialogs_, startDir_);
+
+  mididevs_ = std::make_unique<TMididevs>(midiInput_, midiOutput_, form1_.get());
+  creationOrder_ << mididevs_->objectName();
+  Guarded([this] { mididevs_->FormCreate(); });
+
+  aboutBox_ = std::make_unique<TAboutBox>(form1_.get());
+  creationOrder_ << aboutBox_->objectName();
+
+  WireMenu();
+}
+
+void CorvanApplication::FormCreate() {
+  form1_->FormCreate();
+  startDir_ = WorkingStartDir();
+  SelectMidiPorts(midiInput_, midiOutput_);
+}
+
+void CorvanApplication::WireMenu() {
+  TForm1& form = *form1_;
+  auto guardedCommand = [](QAction* action, std::function<void()> work) {
+    QObject::connect(action, &QAction::triggered, action, [work = std::move(work)] { Guarded(work); });
+  };
+  guardedCommand(form.New, [this] { commands_->NewClick(); });
+  guardedCommand(form.Open1, [this] { commands_->Open1Click(); });
+  guardedCommand(form.Save1, [this] { commands_->Save1Click(); });
+  guardedCommand(form.Saveas1, [this] { commands_->Saveas1Click(); });
+  guardedCommand(form.Exit1, [this] { form1_->close(); });
+  guardedCommand(form.MidiDevices, [this] { mididevs_->exec(); });
+  guardedCommand(form.About1, [this] { aboutBox_->exec(); });
+}
+
+void CorvanApplication::Show() { form1_->show(); }
+
+}  // namespace corvan

@@ -1,0 +1,59 @@
+// Start-up in its fixed order: the main window, the MIDI devices dialog, the about box; the menu
+// wired to the commands. main() only adds the toolkit's application object and the event loop.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "app/AboutBox.h"
+#include "app/PatchCommands.h"
+#include "editor/TForm1.h"
+#include "midi/TMididevs.h"
+#include "midi/TMidiInput.h"
+#include "midi/TMidiOutput.h"
+#include "protocol/PatchSession.h"
+
+namespace corvan {
+
+class CorvanApplication {
+ public:
+  // The ports are the caller's (the real ones, or ports on a test backend); dialogs may be
+  // replaced by tests, null gives the real file dialogs and message box.
+  CorvanApplication(TMidiInput& midiInput, TMidiOutput& midiOutput, std::unique_ptr<PatchDialogs> dialogs = nullptr);
+  ~CorvanApplication();
+
+  // Creates the three windows in order and runs their creation handlers, each under the guard:
+  // a failed one is reported and start-up goes on. Shows nothing.
+  void Create();
+  // Shows the main window, centred on the screen.
+  void Show();
+
+  TForm1& Form1() { return *form1_; }
+  TMididevs& Mididevs() { return *mididevs_; }
+  TAboutBox& AboutBox() { return *aboutBox_; }
+  PatchCommands& Commands() { return *commands_; }
+  PatchSession& Session() { return session_; }
+  const QString& StartDir() const { return startDir_; }
+
+  // Names of the windows in the order they were created, for the start-up rules.
+  const QStringList& CreationOrder() const { return creationOrder_; }
+
+ private:
+  void FormCreate();
+  void WireMenu();
+
+  TMidiInput& midiInput_;
+  TMidiOutput& midiOutput_;
+  PatchSession session_;
+  std::unique_ptr<PatchDialogs> dialogs_;
+  std::unique_ptr<TForm1> form1_;
+  std::unique_ptr<TMididevs> mididevs_;
+  std::unique_ptr<TAboutBox> aboutBox_;
+  std::unique_ptr<PatchWindow> windowAdapter_;
+  std::unique_ptr<PatchCommands> commands_;
+  QString startDir_;
+  QStringList creationOrder_;
+};
+
+}  // namespace corvan
