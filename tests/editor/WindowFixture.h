@@ -93,3 +93,12 @@ class ReportRecorder {
 };
 
 }  // namespace corvan::testing
+
+namespace QTest {
+template <>
+inline char* toString(const std::vector<corvan::testing::Sent>& sent) {
+  QStringList parts;
+  for (const auto& s : sent) parts << QStringLiteral("(%1, %2)").arg(s.address).arg(s.value);
+  return toString(QStringLiteral("[") + parts.join(QStringLiteral(", ")) + QStringLiteral("]"));
+}
+}  // namespace QTest

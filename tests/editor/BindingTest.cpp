@@ -1,0 +1,538 @@
+// Binding of controls to parameters in both directions: what each kind of control sends, what a
+// refresh sets from the image and re-sends, the patch name, enabling, and failing sends.
+#include <QTest>
+
+#include "WindowFixture.h"
+#include "editor/Catalogue.h"
+
+using namespace corvan;
+using namespace corvan::testing;
+
+namespace {
+
+// An image in which every control stands somewhere other than where the window starts it, with
+// the WAH type Auto so that the WAH knobs are read from 184 and 186.
+void FillMovingImage(WindowFixture& w) {
+  int value = 1;
+  for (const ControlSpec& spec : Catalogue()) {
+    if (spec.tag < 0) continue;
+    if (spec.IsKnobOrSlider()) {
+      // Inside the range, away from the start position.
+      const int span = spec.highestPosition - spec.lowestPosition;
+      int position = spec.lowestPosition + (value++ % span);
+      if (position == spec.startPosition) position = position == spec.highestPosition ? position - 1 : position + 1;
+      const int device = int(ToDevice(spec.conversion, spec.kind == ControlKind::Knob &&
+                                                               spec.conversion == Conversion::Double
+                                                           ? position / 2.0
+                                                           : position));
+      w.Put(spec.tag, device);
+    } else if (spec.IsButton()) {
+      w.Put(spec.tag, 1);
+    } else if (spec.kind == ControlKind::List) {
+      w.Put(spec.tag, 2);
+    }
+  }
+  // The Auto-mode WAH knobs, and what the Pedal addresses hold (the WAH mode and polarity).
+  w.Put(184, 33);
+  w.Put(186, 66);
+  w.Put(180, 1);
+  w.Put(182, 0);
+}
+
+}  // namespace
+
+class BindingTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void knobsAndSlidersSendTheirEnds_data();
+  void knobsAndSlidersSendTheirEnds();
+  void halfStepsAndOffsetValues_data();
+  void halfStepsAndOffsetValues();
+  void refreshSetsEachConversionBack_data();
+  void refreshSetsEachConversionBack();
+  void listsSendTheirIndex_data();
+  void listsSendTheirIndex();
+  void refreshSelectsListItems_data();
+  void refreshSelectsListItems();
+  void rateKnobsBlankTheirLists();
+  void upDownSendsItsPosition();
+  void refreshMovesOnlyWhatDiffers();
+  void refreshOfTheSameImageTwiceSendsNothing();
+  void refreshReadsWahKnobsFromTheTypeJustLoaded();
+  void noteValueOnARateKnob();
+  void malformedImage();
+  void typingTheNameSendsAllThirteen();
+  void nameRoundTrip_data();
+  void nameRoundTrip();
+  void nameCharacterOfCodeZeroIsLeftOut();
+  void nameRefusesCharactersOutsideLatin1();
+  void refreshWritesTheNameWithoutSending();
+  void enableControls();
+  void disabledControlsAreStillRefreshed();
+  void failingSendStopsTheRefresh();
+  void failingSendInAKeyIsReportedOnce();
+  void failingSendInAPickOrAName();
+};
+
+void BindingTest::knobsAndSlidersSendTheirEnds_data() {
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<int>("address");
+  QTest::addColumn<int>("lowest");
+  QTest::addColumn<int>("highest");
+  QTest::newRow("AmpVol") << "AmpVol" << 200 << 0 << 100;
+  QTest::newRow("CompTone") << "CompTone" << 172 << 0 << 100;
+  QTest::newRow("LoEQ") << "LoEQ" << 226 << 0 << 40;
+  QTest::newRow("EQLevel") << "EQLevel" << 242 << 0 << 40;
+  QTest::newRow("HiMidQ") << "HiMidQ" << 236 << 0 << 5;
+  QTest::newRow("LoMidf") << "LoMidf" << 228 << 0 << 20;
+  QTest::newRow("MainBMP") << "MainBMP" << 352 << 40 << 252;
+  QTest::newRow("AmpMicSet") << "AmpMicSet" << 216 << 0 << 10;
+  QTest::newRow("ChorusPreDel") << "ChorusPreDel" << 324 << 0 << 80;
+  QTest::newRow("PreDelay") << "PreDelay" << 338 << 0 << 100;
+  QTest::newRow("ReverbTime") << "ReverbTime" << 336 << 1 << 100;
+  QTest::newRow("AbDial3") << "AbDial3" << 314 << 0 << 120;
+  QTest::newRow("DelayTime") << "DelayTime" << 304 << 0 << 90;
+  QTest::newRow("RevDens") << "RevDens" << 344 << 0 << 10;
+}
+
+void BindingTest::knobsAndSlidersSendTheirEnds() {
+  QFETCH(QString, control);
+  QFETCH(int, address);
+  QFETCH(int, lowest);
+  QFETCH(int, highest);
+  WindowFixture w;
+  auto* c = w.Form().Find<TAbPositionControl>(control);
+  QTest::keyClick(c, Qt::Key_End);
+  QTest::keyClick(c, Qt::Key_Home);
+  QCOMPARE(w.Messages().size(), std::size_t(2));
+  QCOMPARE(w.Messages()[0], (Sent{address, highest}));
+  QCOMPARE(w.Messages()[1], (Sent{address, lowest}));
+  // Stored after sending.
+  QCOMPARE(w.Stored(address), lowest);
+}
+
+void BindingTest::halfStepsAndOffsetValues_data() {
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<int>("position");
+  QTest::addColumn<int>("sent");
+  QTest::newRow("ChorusPreDel 0.5") << "ChorusPreDel" << 1 << 1;
+  QTest::newRow("ChorusPreDel 2.5") << "ChorusPreDel" << 5 << 5;
+  QTest::newRow("PreDelay 1") << "PreDelay" << 1 << 1;
+  QTest::newRow("PreDelay 50") << "PreDelay" << 50 << 50;
+  QTest::newRow("PreDelay 99") << "PreDelay" << 99 << 99;
+  QTest::newRow("HiMidf -19") << "HiMidf" << -19 << 1;
+  QTest::newRow("HiMidf -1") << "HiMidf" << -1 << 19;
+  QTest::newRow("HiMidf 0") << "HiMidf" << 0 << 20;
+  QTest::newRow("CompTone -1") << "CompTone" << -1 << 49;
+  QTest::newRow("HiMidQ -16") << "HiMidQ" << -16 << 4;
+}
+
+void BindingTest::halfStepsAndOffsetValues() {
+  QFETCH(QString, control);
+  QFETCH(int, position);
+  QFETCH(int, sent);
+  WindowFixture w;
+  auto* c = w.Form().Find<TAbPositionControl>(control);
+  c->SetPosition(position);
+  QCOMPARE(w.Messages(), (std::vector<Sent>{{Tag(c), sent}}));
+}
+
+void BindingTest::refreshSetsEachConversionBack_data() {
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<int>("stored");
+  QTest::addColumn<int>("position");
+  QTest::newRow("knob, direct") << "AmpMaster" << 77 << 77;
+  QTest::newRow("CompTone 0") << "CompTone" << 0 << -50;
+  QTest::newRow("CompTone 100") << "CompTone" << 100 << 50;
+  QTest::newRow("ChorusPreDel odd") << "ChorusPreDel" << 5 << 5;
+  QTest::newRow("ChorusPreDel 80") << "ChorusPreDel" << 80 << 80;
+  QTest::newRow("slider 0") << "HiEQ" << 0 << -20;
+  QTest::newRow("slider 40") << "HiEQ" << 40 << 20;
+  QTest::newRow("MainBMP 252") << "MainBMP" << 252 << 232;
+  QTest::newRow("HiMidf 0") << "HiMidf" << 0 << -20;
+  QTest::newRow("HiMidf 20") << "HiMidf" << 20 << 0;
+  QTest::newRow("PreDelay 100") << "PreDelay" << 100 << 100;
+  QTest::newRow("PreDelay 37") << "PreDelay" << 37 << 37;
+  QTest::newRow("AmpMicSet 10") << "AmpMicSet" << 10 << -10;
+  QTest::newRow("beyond the limits") << "AmpVol" << 200 << 200;
+}
+
+void BindingTest::refreshSetsEachConversionBack() {
+  QFETCH(QString, control);
+  QFETCH(int, stored);
+  QFETCH(int, position);
+  WindowFixture w;
+  auto* c = w.Form().Find<TAbPositionControl>(control);
+  w.Put(Tag(c), stored);
+  w.Form().RefreshControls();
+  QCOMPARE(c->Position(), position);
+  // The move re-sends the value just read, so the image and the device keep it.
+  const std::vector<Sent> sent = w.Messages();
+  QVERIFY(std::find(sent.begin(), sent.end(), Sent{Tag(c), stored}) != sent.end());
+  QCOMPARE(w.Stored(Tag(c)), stored);
+}
+
+void BindingTest::listsSendTheirIndex_data() {
+  QTest::addColumn<QString>("list");
+  QTest::addColumn<int>("index");
+  QTest::addColumn<int>("address");
+  QTest::addColumn<int>("sent");
+  QTest::newRow("AmpType first") << "AmpType" << 0 << 198 << 0;
+  QTest::newRow("AmpType FUZZ") << "AmpType" << 17 << 198 << 17;
+  QTest::newRow("RevType PLATE") << "RevType" << 4 << 334 << 4;
+  QTest::newRow("ChorusBPM 4.0") << "ChorusBPM" << 0 << 320 << 101;
+  QTest::newRow("ChorusBPM 1/4") << "ChorusBPM" << 12 << 320 << 113;
+  QTest::newRow("WAHBPM 1.0") << "WAHBPM" << 6 << 190 << 107;
+  QTest::newRow("DelayBPM 4.0") << "DelayBPM" << 11 << 304 << 112;
+  QTest::newRow("DelayBPM 1/3") << "DelayBPM" << 0 << 304 << 101;
+}
+
+void BindingTest::listsSendTheirIndex() {
+  QFETCH(QString, list);
+  QFETCH(int, index);
+  QFETCH(int, address);
+  QFETCH(int, sent);
+  WindowFixture w;
+  w.Position("DelayTime")->SetPosition(30);
+  w.Position("ChorusRate")->SetPosition(30);
+  w.ClearSent();
+  w.Pick(list.toLatin1().constData(), index);
+  QCOMPARE(w.Messages(), (std::vector<Sent>{{address, sent}}));
+  QCOMPARE(w.Stored(address), sent);
+  // The knob that shares the address stays where it is, its read-out too.
+  QCOMPARE(w.Position("DelayTime")->Position(), 30);
+  QCOMPARE(w.Label("DelayTimeLabel")->Text(), QStringLiteral("600 ms"));
+  QCOMPARE(w.Position("ChorusRate")->Position(), 30);
+}
+
+void BindingTest::refreshSelectsListItems_data() {
+  QTest::addColumn<QString>("list");
+  QTest::addColumn<int>("stored");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("AmpType 0") << "AmpType" << 0 << "JC-120";
+  QTest::newRow("AmpType 17") << "AmpType" << 17 << "FUZZ";
+  QTest::newRow("AmpType 18, no item") << "AmpType" << 18 << "";
+  QTest::newRow("RevType 2") << "RevType" << 2 << "HALL 1";
+  QTest::newRow("RevType 5, no item") << "RevType" << 5 << "";
+  QTest::newRow("ChorusBPM 107") << "ChorusBPM" << 107 << "1.0";
+  QTest::newRow("ChorusBPM 113") << "ChorusBPM" << 113 << "1/4";
+  QTest::newRow("ChorusBPM 100, no item") << "ChorusBPM" << 100 << "";
+  QTest::newRow("ChorusBPM 114, no item") << "ChorusBPM" << 114 << "";
+  QTest::newRow("WAHBPM 101") << "WAHBPM" << 101 << "4.0";
+  QTest::newRow("ChorusBPM plain rate") << "ChorusBPM" << 40 << "";
+}
+
+void BindingTest::refreshSelectsListItems() {
+  QFETCH(QString, list);
+  QFETCH(int, stored);
+  QFETCH(QString, text);
+  WindowFixture w;
+  TComboBox* box = w.Form().Find<TComboBox>(list);
+  w.Pick(list.toLatin1().constData(), 1);
+  w.Put(Tag(box), stored);
+  w.ClearSent();
+  w.Form().RefreshControls();
+  QCOMPARE(box->Text(), text);
+}
+
+void BindingTest::rateKnobsBlankTheirLists() {
+  WindowFixture w;
+  w.Pick("ChorusBPM", 3);
+  w.Pick("WAHBPM", 3);
+  w.Pick("DelayBPM", 3);
+  w.ClearSent();
+  w.Position("ChorusRate")->SetPosition(12);
+  QCOMPARE(w.List("ChorusBPM")->Text(), QString());
+  QCOMPARE(w.List("WAHBPM")->Text(), QStringLiteral("2.0"));
+  w.Position("WAHRate")->SetPosition(12);
+  QCOMPARE(w.List("WAHBPM")->Text(), QString());
+  QCOMPARE(w.List("DelayBPM")->Text(), QStringLiteral("2/3"));
+  // The fine time has its own address, yet it blanks the delay list too.
+  w.Position("FineTime")->SetPosition(4);
+  QCOMPARE(w.List("DelayBPM")->Text(), QString());
+  QCOMPARE(w.Stored(304), 104);
+  // Only the knobs' own values went out; blanking sends nothing.
+  QCOMPARE(w.Messages(), (std::vector<Sent>{{320, 12}, {190, 12}, {306, 4}}));
+  w.Pick("DelayBPM", 3);
+  w.Position("DelayTime")->SetPosition(2);
+  QCOMPARE(w.List("DelayBPM")->Text(), QString());
+}
+
+void BindingTest::upDownSendsItsPosition() {
+  WindowFixture w;
+  TUpDown* pos = w.UpDown("AmpPos");
+  pos->ClickArrow(true);
+  pos->ClickArrow(true);
+  pos->ClickArrow(false);
+  QCOMPARE(w.Messages(), (std::vector<Sent>{{222, 1}, {222, 2}, {222, 1}}));
+  QCOMPARE(w.Edit("tAmpPos")->Text(), QStringLiteral("1"));
+  // No wrap at the ends.
+  pos->SetPosition(8);
+  w.ClearSent();
+  pos->ClickArrow(true);
+  QCOMPARE(pos->Position(), 8);
+  QVERIFY(w.Messages().empty());
+  // A refresh sets the position and its edit and sends nothing.
+  w.Put(222, 5);
+  w.Form().RefreshControls();
+  QCOMPARE(pos->Position(), 5);
+  QCOMPARE(w.Edit("tAmpPos")->Text(), QStringLiteral("5"));
+  for (const Sent& s : w.Messages()) QVERIFY(s.address != 222);
+}
+
+void BindingTest::refreshMovesOnlyWhatDiffers() {
+  WindowFixture w;
+  FillMovingImage(w);
+  const PatchImage before = w.session.Image();
+  w.Form().RefreshControls();
+  // Every knob and slider moved, so each sent its parameter once, with the stored value, in
+  // creation order; nothing else was sent.
+  std::vector<Sent> expected;
+  for (const ControlSpec& spec : Catalogue())
+    if (spec.IsKnobOrSlider()) {
+      const int address = Tag(w.Widget(spec.name));
+      expected.push_back({address, before.GetParam(address)});
+    }
+  QCOMPARE(int(expected.size()), 50);
+  QCOMPARE(w.Messages(), expected);
+  QVERIFY(w.session.Image() == before);
+}
+
+void BindingTest::refreshOfTheSameImageTwiceSendsNothing() {
+  WindowFixture w;
+  FillMovingImage(w);
+  w.Form().RefreshControls();
+  w.ClearSent();
+  w.Form().RefreshControls();
+  QVERIFY(w.Messages().empty());
+}
+
+void BindingTest::refreshReadsWahKnobsFromTheTypeJustLoaded() {
+  WindowFixture w;
+  w.Put(180, 30);
+  w.Put(182, 40);
+  w.Put(184, 70);
+  w.Put(186, 80);
+  w.Put(178, 1);
+  w.Form().RefreshControls();
+  QCOMPARE(w.Position("WAH1")->Position(), 70);
+  QCOMPARE(w.Position("WAH2")->Position(), 80);
+  w.Put(178, 0);
+  w.Form().RefreshControls();
+  QCOMPARE(Tag(w.Widget("WAH1")), 180);
+  QCOMPARE(w.Position("WAH1")->Position(), 30);
+  QCOMPARE(w.Position("WAH2")->Position(), 40);
+}
+
+void BindingTest::noteValueOnARateKnob() {
+  WindowFixture w;
+  w.Put(304, 107);
+  w.Put(320, 107);
+  w.Form().RefreshControls();
+  // The knobs take the note value beyond their limits and send it back unchanged.
+  QCOMPARE(w.Position("DelayTime")->Position(), 107);
+  QCOMPARE(w.Position("ChorusRate")->Position(), 107);
+  QCOMPARE(w.Stored(304), 107);
+  // The chorus list comes after its knob and keeps its item; the delay list comes before its
+  // knob, whose move blanks it again.
+  QCOMPARE(w.List("ChorusBPM")->Text(), QStringLiteral("1.0"));
+  QCOMPARE(w.List("DelayBPM")->Text(), QString());
+  QCOMPARE(w.Label("DelayTimeLabel")->Text(), QStringLiteral("2140 ms"));
+  // Refreshed again, nothing moves, and the delay list shows its note value.
+  w.ClearSent();
+  w.Form().RefreshControls();
+  QCOMPARE(w.List("DelayBPM")->Text(), QStringLiteral("4/3"));
+  QVERIFY(w.Messages().empty());
+  // A key from beyond the limits steps back into the range.
+  QTest::keyClick(w.Position("DelayTime"), Qt::Key_Down);
+  QCOMPARE(w.Position("DelayTime")->Position(), 90);
+}
+
+void BindingTest::malformedImage() {
+  WindowFixture w;
+  // Entries above 15 everywhere: every device value reads as 16 × 200 + 200 = 3400.
+  for (int i = 1; i <= kPatchSize; ++i) w.session.Image()[i] = 200;
+  w.Form().RefreshControls();
+  QCOMPARE(w.Position("AmpVol")->Position(), 3400);
+  QCOMPARE(w.Position("CompTone")->Position(), 3350);
+  QCOMPARE(w.List("AmpType")->ItemIndex(), -1);
+  QCOMPARE(w.List("ChorusBPM")->ItemIndex(), -1);
+  QCOMPARE(w.Button("AmpOn")->Caption(), QStringLiteral("On"));
+  QCOMPARE(w.Button("AmpGain")->Caption(), QStringLiteral("High"));
+  QCOMPARE(w.Button("CompType")->Caption(), QStringLiteral("Comp"));
+  QCOMPARE(w.Button("WAHType")->Caption(), QStringLiteral("Auto"));
+  QCOMPARE(w.Label("lRevLoCut")->Text(), QString());
+  QCOMPARE(w.Label("HiMidfLabel")->Text(), QString());
+  QCOMPARE(w.UpDown("AmpPos")->Position(), 3400);
+  // Each name character is taken to its low 8 bits: 3400 & 0xFF = 72, "H".
+  QCOMPARE(w.Edit("Patchname")->Text(), QString(13, QLatin1Char('H')));
+  QCOMPARE(int(w.Messages().size()), 50);
+}
+
+void BindingTest::typingTheNameSendsAllThirteen() {
+  WindowFixture w;
+  TEdit* name = w.Edit("Patchname");
+  QTest::keyClicks(name, QStringLiteral("abc"));
+  const std::vector<Sent> sent = w.Messages();
+  QCOMPARE(int(sent.size()), 3 * 13);
+  // The last key stroke sent the whole name, padded with spaces, in address order.
+  for (int i = 0; i < 13; ++i) {
+    const int code = i < 3 ? "abc"[i] : ' ';
+    QCOMPARE(sent[std::size_t(26 + i)], (Sent{8 + 2 * i, code}));
+    QCOMPARE(w.Stored(8 + 2 * i), code);
+  }
+  // A refresh reads back the 3 characters and 10 spaces.
+  w.Form().RefreshControls();
+  QCOMPARE(name->Text(), QStringLiteral("abc          "));
+}
+
+void BindingTest::nameRoundTrip_data() {
+  QTest::addColumn<int>("code");
+  QTest::newRow("a") << int('a');
+  QTest::newRow("137") << 137;
+  QTest::newRow("233") << 233;
+  QTest::newRow("255") << 255;
+}
+
+void BindingTest::nameRoundTrip() {
+  QFETCH(int, code);
+  WindowFixture w;
+  for (int i = 0; i < 13; ++i) w.Put(8 + 2 * i, 'A' + i);
+  w.Put(8 + 2 * 4, code);
+  w.Form().RefreshControls();
+  TEdit* name = w.Edit("Patchname");
+  QCOMPARE(name->Text().at(4).unicode(), char16_t(code));
+  // Two nibbles in the image, e.g. 8 and 9 for 137.
+  QCOMPARE(w.session.Image()[18 + 2 * 4], code / 16);
+  QCOMPARE(w.session.Image()[19 + 2 * 4], code % 16);
+  // Typing at the end sends the character back unchanged.
+  name->setFocus();
+  name->end(false);
+  QTest::keyClick(name, Qt::Key_Backspace);
+  QTest::keyClicks(name, QStringLiteral("M"));
+  const std::vector<Sent> sent = w.Messages();
+  QCOMPARE(sent[sent.size() - 13 + 4], (Sent{16, code}));
+  QCOMPARE(w.Stored(16), code);
+}
+
+void BindingTest::nameCharacterOfCodeZeroIsLeftOut() {
+  WindowFixture w;
+  const char* stored = "ab\0cdefghijkl";
+  for (int i = 0; i < 13; ++i) w.Put(8 + 2 * i, static_cast<unsigned char>(stored[i]));
+  w.Form().RefreshControls();
+  QCOMPARE(w.Edit("Patchname")->Text(), QStringLiteral("abcdefghijkl"));
+}
+
+void BindingTest::nameRefusesCharactersOutsideLatin1() {
+  WindowFixture w;
+  TEdit* name = w.Edit("Patchname");
+  QTest::keyClicks(name, QStringLiteral("ok"));
+  w.ClearSent();
+  QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QString(QChar(0x20AC)), Qt::NoModifier);
+  QCOMPARE(name->Text(), QStringLiteral("ok"));
+  QVERIFY(w.Messages().empty());
+  // More than 13 characters are refused too.
+  QTest::keyClicks(name, QStringLiteral("0123456789abcdef"));
+  QCOMPARE(name->Text().size(), 13);
+}
+
+void BindingTest::refreshWritesTheNameWithoutSending() {
+  WindowFixture w;
+  for (int i = 0; i < 13; ++i) w.Put(8 + 2 * i, 'a' + i);
+  w.Form().RefreshControls();
+  QCOMPARE(w.Edit("Patchname")->Text(), QStringLiteral("abcdefghijklm"));
+  for (const Sent& s : w.Messages()) QVERIFY(s.address < 8 || s.address > 32);
+  QVERIFY(!w.Form().Refreshing());
+}
+
+void BindingTest::enableControls() {
+  WindowFixture w;
+  w.Form().EnableControls(false);
+  for (const ControlSpec& spec : Catalogue()) QVERIFY2(!w.Widget(spec.name)->isEnabled(), spec.name);
+  // Labels and panels are not touched.
+  for (const char* name : {"lRevLoCut", "AmpVolCaption", "PreAmpTitle", "PreAmp", "EQ"})
+    QVERIFY2(w.Widget(name)->isEnabled(), name);
+  // A disabled control takes no user input.
+  QTest::keyClick(w.Position("AmpVol"), Qt::Key_Up);
+  QTest::mouseClick(w.Button("AmpOn"), Qt::LeftButton);
+  QVERIFY(w.Messages().empty());
+  w.Form().EnableControls(true);
+  for (const ControlSpec& spec : Catalogue()) QVERIFY2(w.Widget(spec.name)->isEnabled(), spec.name);
+}
+
+void BindingTest::disabledControlsAreStillRefreshed() {
+  WindowFixture w;
+  w.Form().EnableControls(false);
+  w.Put(200, 42);
+  w.Put(196, 1);
+  w.Form().RefreshControls();
+  QCOMPARE(w.Position("AmpVol")->Position(), 42);
+  QCOMPARE(w.Button("AmpOn")->Caption(), QStringLiteral("On"));
+  const std::vector<Sent> sent = w.Messages();
+  QVERIFY(std::find(sent.begin(), sent.end(), Sent{200, 42}) != sent.end());
+}
+
+void BindingTest::failingSendStopsTheRefresh() {
+  WindowFixture w;
+  FillMovingImage(w);
+  const PatchImage loaded = w.session.Image();
+  // The refresh would send 50 messages; the 5th is refused.
+  w.port.FailAt(5);
+  ReportRecorder recorder;
+  Guarded([&] { w.Form().RefreshControls(); });
+  QCOMPARE(int(recorder.reports.size()), 1);
+  QCOMPARE(int(w.Messages().size()), 4);
+  // The 5th knob in creation order is AmpPres: it shows the new value, the image keeps the old
+  // one... which is the one just loaded, so nothing of the image changed.
+  QCOMPARE(w.Position("AmpPres")->Position(), loaded.GetParam(208));
+  QVERIFY(w.session.Image() == loaded);
+  // Later controls were not set.
+  QCOMPARE(w.Position("AmpMaster")->Position(), 0);
+  QCOMPARE(w.List("AmpType")->ItemIndex(), -1);
+  QCOMPARE(w.Button("CompOn")->Caption(), QStringLiteral("Off"));
+  // Raised straight through to a caller without a guard.
+  w.port.FailNext();
+  w.Put(210, 9);
+  QVERIFY_THROWS_EXCEPTION(EmidioutputError, w.Form().RefreshControls());
+}
+
+void BindingTest::failingSendInAKeyIsReportedOnce() {
+  WindowFixture w;
+  ReportRecorder recorder;
+  w.port.FailNext();
+  QTest::keyClick(w.Position("AmpVol"), Qt::Key_PageUp);
+  QCOMPARE(int(recorder.reports.size()), 1);
+  QCOMPARE(recorder.reports.front(), std::string("MIDI output refused the message"));
+  // The knob shows the new value; the image keeps the old one.
+  QCOMPARE(w.Position("AmpVol")->Position(), 10);
+  QCOMPARE(w.Stored(200), 0);
+  QCOMPARE(w.session.LastMessage().size(), std::size_t(13));
+  // A read-out keeps its text and a list is not blanked when the send fails.
+  w.port.Heal();
+  w.Pick("DelayBPM", 2);
+  w.port.FailNext();
+  QTest::keyClick(w.Position("DelayTime"), Qt::Key_Up);
+  QCOMPARE(int(recorder.reports.size()), 2);
+  QCOMPARE(w.Label("DelayTimeLabel")->Text(), QStringLiteral("0 ms"));
+  QCOMPARE(w.List("DelayBPM")->Text(), QStringLiteral("1/2"));
+}
+
+void BindingTest::failingSendInAPickOrAName() {
+  WindowFixture w;
+  ReportRecorder recorder;
+  w.port.FailNext();
+  w.Pick("AmpType", 4);
+  QCOMPARE(int(recorder.reports.size()), 1);
+  QCOMPARE(w.Stored(198), 0);
+  // The name's third message fails: the first two characters are stored, the rest not, and
+  // one report is made for the key stroke.
+  w.port.FailAt(3);
+  QTest::keyClicks(w.Edit("Patchname"), QStringLiteral("x"));
+  QCOMPARE(int(recorder.reports.size()), 2);
+  QCOMPARE(w.Stored(8), int('x'));
+  QCOMPARE(w.Stored(10), int(' '));
+  QCOMPARE(w.Stored(12), 0);
+}
+
+QTEST_MAIN(BindingTest)
+#include "BindingTest.moc"
