@@ -1,0 +1,75 @@
+// The whole application on ports of a test's choosing, in a working folder of its own that holds
+// Default.syx, with settings in a folder of its own and error reports recorded.
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Application.h"
+#include "midi/Settings.h"
+#include "protocol/ErrorGuard.h"
+
+namespace corvan::testing {
+
+// Dialogs that answer from a queue: a path, or cancel when the queue is empty.
+class ScriptedDialogs : public PatchDialogs {
+ public:
+  std::optional<QString> AskOpenPath() override { return Next(); }
+  std::optional<QString> AskSavePath() override { return Next(); }
+  void ShowMessage(const QString& text) override { messages.push_back(text); }
+
+  std::deque<QString> paths;
+  std::vector<QString> messages;
+
+ private:
+  std::optional<QString> Next() {
+    if (paths.empty()) return std::nullopt;
+    QString p = paths.front();
+    paths.pop_front();
+    return p;
+  }
+};
+
+class ShellFixture {
+ public:
+  ShellFixture() {
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    previousDir = QDir::currentPath();
+    QFile::copy(QStringLiteral(CORVAN_DEFAULT_SYX), work.filePath(QStringLiteral("Default.syx")));
+    QDir::setCurrent(work.path());
+    previousReporter = SetErrorReporter([this](const std::string& text) { reports.push_back(text); });
+  }
+  ~ShellFixture() {
+    app.reset();
+    SetErrorReporter(previousReporter);
+    QDir::setCurrent(previousDir);
+  }
+
+  void WriteSettings(const std::string& midiIn, const std::string& midiOut) {
+    WriteMidiSettings({midiIn, midiOut});
+  }
+
+  // Creates the application on the given ports; dialogs stay reachable through `dialogs`.
+  CorvanApplication& Start(TMidiInput& input, TMidiOutput& output) {
+    auto scripted = std::make_unique<ScriptedDialogs>();
+    dialogs = scripted.get();
+    app = std::make_unique<CorvanApplication>(input, output, std::move(scripted));
+    app->Create();
+    return *app;
+  }
+
+  QTemporaryDir config;
+  QTemporaryDir work;
+  QString previousDir;
+  ErrorReporter previousReporter;
+  std::vector<std::string> reports;
+  ScriptedDialogs* dialogs = nullptr;
+  std::unique_ptr<CorvanApplication> app;
+};
+
+}  // namespace corvan::testing

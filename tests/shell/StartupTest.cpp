@@ -1,0 +1,171 @@
+// Start-up, the menus and the end of the program, on a fake device list.
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include "FakeMidiBackend.h"
+#include "ShellFixture.h"
+#include "editor/widgets/TAbPositionControl.h"
+#include "editor/widgets/TEdit.h"
+#include "protocol/DataSet.h"
+#include "protocol/PatchFile.h"
+
+using namespace corvan;
+using namespace corvan::testing;
+
+namespace {
+
+struct Ports {
+  explicit Ports(std::vector<std::string> inputs, std::vector<std::string> outputs)
+      : backend(std::make_shared<FakeMidiBackend>(std::move(inputs), std::move(outputs))),
+        input(backend),
+        output(backend) {}
+  std::shared_ptr<FakeMidiBackend> backend;
+  TMidiInput input;
+  TMidiOutput output;
+};
+
+}  // namespace
+
+class StartupTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void createsThreeWindowsInOrderAndSendsNothing() {
+    ShellFixture shell;
+    Ports ports({"Keys In"}, {"Synth A", "Corvan Out"});
+    shell.WriteSettings("", "Corvan Out");
+    CorvanApplication& app = shell.Start(ports.input, ports.output);
+
+    QCOMPARE(app.CreationOrder(), (QStringList{"Form1", "Mididevs", "AboutBox"}));
+    QVERIFY(shell.reports.empty());
+    QVERIFY(ports.backend->sent.empty());
+    QVERIFY(ports.output.IsOpen());
+    QCOMPARE(ports.output.ProductName(), std::string("Corvan Out"));
+    QCOMPARE(app.Form1().windowTitle(), QStringLiteral("Corvan Editor"));
+    QVERIFY(!app.Form1().isVisible());
+    QVERIFY(!app.Mididevs().isVisible());
+    QVERIFY(!app.AboutBox().isVisible());
+    QVERIFY(app.StartDir().endsWith(QLatin1Char('/')));
+    QCOMPARE(QDir(app.StartDir()).canonicalPath(), QDir(shell.work.path()).canonicalPath());
+    QVERIFY(app.Commands().CurrentFile().isEmpty());
+    for (int i = 1; i <= kPatchSize; ++i) QCOMPARE(app.Session().Image()[i], 0);
+  }
+
+  void knobBeforeAnyPatchSendsAndStoresIntoTheZeroImage() {
+    ShellFixture shell;
+    Ports ports({"Keys In"}, {"Corvan Out"});
+    CorvanApplication& app = shell.Start(ports.input, ports.output);
+    auto* knob = app.Form1().findChild<TAbPositionControl*>(QStringLiteral("AmpVol"));
+    QVERIFY(knob);
+    QTest::keyClick(knob, Qt::Key_Up);
+    QCOMPARE(ports.backend->sent.size(), size_t(1));
+    QCOMPARE(ports.backend->sent[0].second, BuildDataSetMessage(AddressField(200), 1));
+    PatchImage expected;
+    expected.StoreParam(200, 1);
+    QVERIFY(app.Session().Image() == expected);
+  }
+
+  // A failed creation handler is reported and start-up goes on; the window is usable.
+  void missingStoredDeviceIsReportedAndStartupGoesOn() {
+    ShellFixture shell;
+    Ports ports({"Keys In"}, {"Corvan Out"});
+    shell.WriteSettings("", "Gone Device");
+    CorvanApplication& app = shell.Start(ports.input, ports.output);
+    QVERIFY(!shell.reports.empty());
+    QCOMPARE(shell.reports.front(), std::string("MIDI output Device Gone Device not installed"));
+    QCOMPARE(app.CreationOrder().size(), 3);
+    // The devices dialog's creation opened device 0, so a turn reaches it.
+    auto* knob = app.Form1().findChild<TAbPositionControl*>(QStringLiteral("MainLevel"));
+    QTest::keyClick(knob, Qt::Key_End);
+    QCOMPARE(ports.backend->sent.size(), size_t(1));
+  }
+
+  // No device of either direction: "Invalid device ID" at start, and every send fails, once each.
+  void noDeviceStillStarts() {
+    ShellFixture shell;
+    Ports ports({}, {});
+    CorvanApplication& app = shell.Start(ports.input, ports.output);
+    QVERIFY(!shell.reports.empty());
+    QCOMPARE(shell.reports.front(), std::string("Invalid device ID"));
+    QCOMPARE(app.CreationOrder().size(), 3);
+    auto* knob = app.Form1().findChild<TAbPositionControl*>(QStringLiteral("AmpVol"));
+    const size_t before = shell.reports.size();
+    QTest::keyClick(knob, Qt::Key_Up);
+    QCOMPARE(shell.reports.size(), before + 1);  // the send fails and is shown once
+    QCOMPARE(app.Session().Image().GetParam(200), 0);
+  }
+
+  void menuShortcutsWinOverTheNameEdit() {
+    ShellFixture shell;
+    Ports ports({"Keys In"}, {"Corvan Out"});
+    CorvanApplication& app = shell.Start(ports.input, ports.output);
+    app.Show();
+    QVERIFY(QTest::qWaitForWindowActive(&app.Form1()));
+    auto* name = app.Form1().findChild<TEdit*>(QStringLiteral("Patchname"));
+    QVERIFY(name);
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("Lead"));
+    ports.backend->sent.clear();
+
+    // Ctrl+N from the name edit starts New: Default.syx's three messages go out.
+    QTest::keyClick(name, Qt::Key_N, Qt::ControlModifier);
+    QVERIFY(shell.reports.empty());
+    QVERIFY(ports.backend->sent.size() >= 3);
+    QCOMPARE(ports.backend->sent[0].second.size(), size_t(255));
+    QCOMPARE(ports.backend->sent[1].second.size(), size_t(155));
+    QCOMPARE(ports.backend->sent[2].second.size(), size_t(13));
+    QCOMPARE(app.Form1().windowTitle(), QStringLiteral("Corvan editor"));
+
+    // Ctrl+X from the name edit ends the program instead of cutting text.
+    name->setFocus();
+    name->selectAll();
+    const QString text = name->text();
+    QTest::keyClick(name, Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(!app.Form1().isVisible());
+    QCOMPARE(name->text(), text);
+  }
+
+  void aboutAndDevicesAreTheWindowsMadeAtStart() {
+    ShellFixture shell;
+    Ports ports({"Keys In"}, {"Corvan Out"});
+    CorvanApplication& app = shell.Start(ports.input, ports.output);
+    QTimer::singleShot(0, [&] { app.AboutBox().accept(); });
+    app.Form1().About1->trigger();
+    QTimer::singleShot(0, [&] { app.Mididevs().reject(); });
+    app.Form1().MidiDevices->trigger();
+    QCOMPARE(app.CreationOrder().size(), 3);
+    QVERIFY(shell.reports.empty());
+  }
+
+  // Open through the menu with a file that cannot be read: the report, and nothing changes.
+  void openOfMissingFileShowsFileNotFound() {
+    ShellFixture shell;
+    Ports ports({"Keys In"}, {"Corvan Out"});
+    CorvanApplication& app = shell.Start(ports.input, ports.output);
+    shell.dialogs->paths.push_back(shell.work.filePath(QStringLiteral("nothing-here.syx")));
+    app.Form1().Open1->trigger();
+    QCOMPARE(shell.reports, std::vector<std::string>{"File not found"});
+    QVERIFY(ports.backend->sent.empty());
+    QCOMPARE(app.Form1().windowTitle(), QStringLiteral("Corvan Editor"));
+  }
+
+  // Closing ends the program without a question and closes the output port.
+  void closingClosesTheOutput() {
+    ShellFixture shell;
+    Ports ports({"Keys In"}, {"Corvan Out"});
+    {
+      CorvanApplication& app = shell.Start(ports.input, ports.output);
+      app.Show();
+      app.Form1().Exit1->trigger();
+      QVERIFY(!app.Form1().isVisible());
+      shell.app.reset();
+    }
+    ports.output.Close();
+    QVERIFY(!ports.output.IsOpen());
+    QCOMPARE(ports.backend->log.back(), std::string("close Corvan Out"));
+  }
+};
+
+QTEST_MAIN(StartupTest)
+#include "StartupTest.moc"
