@@ -1,0 +1,85 @@
+// The whole editor on a real JACK server: the real window driven through its menu shortcuts, the
+// real MIDI output chosen from the settings file, and what arrives at the receiving port checked
+// byte for byte.
+#include <QTest>
+
+#include "JackClients.h"
+#include "JackServer.h"
+#include "RecordingPort.h"
+#include "ShellFixture.h"
+#include "editor/widgets/TAbPositionControl.h"
+#include "protocol/DataSet.h"
+#include "protocol/PatchFile.h"
+
+using namespace corvan;
+using namespace corvan::testing;
+
+class EndToEndTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { server.Start(); }
+  void cleanupTestCase() { server.Stop(); }
+
+  void openedFileArrivesByteForByteThenItsRefresh() {
+    JackMidiReceiver receiver("midi-monitor");
+    JackGraph devices("keyboard");
+    devices.AddMidiPort("out", false);  // an input device to choose, as a player has one
+
+    ShellFixture shell;
+    shell.WriteSettings("", receiver.PortName());
+    TMidiInput input;
+    TMidiOutput output;
+    CorvanApplication& app = shell.Start(input, output);
+    QCOMPARE(shell.reports, std::vector<std::string>{});
+    QVERIFY(output.IsOpen());
+    QCOMPARE(output.ProductName(), receiver.PortName());
+
+    // The file: the default patch with a few settings of its own.
+    PatchImage file;
+    ReadPatchFile(CORVAN_DEFAULT_SYX, file);
+    file.StoreParam(200, 77);   // AmpVol
+    file.StoreParam(324, 5);    // ChorusPreDel on a half step
+    file.StoreParam(352, 160);  // tempo
+    RecomputeChecksums(file);
+    const QString path = shell.work.filePath(QStringLiteral("Lead.syx"));
+    WritePatchFile(path.toStdString(), file);
+
+    // What the window must send: the three blocks, then what its refresh moves, as a window on a
+    // recording port sends it from the same start state.
+    std::vector<MidiBlock> expected{file.Bytes(kFirstMessage), file.Bytes(kSecondMessage), file.Bytes(kThirdMessage)};
+    {
+      RecordingPort recording;
+      PatchSession twin(recording);
+      TForm1 twinForm(twin);
+      twin.Image() = file;
+      twinForm.RefreshControls();
+      QVERIFY(recording.sent.size() > 10);
+      expected.insert(expected.end(), recording.sent.begin(), recording.sent.end());
+    }
+
+    app.Show();
+    QVERIFY(QTest::qWaitForWindowActive(&app.Form1()));
+    shell.dialogs->paths.push_back(path);
+    QTest::keyClick(&app.Form1(), Qt::Key_O, Qt::ControlModifier);  // File > Open
+    QCOMPARE(shell.reports, std::vector<std::string>{});
+    QCOMPARE(app.Form1().windowTitle(), QStringLiteral("Corvan editor ") + path);
+
+    const auto& got = receiver.WaitFor(expected.size());
+    QCOMPARE(got.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) QVERIFY2(got[i] == expected[i], qPrintable(QString::number(i)));
+
+    // A turn of a knob reaches the device as its data-set message.
+    auto* knob = app.Form1().findChild<TAbPositionControl*>(QStringLiteral("AmpVol"));
+    QTest::keyClick(knob, Qt::Key_Up);
+    const auto& after = receiver.WaitFor(expected.size() + 1);
+    QCOMPARE(after.size(), expected.size() + 1);
+    QCOMPARE(after.back(), BuildDataSetMessage(AddressField(200), 78));
+    QCOMPARE(receiver.Lost(), std::uint64_t(0));
+  }
+
+ private:
+  JackServer server;
+};
+
+QTEST_MAIN(EndToEndTest)
+#include "EndToEndTest.moc"
