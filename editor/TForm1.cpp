@@ -32,7 +32,7 @@ TForm1::~TForm1() = default;
 void TForm1::BuildMenu() {
   // The window's own menu bar, so that the client area is the same on every desktop.
   menuBar()->setNativeMenuBar(false);
-  const auto add = [this](QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut) {
+  const auto add = [](QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut) {
     QAction* action = menu->addAction(caption);
     action->setObjectName(QString::fromLatin1(name));
     action->setShortcut(shortcut);
