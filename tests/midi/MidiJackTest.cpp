@@ -1,0 +1,400 @@
+// The MIDI layer end to end over a real JACK server (dummy backend, no sound card): the device
+// list, selection by name, blocks received byte for byte by jack_midi_dump and by a receiver of
+// our own, a burst that no period can hold, and the faults a user meets.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+
+#include "JackClients.h"
+#include "JackServer.h"
+#include "MidiDump.h"
+#include "midi/JackOutput.h"
+#include "midi/MidiStartup.h"
+#include "midi/TMididevs.h"
+#include "protocol/DataSet.h"
+#include "protocol/ErrorGuard.h"
+#include "protocol/PatchSession.h"
+
+namespace corvan {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::JackGraph;
+using testing::JackMidiReceiver;
+using testing::JackServer;
+using testing::MidiBlock;
+using testing::MidiDump;
+
+MidiBlock DataSet(std::int32_t address, std::int32_t value) { return BuildDataSetMessage(AddressField(address), value); }
+
+// An exclusive block of the given length as a patch file holds them: header, 7-bit data, F7.
+MidiBlock ExclusiveBlock(std::size_t length, int seed) {
+  MidiBlock block(kExclusiveHeader.begin(), kExclusiveHeader.end());
+  while (block.size() < length - 1) block.push_back(static_cast<std::uint8_t>((block.size() * 37 + seed) % 128));
+  block.push_back(kEndOfExclusive);
+  return block;
+}
+
+void Send(TMidiOutput& output, const MidiBlock& block) {
+  output.SendLong(block.data(), static_cast<std::uint16_t>(block.size()));
+}
+
+std::string ErrorOf(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const EmidioutputError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+// Everything written to this process's stdout and stderr while it lives.
+class ConsoleCapture {
+ public:
+  ConsoleCapture() {
+    std::fflush(nullptr);
+    std::string pattern = (fs::temp_directory_path() / "corvan-console-XXXXXX").string();
+    fd_ = ::mkstemp(pattern.data());
+    path_ = pattern;
+    savedOut_ = ::dup(1);
+    savedErr_ = ::dup(2);
+    ::dup2(fd_, 1);
+    ::dup2(fd_, 2);
+  }
+  std::string Stop() {
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    ::dup2(savedOut_, 1);
+    ::dup2(savedErr_, 2);
+    ::close(savedOut_);
+    ::close(savedErr_);
+    ::close(fd_);
+    std::ifstream in(path_);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(path_);
+    return text;
+  }
+
+ private:
+  int fd_ = -1, savedOut_ = -1, savedErr_ = -1;
+  std::string path_;
+};
+
+bool AlsaSequencerPresent() { return fs::exists("/dev/snd/seq"); }
+
+// A JACK server of the test's own, a settings folder of its own, and a client whose ports
+// stand for devices.
+class OverJack : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "corvan-jack-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    settings = pattern;
+    ::setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
+    previousReporter = SetErrorReporter([this](const std::string& text) { reports.push_back(text); });
+  }
+  void TearDown() override {
+    SetErrorReporter(previousReporter);
+    fs::remove_all(settings);
+  }
+  void Store(const std::string& text) { std::ofstream(settings / "CORVAN.INI") << text; }
+
+  JackServer server;
+  std::unique_ptr<JackGraph> graph = std::make_unique<JackGraph>("devices");
+  fs::path settings;
+  std::vector<std::string> reports;
+  ErrorReporter previousReporter;
+};
+
+TEST_F(OverJack, ListsJackPortsByTheirFullNamesWithoutAWordOnTheConsole) {
+  graph->AddMidiPort("synth-in", true);
+  graph->AddMidiPort("keys-out", false);
+  ConsoleCapture console;
+  auto output = std::make_unique<TMidiOutput>();
+  auto input = std::make_unique<TMidiInput>();
+  const std::string printed = console.Stop();
+  EXPECT_EQ(printed, "");
+
+  std::vector<std::string> outputs, inputs;
+  for (int id = 0; id < output->DeviceCount(); ++id) outputs.push_back(output->DeviceName(id));
+  for (int id = 0; id < input->DeviceCount(); ++id) inputs.push_back(input->DeviceName(id));
+  if (!AlsaSequencerPresent()) {
+    EXPECT_EQ(outputs, std::vector<std::string>{"devices:synth-in"});
+    EXPECT_EQ(inputs, std::vector<std::string>{"devices:keys-out"});
+  } else {
+    // ALSA's devices come first; the JACK ports end the list.
+    ASSERT_FALSE(outputs.empty());
+    EXPECT_EQ(outputs.back(), "devices:synth-in");
+    EXPECT_EQ(inputs.back(), "devices:keys-out");
+  }
+  // The count is read once, when the port is created.
+  graph->AddMidiPort("later-in", true);
+  EXPECT_EQ(output->DeviceCount(), static_cast<int>(outputs.size()));
+}
+
+TEST(WithoutJackServer, PortsListNoJackDeviceAndPrintNothing) {
+  ::setenv("JACK_DEFAULT_SERVER", ("corvan-test-nobody-" + std::to_string(::getpid())).c_str(), 1);
+  ::setenv("JACK_NO_START_SERVER", "1", 1);
+  ConsoleCapture console;
+  std::string sendError;
+  {
+    TMidiOutput output;
+    TMidiInput input;
+    if (!AlsaSequencerPresent()) {
+      EXPECT_EQ(output.DeviceCount(), 0);
+      EXPECT_EQ(input.DeviceCount(), 0);
+    }
+    // A JACK device remembered from before cannot be opened now: no server is started for it.
+    output.Open();
+    sendError = ErrorOf([&] { Send(output, DataSet(200, 1)); });
+    EXPECT_EQ(JackOutput::Open("midi-monitor:input"), nullptr);
+  }
+  EXPECT_EQ(console.Stop(), "");
+  if (!AlsaSequencerPresent()) {
+    EXPECT_EQ(sendError, "The MIDI output port is not open");
+  }
+}
+
+TEST_F(OverJack, BlocksOf13And155And255BytesArriveAtJackMidiDumpByteForByte) {
+  MidiDump dump;
+  ASSERT_TRUE(graph->WaitForPort(MidiDump::kPort, true));
+  TMidiOutput output;
+  output.SetProductName(MidiDump::kPort);
+  output.Open();
+  ASSERT_TRUE(output.IsOpen());
+  const std::vector<MidiBlock> blocks = {ExclusiveBlock(13, 1), ExclusiveBlock(155, 2), ExclusiveBlock(255, 3)};
+  for (const MidiBlock& block : blocks) Send(output, block);
+  EXPECT_EQ(dump.WaitFor(blocks.size()), blocks);
+}
+
+TEST_F(OverJack, ARememberedOutputOpensAtStartAndADataSetMessageArrivesByteForByte) {
+  MidiDump dump;
+  ASSERT_TRUE(graph->WaitForPort(MidiDump::kPort, true));
+  const std::string keys = graph->AddMidiPort("keys-out", false);
+  Store("[Midi]\nMidiIn=" + keys + "\nMidiOut=midi-monitor:input\n");
+  TMidiInput input;
+  TMidiOutput output;
+  SelectMidiPorts(input, output);
+  ASSERT_TRUE(output.IsOpen());
+  EXPECT_EQ(output.ProductName(), "midi-monitor:input");
+  EXPECT_EQ(input.ProductName(), keys);
+  ASSERT_TRUE(graph->WaitForConnection(std::string(kJackClientName) + ":" + kJackOutputPortName, MidiDump::kPort, true));
+
+  PatchSession session(output);
+  session.SendParam(200, 100.0f);
+  const MidiBlock expected = {0xF0, 0x41, 0x00, 0x00, 0x23, 0x12, 0x20, 0x01, 0x48, 0x06, 0x04, 0x0D, 0xF7};
+  EXPECT_EQ(dump.WaitFor(1), std::vector<MidiBlock>{expected});
+  EXPECT_EQ(session.Image().GetParam(200), 100);
+}
+
+std::vector<MidiBlock> Burst(std::size_t count) {
+  std::vector<MidiBlock> blocks;
+  for (std::size_t i = 0; i < count; ++i)
+    blocks.push_back(DataSet(static_cast<std::int32_t>(164 + 2 * (i % 95)), static_cast<std::int32_t>(i % 256)));
+  return blocks;
+}
+
+TEST_F(OverJack, FiveThousandDataSetMessagesBackToBackArriveCompleteAndInOrder) {
+  JackMidiReceiver receiver;
+  TMidiOutput output;
+  output.SetProductName(receiver.PortName());
+  output.Open();
+  ASSERT_TRUE(output.IsOpen());
+  const std::vector<MidiBlock> blocks = Burst(5000);
+  for (const MidiBlock& block : blocks) Send(output, block);
+  EXPECT_EQ(receiver.WaitFor(blocks.size()), blocks);
+  EXPECT_EQ(receiver.Lost(), 0u);
+}
+
+TEST_F(OverJack, ClosingLetsEverythingQueuedGoOutFirst) {
+  JackMidiReceiver receiver;
+  TMidiOutput output;
+  output.SetProductName(receiver.PortName());
+  output.Open();
+  const std::vector<MidiBlock> blocks = Burst(5000);
+  for (const MidiBlock& block : blocks) Send(output, block);
+  output.Close();
+  EXPECT_EQ(receiver.Received().size(), blocks.size()) << "all of it was out before Close returned";
+  EXPECT_EQ(receiver.WaitFor(blocks.size()), blocks);
+}
+
+TEST_F(OverJack, TheBlockIsCopiedBeforeSendReturns) {
+  JackMidiReceiver receiver;
+  TMidiOutput output;
+  output.SetProductName(receiver.PortName());
+  output.Open();
+  MidiBlock block = DataSet(200, 1);
+  Send(output, block);
+  block = DataSet(202, 2);  // the caller's buffer changes at once
+  Send(output, block);
+  EXPECT_EQ(receiver.WaitFor(2), (std::vector<MidiBlock>{DataSet(200, 1), DataSet(202, 2)}));
+}
+
+TEST_F(OverJack, ABlockThatNoPeriodCanCarryIsRefusedAndTheNextOnesStillGo) {
+  JackMidiReceiver receiver;
+  TMidiOutput output;
+  output.SetProductName(receiver.PortName());
+  output.Open();
+  const MidiBlock huge = ExclusiveBlock(60000, 4);
+  const std::string error = ErrorOf([&] { Send(output, huge); });
+  EXPECT_NE(error.find("does not fit into a JACK period"), std::string::npos) << error;
+  Send(output, DataSet(200, 7));
+  EXPECT_EQ(receiver.WaitFor(1), std::vector<MidiBlock>{DataSet(200, 7)});
+  output.Close();
+  EXPECT_EQ(receiver.Received().size(), 1u);
+}
+
+TEST_F(OverJack, AFullQueueRaisesAndEveryBlockItTookArrivesInOrder) {
+  JackMidiReceiver receiver;
+  TMidiOutput output;
+  output.SetProductName(receiver.PortName());
+  output.Open();
+  // Blocks of 30,000 bytes: one fits into a period, nine would fill the queue, and they are
+  // handed over far faster than one period.
+  std::vector<MidiBlock> taken;
+  int refused = 0;
+  for (int i = 0; i < 20; ++i) {
+    const MidiBlock block = ExclusiveBlock(30000, i);
+    const std::string error = ErrorOf([&] { Send(output, block); });
+    if (error == "(no error)")
+      taken.push_back(block);
+    else if (error == "The MIDI output buffer is full")
+      ++refused;
+    else
+      ADD_FAILURE() << error;
+  }
+  EXPECT_GT(refused, 0);
+  output.Close();
+  EXPECT_EQ(receiver.WaitFor(taken.size()), taken);
+}
+
+TEST_F(OverJack, AfterTheServerStopsEverySendRaisesAndAnOkWithARunningServerWorksAgain) {
+  auto receiver = std::make_unique<JackMidiReceiver>("receiver");
+  const std::string keys = graph->AddMidiPort("keys-out", false);
+  Store("[Midi]\nMidiIn=" + keys + "\nMidiOut=receiver:in\n");
+  TMidiInput input;
+  TMidiOutput output;
+  TMididevs dialog(input, output);
+  Guarded([&] { SelectMidiPorts(input, output); });
+  Guarded([&] { dialog.FormCreate(); });
+  ASSERT_EQ(reports, std::vector<std::string>{});
+  PatchSession session(output);
+  session.SendParam(200, 10.0f);
+  ASSERT_EQ(receiver->WaitFor(1).size(), 1u);
+
+  server.Stop();
+  for (int i = 0; i < 10; ++i) {
+    Guarded([&] { session.SendParam(200, 50.0f + i); });
+    Guarded([&] { Send(output, ExclusiveBlock(255, i)); });
+  }
+  ASSERT_EQ(reports.size(), 20u);
+  for (const std::string& report : reports) EXPECT_EQ(report, "The JACK server has stopped");
+  EXPECT_EQ(session.Image().GetParam(200), 10) << "a value that was not sent is not stored";
+  receiver.reset();
+  graph.reset();
+
+  server.Start();
+  receiver = std::make_unique<JackMidiReceiver>("receiver");
+  reports.clear();
+  dialog.OKButton->click();
+  EXPECT_EQ(reports, std::vector<std::string>{});
+  ASSERT_TRUE(output.IsOpen());
+  session.SendParam(200, 99.0f);
+  EXPECT_EQ(receiver->WaitFor(1), std::vector<MidiBlock>{DataSet(200, 99)});
+  EXPECT_EQ(session.Image().GetParam(200), 99);
+}
+
+TEST_F(OverJack, AnOkAfterTheServerCameBackWorksAlsoWithoutASendInBetween) {
+  graph.reset();  // the only JACK clients of this process are then the editor's
+  auto dump = std::make_unique<MidiDump>();
+  Store("[Midi]\nMidiOut=midi-monitor:input\n");
+  TMidiInput input;
+  TMidiOutput output;
+  TMididevs dialog(input, output);
+  Guarded([&] { SelectMidiPorts(input, output); });
+  Guarded([&] { dialog.FormCreate(); });
+  ASSERT_TRUE(output.IsOpen());
+  dialog.cMidiOut->setEditText(QString::fromLatin1(MidiDump::kPort));
+
+  dump.reset();
+  server.Stop();
+  server.Start();
+  dump = std::make_unique<MidiDump>();
+  // Watched from outside: a client of this process would meet the old server's state while the
+  // editor's output still holds its client of the stopped server.
+  ASSERT_TRUE(server.WaitForPort(MidiDump::kPort, true));
+  reports.clear();
+  dialog.OKButton->click();
+  EXPECT_EQ(reports, std::vector<std::string>{});
+  Send(output, DataSet(200, 5));
+  EXPECT_EQ(dump->WaitFor(1), std::vector<MidiBlock>{DataSet(200, 5)});
+}
+
+TEST_F(OverJack, TheDeviceDisappearingBeforeTheFirstSendMakesEverySendRaise) {
+  const std::string synth = graph->AddMidiPort("synth-in", true);
+  TMidiOutput output;
+  output.SetProductName(synth);
+  output.Open();
+  ASSERT_TRUE(output.IsOpen());
+  const std::string ours = std::string(kJackClientName) + ":" + kJackOutputPortName;
+  ASSERT_TRUE(graph->WaitForConnection(ours, synth, true));
+  graph->RemovePort(synth);
+  ASSERT_TRUE(graph->WaitForConnection(ours, synth, false));
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(ErrorOf([&] { Send(output, DataSet(200, i)); }), "MIDI output device devices:synth-in is no longer there");
+}
+
+TEST_F(OverJack, AReceiverProgramEndingMakesTheNextSendRaise) {
+  MidiDump dump;
+  ASSERT_TRUE(graph->WaitForPort(MidiDump::kPort, true));
+  TMidiOutput output;
+  output.SetProductName(MidiDump::kPort);
+  output.Open();
+  Send(output, DataSet(200, 1));
+  ASSERT_EQ(dump.WaitFor(1).size(), 1u);
+  dump.Stop();
+  ASSERT_TRUE(graph->WaitForPort(MidiDump::kPort, false));
+  const std::string ours = std::string(kJackClientName) + ":" + kJackOutputPortName;
+  ASSERT_TRUE(graph->WaitForConnection(ours, MidiDump::kPort, false));
+  EXPECT_EQ(ErrorOf([&] { Send(output, DataSet(200, 2)); }), "MIDI output device midi-monitor:input is no longer there");
+}
+
+TEST_F(OverJack, ADeviceGoneBetweenListingAndOpeningLeavesThePortClosedWithoutAMessage) {
+  const std::string synth = graph->AddMidiPort("synth-in", true);
+  TMidiInput input;
+  TMidiOutput output;
+  graph->RemovePort(synth);
+  ASSERT_TRUE(graph->WaitForPort(synth, false));
+  Store("[Midi]\nMidiOut=" + synth + "\n");
+  // No input device here: the selection stops at the input, and the dialog opens device 0.
+  TMididevs dialog(input, output);
+  Guarded([&] { dialog.FormCreate(); });
+  EXPECT_EQ(reports, std::vector<std::string>{});
+  EXPECT_FALSE(output.IsOpen());
+  EXPECT_EQ(ErrorOf([&] { Send(output, DataSet(200, 1)); }), "The MIDI output port is not open");
+}
+
+}  // namespace
+}  // namespace corvan
+
+int main(int argc, char** argv) {
+  // The devices dialog needs an application; no display is needed for it.
+  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,306 @@
+// The MIDI devices dialog over a fake device list: its elements, filling the lists at creation,
+// what OK stores and selects, what the close box leaves alone, and the errors on the way.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "FakeMidiBackend.h"
+#include "midi/MidiStartup.h"
+#include "midi/TMididevs.h"
+#include "protocol/ErrorGuard.h"
+
+using namespace corvan;
+using corvan::testing::FakeMidiBackend;
+using Names = std::vector<std::string>;
+
+namespace {
+
+QStringList Items(const QComboBox* combo) {
+  QStringList items;
+  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+  return items;
+}
+
+std::string FileText(const QString& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+class MididevsTest : public QObject {
+  Q_OBJECT
+
+  // A fresh settings folder, device list, pair of ports and dialog for every test.
+  std::unique_ptr<QTemporaryDir> folder;
+  std::shared_ptr<FakeMidiBackend> backend;
+  std::unique_ptr<TMidiInput> input;
+  std::unique_ptr<TMidiOutput> output;
+  std::unique_ptr<TMididevs> dialog;
+  QStringList reports;
+  ErrorReporter previous;
+
+  QString SettingsFile() const { return folder->path() + QStringLiteral("/CORVAN.INI"); }
+
+  void Store(const char* text) { std::ofstream(SettingsFile().toStdString(), std::ios::binary) << text; }
+
+  void Make(Names inputs, Names outputs) {
+    dialog.reset();
+    output.reset();
+    input.reset();
+    backend = std::make_shared<FakeMidiBackend>(std::move(inputs), std::move(outputs));
+    input = std::make_unique<TMidiInput>(backend);
+    output = std::make_unique<TMidiOutput>(backend);
+    dialog = std::make_unique<TMididevs>(*input, *output);
+  }
+
+  // Start-up as the shell runs it: the selection, then the dialog's creation, each guarded.
+  void StartUp() {
+    Guarded([&] { SelectMidiPorts(*input, *output); });
+    Guarded([&] { dialog->FormCreate(); });
+  }
+
+  // Shows the dialog modally and runs step inside it; returns exec's result.
+  int RunModal(const std::function<void()>& step) {
+    QTimer::singleShot(0, dialog.get(), step);
+    return dialog->exec();
+  }
+
+ private slots:
+  void init() {
+    folder = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", folder->path().toUtf8());
+    reports.clear();
+    previous = SetErrorReporter([this](const std::string& text) { reports << QString::fromStdString(text); });
+    Make({"Keys In", "Pads In"}, {"Synth A", "Corvan USB", "Drum Box"});
+  }
+
+  void cleanup() {
+    dialog.reset();
+    output.reset();
+    input.reset();
+    SetErrorReporter(previous);
+  }
+
+  void hasItsElements() {
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Midi Devices"));
+    QCOMPARE(dialog->size(), QSize(378, 160));
+    const Qt::WindowFlags flags = dialog->windowFlags();
+    QVERIFY(flags & Qt::WindowStaysOnTopHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & Qt::WindowMinMaxButtonsHint));
+    QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));
+
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("Label1")), dialog->Label1);
+    QCOMPARE(dialog->Label1->text(), QStringLiteral("Midi Input device"));
+    QCOMPARE(dialog->Label1->geometry(), QRect(22, 26, 81, 13));
+    QCOMPARE(dialog->Label2->text(), QStringLiteral("Midi Output device"));
+    QCOMPARE(dialog->Label2->geometry(), QRect(22, 58, 89, 13));
+    QVERIFY(!dialog->Label1->autoFillBackground());
+
+    for (QComboBox* combo : {dialog->cMidiIn, dialog->cMidiOut}) {
+      QVERIFY(combo->isEditable());
+      QVERIFY(!combo->hasFrame());
+      QCOMPARE(combo->completer(), nullptr);
+      QCOMPARE(combo->insertPolicy(), QComboBox::NoInsert);
+    }
+    QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("cMidiIn"))->geometry(), QRect(142, 18, 209, 21));
+    QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("cMidiOut"))->geometry(), QRect(142, 58, 209, 21));
+
+    QPushButton* ok = dialog->findChild<QPushButton*>(QStringLiteral("OKButton"));
+    QCOMPARE(ok, dialog->OKButton);
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QCOMPARE(ok->geometry(), QRect(278, 98, 73, 33));
+    QVERIFY(ok->isDefault());
+    QVERIFY(!ok->icon().isNull());
+
+    QCOMPARE(dialog->font().family(), QStringLiteral("Liberation Sans"));
+    QCOMPARE(dialog->font().pixelSize(), 11);
+    QCOMPARE(dialog->Label1->palette().color(QPalette::WindowText), QColor(Qt::black));
+  }
+
+  void tabOrderStartsAtOkWhichHasTheFocus() {
+    QList<QWidget*> focusPath;
+    RunModal([&] {
+      focusPath << dialog->focusWidget();
+      for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+        focusPath << dialog->focusWidget();
+      }
+      dialog->reject();
+    });
+    QCOMPARE(focusPath, (QList<QWidget*>{dialog->OKButton, dialog->cMidiIn, dialog->cMidiOut, dialog->OKButton}));
+  }
+
+  void creationListsDevicesAndShowsTheStoredNames() {
+    Store("[Midi]\nMidiIn=Pads In\nMidiOut=Corvan USB\n");
+    StartUp();
+    QVERIFY(reports.isEmpty());
+    QCOMPARE(Items(dialog->cMidiIn), (QStringList{"Keys In", "Pads In"}));
+    QCOMPARE(Items(dialog->cMidiOut), (QStringList{"Synth A", "Corvan USB", "Drum Box"}));
+    QCOMPARE(dialog->cMidiIn->currentText(), QStringLiteral("Pads In"));
+    QCOMPARE(dialog->cMidiOut->currentText(), QStringLiteral("Corvan USB"));
+    // Closed once and reopened on the device the selection chose; filling the lists changed nothing.
+    QCOMPARE(backend->log, (Names{"open Corvan USB", "close Corvan USB", "open Corvan USB"}));
+    QCOMPARE(output->DeviceID(), 1);
+    QCOMPARE(input->DeviceID(), 1);
+  }
+
+  void withoutSettingsTextsAreEmptyAndDeviceZeroIsOpen() {
+    StartUp();
+    QVERIFY(reports.isEmpty());
+    QCOMPARE(dialog->cMidiIn->currentText(), QString());
+    QCOMPARE(dialog->cMidiOut->currentText(), QString());
+    QCOMPARE(backend->opened, std::string("Synth A"));
+    QVERIFY(!QFile::exists(SettingsFile()));
+  }
+
+  void aStoredNameNotInstalledIsShownAndDeviceZeroOpens() {
+    Store("[Midi]\nMidiOut=Gone Synth\n");
+    StartUp();
+    QCOMPARE(reports, QStringList{"MIDI output Device Gone Synth not installed"});
+    QCOMPARE(dialog->cMidiOut->currentText(), QStringLiteral("Gone Synth"));
+    QCOMPARE(backend->log, (Names{"open Synth A"}));
+  }
+
+  void aStoredInputNotInstalledLeavesTheOutputOnDeviceZero() {
+    Store("[Midi]\nMidiIn=Gone Keys\nMidiOut=Drum Box\n");
+    StartUp();
+    QCOMPARE(reports, QStringList{"MIDI Input Device Gone Keys not installed "});
+    QCOMPARE(backend->opened, std::string("Synth A"));
+    QCOMPARE(dialog->cMidiOut->currentText(), QStringLiteral("Drum Box"));
+  }
+
+  void noDeviceOfADirectionGivesAnEmptyListAndNoError() {
+    Make({}, {"Synth A"});
+    Guarded([&] { dialog->FormCreate(); });
+    QVERIFY(reports.isEmpty());
+    QCOMPARE(dialog->cMidiIn->count(), 0);
+    QCOMPARE(dialog->cMidiOut->count(), 1);
+    Make({"Keys In"}, {});
+    Guarded([&] { dialog->FormCreate(); });
+    QVERIFY(reports.isEmpty());
+    QCOMPARE(dialog->cMidiOut->count(), 0);
+    QVERIFY(!output->IsOpen());
+  }
+
+  void okStoresBothTextsAndReopensTheOutputOnItsName() {
+    StartUp();
+    dialog->cMidiIn->setEditText(QStringLiteral("Pads In"));
+    dialog->cMidiOut->setEditText(QStringLiteral("Drum Box"));
+    backend->log.clear();
+    const int result = RunModal([&] { QTest::mouseClick(dialog->OKButton, Qt::LeftButton); });
+    QCOMPARE(result, int(QDialog::Accepted));
+    QVERIFY(reports.isEmpty());
+    QCOMPARE(FileText(SettingsFile()), std::string("[Midi]\nMidiIn=Pads In\nMidiOut=Drum Box\n"));
+    QCOMPARE(backend->log, (Names{"close Synth A", "open Drum Box"}));
+    // The input name is only stored; the input port takes it at the next start.
+    QCOMPARE(input->DeviceID(), 0);
+    QVERIFY(dialog->isHidden());
+  }
+
+  void okWithAnEmptyOutputTextSelectsDeviceZero() {
+    Store("[Midi]\nMidiOut=Drum Box\n");
+    StartUp();
+    dialog->cMidiOut->setEditText(QString());
+    RunModal([&] { dialog->OKButton->click(); });
+    QVERIFY(reports.isEmpty());
+    QCOMPARE(FileText(SettingsFile()), std::string("[Midi]\nMidiOut=\nMidiIn=\n"));
+    QCOMPARE(backend->opened, std::string("Synth A"));
+    QCOMPARE(output->DeviceID(), 0);
+  }
+
+  void okWithAnUnknownOutputStoresBothAndLeavesThePortClosed() {
+    StartUp();
+    dialog->cMidiIn->setEditText(QStringLiteral("Typed Keys"));
+    dialog->cMidiOut->setEditText(QStringLiteral("corvan usb"));
+    const int result = RunModal([&] { dialog->OKButton->click(); });
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(reports, QStringList{"MIDI output Device corvan usb not installed"});
+    QCOMPARE(FileText(SettingsFile()), std::string("[Midi]\nMidiIn=Typed Keys\nMidiOut=corvan usb\n"));
+    QVERIFY(!output->IsOpen());
+    QVERIFY(dialog->isHidden());
+    // Every send now fails until a good OK.
+    const std::uint8_t block[] = {0xF0, 0xF7};
+    QVERIFY_THROWS_EXCEPTION(EmidioutputError, output->SendLong(block, 2));
+    dialog->cMidiOut->setEditText(QStringLiteral("Corvan USB"));
+    RunModal([&] { dialog->OKButton->click(); });
+    QCOMPARE(backend->opened, std::string("Corvan USB"));
+  }
+
+  void okWithAnUnwritableSettingsFileChangesNoPortAndCloses() {
+    StartUp();
+    // Root ignores file modes; a folder under a regular file binds everyone.
+    const QString plain = folder->path() + QStringLiteral("/plain");
+    std::ofstream(plain.toStdString()) << "x";
+    qputenv("XDG_CONFIG_HOME", (plain + QStringLiteral("/config")).toUtf8());
+    dialog->cMidiOut->setEditText(QStringLiteral("Drum Box"));
+    backend->log.clear();
+    const int result = RunModal([&] { dialog->OKButton->click(); });
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(reports, QStringList{"Unable to write to CORVAN.INI"});
+    QVERIFY(backend->log.empty());
+    QCOMPARE(backend->opened, std::string("Synth A"));
+    QVERIFY(dialog->isHidden());
+  }
+
+  void enterInATypedNamePressesOk() {
+    StartUp();
+    bool wasVisible = false;
+    const int result = RunModal([&] {
+      wasVisible = dialog->isVisible();
+      dialog->cMidiOut->setFocus();
+      dialog->cMidiOut->lineEdit()->selectAll();
+      QTest::keyClicks(dialog->cMidiOut, QStringLiteral("drum box"));
+      QTest::keyClick(dialog->cMidiOut, Qt::Key_Return);
+    });
+    QVERIFY(wasVisible);
+    QCOMPARE(result, int(QDialog::Accepted));
+    // The typed text stays as typed: it neither joins the list nor turns into "Drum Box".
+    QCOMPARE(dialog->cMidiOut->currentText(), QStringLiteral("drum box"));
+    QCOMPARE(Items(dialog->cMidiOut), (QStringList{"Synth A", "Corvan USB", "Drum Box"}));
+    QCOMPARE(reports, QStringList{"MIDI output Device drum box not installed"});
+  }
+
+  void closeBoxWritesNothingAndKeepsTheTextsAsLeft() {
+    StartUp();
+    backend->log.clear();
+    RunModal([&] {
+      dialog->cMidiIn->setEditText(QStringLiteral("Pads In"));
+      dialog->cMidiOut->setEditText(QStringLiteral("Drum Box"));
+      dialog->close();
+    });
+    QVERIFY(!QFile::exists(SettingsFile()));
+    QVERIFY(backend->log.empty());
+    QString shownIn, shownOut;
+    RunModal([&] {
+      shownIn = dialog->cMidiIn->currentText();
+      shownOut = dialog->cMidiOut->currentText();
+      dialog->close();
+    });
+    QCOMPARE(shownIn, QStringLiteral("Pads In"));
+    QCOMPARE(shownOut, QStringLiteral("Drum Box"));
+  }
+
+  void okKeepsOtherSettingsInTheFile() {
+    Store("[Window]\nLeft=3\n\n[Midi]\nMidiOut=Corvan USB\n");
+    StartUp();
+    dialog->cMidiOut->setEditText(QStringLiteral("Drum Box"));
+    RunModal([&] { dialog->OKButton->click(); });
+    QCOMPARE(FileText(SettingsFile()), std::string("[Window]\nLeft=3\n\n[Midi]\nMidiOut=Drum Box\nMidiIn=\n"));
+  }
+};
+
+QTEST_MAIN(MididevsTest)
+#include "MididevsTest.moc"

@@ -1,0 +1,273 @@
+// The settings file: where it lives, what reading finds in a file of any shape, and that writing
+// keeps everything else, creates what is missing, and fails without losing the old file.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "midi/IniFile.h"
+#include "midi/Settings.h"
+
+namespace corvan {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+template <class Work>
+std::string IniErrorOf(Work work) {
+  try {
+    work();
+  } catch (const EIniFileError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+// Each test gets a folder of its own, and XDG_CONFIG_HOME points at a "config" folder in it
+// that does not exist yet.
+class SettingsFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "corvan-settings-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root = pattern;
+    config = root / "config";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    file = config / "CORVAN.INI";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+
+  fs::path root, config, file;
+};
+
+TEST_F(SettingsFile, LivesUnderXdgConfigHomeOrTheHomeConfigFolder) {
+  EXPECT_EQ(SettingsPath(), file.string());
+  ::setenv("HOME", root.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", "", 1);
+  EXPECT_EQ(SettingsPath(), (root / ".config" / "CORVAN.INI").string());
+  ::setenv("XDG_CONFIG_HOME", "relative/config", 1);  // not absolute: ignored, as the desktop's rules say
+  EXPECT_EQ(SettingsPath(), (root / ".config" / "CORVAN.INI").string());
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(SettingsPath(), (root / ".config" / "CORVAN.INI").string());
+}
+
+TEST_F(SettingsFile, MissingFileReadsAsTwoEmptyNamesAndCreatesNothing) {
+  const MidiSettings settings = ReadMidiSettings();
+  EXPECT_EQ(settings.midiIn, "");
+  EXPECT_EQ(settings.midiOut, "");
+  EXPECT_FALSE(fs::exists(config));
+}
+
+TEST_F(SettingsFile, FirstWriteCreatesFolderAndAPlainIniFile) {
+  WriteMidiSettings({"Keys In", "midi-monitor:input"});
+  EXPECT_EQ(ReadAll(file), "[Midi]\nMidiIn=Keys In\nMidiOut=midi-monitor:input\n");
+  EXPECT_EQ(fs::status(config).permissions() & fs::perms::all, fs::perms::owner_all);
+  const MidiSettings back = ReadMidiSettings();
+  EXPECT_EQ(back.midiIn, "Keys In");
+  EXPECT_EQ(back.midiOut, "midi-monitor:input");
+}
+
+TEST_F(SettingsFile, EmptyNamesAreWrittenAsEmptyValues) {
+  WriteMidiSettings({"Keys In", "Synth"});
+  WriteMidiSettings({"", ""});
+  EXPECT_EQ(ReadAll(file), "[Midi]\nMidiIn=\nMidiOut=\n");
+}
+
+struct ValueCase {
+  const char* what;
+  std::string value;
+};
+
+class SettingsValue : public SettingsFile, public ::testing::WithParamInterface<ValueCase> {};
+
+// Names with what other INI code quotes or splits come back exactly.
+TEST_P(SettingsValue, RoundTripsExactly) {
+  WriteMidiSettings({GetParam().value, GetParam().value});
+  const MidiSettings back = ReadMidiSettings();
+  EXPECT_EQ(back.midiIn, GetParam().value);
+  EXPECT_EQ(back.midiOut, GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SettingsValue,
+    ::testing::Values(ValueCase{"comma", "Synth, Port 1"}, ValueCase{"quotes", "\"Quoted\" 'port'"},
+                      ValueCase{"equals", "a=b=c"}, ValueCase{"semicolon", "Port;1 #2"},
+                      ValueCase{"brackets", "[Midi] out"}, ValueCase{"backslash", "C:\\midi\\out"},
+                      ValueCase{"utf8", "Gerät:Eingang ♪"}, ValueCase{"high bytes", std::string("\xC4\xD6\xFF\x80", 4)},
+                      ValueCase{"long", std::string(200000, 'x') + ":end"}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& c : name)
+        if (c == ' ') c = '_';
+      return name;
+    });
+
+TEST_F(SettingsFile, WritingKeepsOtherSectionsKeysAndCommentsInPlace) {
+  WriteAll(file,
+           "; written by hand\n"
+           "[Window]\nLeft=10\nTop=20\n\n"
+           "[Midi]\nMidiOut=Old Synth\nChannel=3\n\n"
+           "[Other]\nMidiOut=not this one\n");
+  WriteMidiSettings({"Keys In", "New Synth"});
+  EXPECT_EQ(ReadAll(file),
+            "; written by hand\n"
+            "[Window]\nLeft=10\nTop=20\n\n"
+            "[Midi]\nMidiOut=New Synth\nChannel=3\nMidiIn=Keys In\n\n"
+            "[Other]\nMidiOut=not this one\n");
+}
+
+TEST_F(SettingsFile, NamesThatDifferInCaseAreTheSameKeyButValuesKeepTheirCase) {
+  WriteAll(file, "[MIDI]\nmidiout=Corvan USB\nMIDIIN = Keys In \n");
+  const MidiSettings read = ReadMidiSettings();
+  EXPECT_EQ(read.midiIn, "Keys In");
+  EXPECT_EQ(read.midiOut, "Corvan USB");
+  WriteMidiSettings({"keys in", "CORVAN USB"});
+  // Updated where they stand, in their own spelling; no second key appears.
+  EXPECT_EQ(ReadAll(file), "[MIDI]\nmidiout=CORVAN USB\nMIDIIN=keys in\n");
+}
+
+TEST_F(SettingsFile, BinaryGarbageReadsAsEmptyAndIsKeptByAWrite) {
+  std::string garbage;
+  for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919 + 13) % 256);
+  WriteAll(file, garbage);
+  MidiSettings read;
+  ASSERT_NO_THROW(read = ReadMidiSettings());
+  WriteMidiSettings({"Keys In", "Synth"});
+  const std::string after = ReadAll(file);
+  EXPECT_NE(after.find("[Midi]\nMidiIn=Keys In\nMidiOut=Synth\n"), std::string::npos);
+  const MidiSettings back = ReadMidiSettings();
+  EXPECT_EQ(back.midiIn, "Keys In");
+  EXPECT_EQ(back.midiOut, "Synth");
+}
+
+TEST_F(SettingsFile, NulBytesAndLoneCarriageReturnsDoNotEndTheFile) {
+  const char text[] = "[Junk]\nA=\0\0\0\r\rB\n[Midi]\nMidiOut=Synth\n";
+  WriteAll(file, std::string(text, sizeof text - 1));
+  EXPECT_EQ(ReadMidiSettings().midiOut, "Synth");
+}
+
+TEST_F(SettingsFile, AnUnterminatedSectionIsNoSection) {
+  WriteAll(file, "[Midi\nMidiOut=Synth\n");
+  EXPECT_EQ(ReadMidiSettings().midiOut, "");
+  WriteMidiSettings({"", "Corvan USB"});
+  EXPECT_EQ(ReadAll(file), "[Midi\nMidiOut=Synth\n\n[Midi]\nMidiIn=\nMidiOut=Corvan USB\n");
+  EXPECT_EQ(ReadMidiSettings().midiOut, "Corvan USB");
+}
+
+TEST_F(SettingsFile, WindowsLineEndsAreKept) {
+  WriteAll(file, "[Midi]\r\nMidiIn=Keys In\r\n");
+  EXPECT_EQ(ReadMidiSettings().midiIn, "Keys In");
+  WriteMidiSettings({"Keys In", "Synth"});
+  EXPECT_EQ(ReadAll(file), "[Midi]\r\nMidiIn=Keys In\r\nMidiOut=Synth\r\n");
+}
+
+TEST_F(SettingsFile, AFolderThatCannotBeCreatedGivesTheUnableToWriteError) {
+  // Root ignores file modes, but nobody makes a folder under a regular file.
+  WriteAll(root / "plain-file", "not a folder");
+  ::setenv("XDG_CONFIG_HOME", (root / "plain-file" / "config").c_str(), 1);
+  EXPECT_EQ(IniErrorOf([] { WriteMidiSettings({"Keys In", "Synth"}); }), "Unable to write to CORVAN.INI");
+  EXPECT_EQ(ReadMidiSettings().midiOut, "");
+}
+
+TEST_F(SettingsFile, ASettingsFileThatIsAFolderReadsEmptyAndCannotBeWritten) {
+  fs::create_directories(file);
+  EXPECT_EQ(ReadMidiSettings().midiOut, "");
+  EXPECT_EQ(IniErrorOf([] { WriteMidiSettings({"Keys In", "Synth"}); }), "Unable to write to CORVAN.INI");
+  EXPECT_TRUE(fs::is_directory(file));
+}
+
+TEST_F(SettingsFile, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
+  WriteMidiSettings({"Keys In", "Synth"});
+  const std::string before = ReadAll(file);
+  // A file size limit makes the write fail after it began (EFBIG), which binds root too.
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &old);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 1024;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const std::string error = IniErrorOf([] { WriteMidiSettings({"Keys In", std::string(4096, 'y')}); });
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &old, nullptr);
+
+  EXPECT_EQ(error, "Unable to write to CORVAN.INI");
+  EXPECT_EQ(ReadAll(file), before);
+  // No temporary file is left beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(config), fs::directory_iterator()), 1);
+}
+
+TEST_F(SettingsFile, ALinkedSettingsFileStaysALink) {
+  const fs::path real = root / "dotfiles" / "CORVAN.INI";
+  WriteAll(real, "[Midi]\nMidiOut=Old\n");
+  fs::create_directories(config);
+  fs::create_symlink(real, file);
+  WriteMidiSettings({"", "New"});
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_EQ(ReadAll(real), "[Midi]\nMidiOut=New\nMidiIn=\n");
+}
+
+TEST(IniFile, ALineBreakInAValueIsRefusedRatherThanSplittingTheFile) {
+  IniFile ini("/nonexistent/CORVAN.INI", "[Midi]\nMidiOut=Synth\n");
+  EXPECT_THROW(ini.WriteString("Midi", "MidiOut", "Synth\n[Evil]\nKey=1"), EIniFileError);
+  EXPECT_THROW(ini.WriteString("Midi", "MidiOut", std::string("a\0b", 3)), EIniFileError);
+  EXPECT_EQ(ini.ReadString("Midi", "MidiOut"), "Synth");
+}
+
+struct ReadCase {
+  const char* what;
+  const char* text;
+  const char* expected;
+};
+
+class IniRead : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(IniRead, FindsMidiOut) {
+  const IniFile ini("CORVAN.INI", GetParam().text);
+  EXPECT_EQ(ini.ReadString("Midi", "MidiOut", "(absent)"), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, IniRead,
+    ::testing::Values(ReadCase{"plain", "[Midi]\nMidiOut=Synth\n", "Synth"},
+                      ReadCase{"no final line end", "[Midi]\nMidiOut=Synth", "Synth"},
+                      ReadCase{"blanks around", "  [ Midi ]  \n  MidiOut  =  Synth A  \n", "Synth A"},
+                      ReadCase{"empty value", "[Midi]\nMidiOut=\n", ""},
+                      ReadCase{"first of two", "[Midi]\nMidiOut=One\nMidiOut=Two\n", "One"},
+                      ReadCase{"second section of the name", "[Midi]\nMidiIn=x\n[Other]\n[Midi]\nMidiOut=Two\n", "Two"},
+                      ReadCase{"other section", "[Other]\nMidiOut=Synth\n", "(absent)"},
+                      ReadCase{"before any section", "MidiOut=Synth\n[Midi]\n", "(absent)"},
+                      ReadCase{"commented out", "[Midi]\n;MidiOut=Synth\n#MidiOut=Synth\n", "(absent)"},
+                      ReadCase{"key without equals", "[Midi]\nMidiOut\n", "(absent)"},
+                      ReadCase{"comment after the section", "[Midi] ; ports\nMidiOut=Synth\n", "Synth"},
+                      ReadCase{"empty file", "", "(absent)"}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& c : name)
+        if (c == ' ') c = '_';
+      return name;
+    });
+
+}  // namespace
+}  // namespace corvan

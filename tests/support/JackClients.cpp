@@ -1,0 +1,167 @@
+#include "JackClients.h"
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#include "midi/ByteRing.h"
+
+namespace corvan::testing {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+jack_client_t* OpenClient(const std::string& name) {
+  jack_status_t status{};
+  jack_client_t* client = jack_client_open(name.c_str(), static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), &status);
+  if (!client) {
+    const char* server = std::getenv("JACK_DEFAULT_SERVER");
+    throw std::runtime_error("JACK client " + name + " cannot be opened on server " + (server ? server : "default") +
+                             " (status " + std::to_string(static_cast<int>(status)) + ")");
+  }
+  return client;
+}
+
+template <class Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (!condition()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// Whether the port is in the port list that every client reads (an editor listing its devices
+// too). A port just registered shows there only after the server's next cycle.
+bool Listed(jack_client_t* client, const std::string& fullName) {
+  bool found = false;
+  if (const char** ports = jack_get_ports(client, nullptr, nullptr, 0)) {
+    for (const char** p = ports; *p && !found; ++p) found = fullName == *p;
+    jack_free(ports);
+  }
+  return found;
+}
+
+void WaitUntilListed(jack_client_t* client, const std::string& fullName) {
+  if (!WaitUntil([&] { return Listed(client, fullName); }, std::chrono::seconds(10)))
+    throw std::runtime_error("JACK port " + fullName + " did not show in the port list");
+}
+
+}  // namespace
+
+struct ReceiverCallback {
+  static int Process(jack_nframes_t frames, void* self) {
+    auto* receiver = static_cast<JackMidiReceiver*>(self);
+    void* buffer = jack_port_get_buffer(receiver->port_, frames);
+    const jack_nframes_t count = jack_midi_get_event_count(buffer);
+    for (jack_nframes_t i = 0; i < count; ++i) {
+      jack_midi_event_t event;
+      if (jack_midi_event_get(&event, buffer, i) != 0) continue;
+      const auto length = static_cast<std::uint32_t>(event.size);
+      if (!receiver->queue_->Write(&length, sizeof length, event.buffer, event.size))
+        receiver->lost_.fetch_add(1);
+    }
+    return 0;
+  }
+};
+
+JackMidiReceiver::JackMidiReceiver(const std::string& clientName, std::size_t queueBytes)
+    : queue_(std::make_unique<ByteRing>(queueBytes)) {
+  client_ = OpenClient(clientName);
+  port_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+  if (!port_) {
+    jack_client_close(client_);
+    throw std::runtime_error("JACK port " + clientName + ":in cannot be registered");
+  }
+  portName_ = jack_port_name(port_);
+  jack_set_process_callback(client_, &ReceiverCallback::Process, this);
+  if (jack_activate(client_) != 0) {
+    jack_client_close(client_);
+    throw std::runtime_error("JACK client " + clientName + " cannot be activated");
+  }
+  WaitUntilListed(client_, portName_);
+}
+
+JackMidiReceiver::~JackMidiReceiver() { jack_client_close(client_); }
+
+void JackMidiReceiver::Drain() {
+  while (queue_->Readable() >= sizeof(std::uint32_t)) {
+    std::uint32_t length = 0;
+    queue_->Peek(0, &length, sizeof length);
+    MidiBlock block(length);
+    queue_->Peek(sizeof length, block.data(), length);
+    queue_->Consume(sizeof length + length);
+    received_.push_back(std::move(block));
+  }
+}
+
+const std::vector<MidiBlock>& JackMidiReceiver::WaitFor(std::size_t count, std::chrono::milliseconds timeout) {
+  WaitUntil(
+      [&] {
+        Drain();
+        return received_.size() >= count;
+      },
+      timeout);
+  return received_;
+}
+
+const std::vector<MidiBlock>& JackMidiReceiver::Received() {
+  Drain();
+  return received_;
+}
+
+std::uint64_t JackMidiReceiver::Lost() const { return lost_.load(); }
+
+JackGraph::JackGraph(const std::string& clientName) : client_(OpenClient(clientName)), clientName_(clientName) {
+  if (jack_activate(client_) != 0) {
+    jack_client_close(client_);
+    throw std::runtime_error("JACK client " + clientName + " cannot be activated");
+  }
+}
+
+JackGraph::~JackGraph() { jack_client_close(client_); }
+
+std::string JackGraph::AddMidiPort(const std::string& name, bool input) {
+  jack_port_t* port =
+      jack_port_register(client_, name.c_str(), JACK_DEFAULT_MIDI_TYPE, input ? JackPortIsInput : JackPortIsOutput, 0);
+  if (!port) throw std::runtime_error("JACK port " + name + " cannot be registered");
+  const std::string fullName = jack_port_name(port);
+  WaitUntilListed(client_, fullName);
+  return fullName;
+}
+
+void JackGraph::RemovePort(const std::string& fullName) {
+  if (jack_port_t* port = jack_port_by_name(client_, fullName.c_str())) jack_port_unregister(client_, port);
+}
+
+bool JackGraph::WaitForPort(const std::string& fullName, bool present, std::chrono::milliseconds timeout) const {
+  return WaitUntil([&] { return Listed(client_, fullName) == present; }, timeout);
+}
+
+bool JackGraph::WaitForConnection(const std::string& from, const std::string& to, bool connected,
+                                  std::chrono::milliseconds timeout) const {
+  return WaitUntil(
+      [&] {
+        jack_port_t* port = jack_port_by_name(client_, from.c_str());
+        const bool now = port && jack_port_connected_to(port, to.c_str());
+        return now == connected;
+      },
+      timeout);
+}
+
+std::vector<std::string> JackGraph::MidiPorts(bool inputs) const {
+  std::vector<std::string> names;
+  if (const char** ports = jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, inputs ? JackPortIsInput : JackPortIsOutput)) {
+    for (const char** p = ports; *p; ++p) names.emplace_back(*p);
+    jack_free(ports);
+  }
+  return names;
+}
+
+}  // namespace corvan::testing

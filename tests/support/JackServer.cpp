@@ -1,0 +1,238 @@
+#include "JackServer.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern "C" char** environ;
+
+namespace corvan::testing {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kStartLimit = std::chrono::seconds(15);
+constexpr auto kStopLimit = std::chrono::seconds(5);
+
+std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path ? path : "/usr/bin:/bin");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  throw std::runtime_error(name + " not found on PATH (Debian package jackd2)");
+}
+
+// Runs a jackd2 tool and returns what it printed on stdout (its stderr goes nowhere).
+std::string RunTool(std::vector<std::string> args) {
+  args[0] = FindProgram(args[0]);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for " + args[0]);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  std::string text;
+  char buffer[4096];
+  while (spawned == 0) {
+    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(out[0]);
+  if (spawned != 0) throw std::runtime_error("cannot run " + args[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+// Asked from outside, so that no client of this process meets the server first.
+bool TakesClients(const std::string& name) {
+  const std::vector<std::string> answer = Lines(RunTool({"jack_wait", "--server", name, "--check"}));
+  return std::find(answer.begin(), answer.end(), "running") != answer.end();
+}
+
+// What jackd said, less its banner.
+std::string LastLines(const std::string& path, std::size_t count) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  const char* banner[] = {"jackdmp", "Copyright", "WARRANTY", "free software", "conditions", "message buffer overruns"};
+  for (std::string line; std::getline(in, line);) {
+    const bool isBanner = std::any_of(std::begin(banner), std::end(banner),
+                                      [&](const char* word) { return line.find(word) != std::string::npos; });
+    if (!line.empty() && !isBanner) lines.push_back(line);
+  }
+  std::string text;
+  for (std::size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) text += " | " + lines[i];
+  return text;
+}
+
+std::filesystem::path TurnFile() {
+  return std::filesystem::temp_directory_path() / ("corvan-jackd-" + std::to_string(::getuid()) + ".lock");
+}
+
+std::string LogFile(const std::string& name) {
+  return (std::filesystem::temp_directory_path() / ("corvan-jackd-" + name + "-" + std::to_string(::getpid()) + ".log")).string();
+}
+
+}  // namespace
+
+JackServer::JackServer(std::string name) {
+  // The lock goes with this process, however it ends.
+  turnLock_ = ::open(TurnFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (turnLock_ < 0) throw std::runtime_error("cannot open " + TurnFile().string());
+  while (::flock(turnLock_, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      ::close(turnLock_);
+      throw std::runtime_error("cannot lock " + TurnFile().string());
+    }
+  }
+  std::vector<std::string> names;
+  if (!name.empty())
+    names.push_back(std::move(name));
+  else
+    for (int i = 0; i < kNames; ++i) names.push_back("corvan-test-" + std::to_string(i));
+
+  std::string failures;
+  for (const std::string& candidate : names) {
+    name_ = candidate;
+    log_ = LogFile(name_);
+    try {
+      Start();
+      return;
+    } catch (const std::exception& e) {
+      failures += std::string(failures.empty() ? "" : "; ") + e.what();
+      std::error_code ec;
+      std::filesystem::remove(log_, ec);
+    }
+  }
+  ::close(turnLock_);
+  throw std::runtime_error(failures);
+}
+
+JackServer::~JackServer() {
+  Stop();
+  std::error_code ec;
+  std::filesystem::remove(log_, ec);
+  if (turnLock_ >= 0) ::close(turnLock_);
+}
+
+void JackServer::Start() {
+  if (Running()) return;
+  ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+  ::setenv("JACK_NO_START_SERVER", "1", 1);
+  ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+
+  std::vector<std::string> args = {FindProgram("jackd"), "--no-realtime", "--name", name_, "-d", "dummy", "-r", "48000",
+                                   "-p",                 "256",           "-C",     "0",   "-P", "0"};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const int log = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    if (log >= 0) ::close(log);
+    throw std::runtime_error("cannot start jackd");
+  }
+  if (pid == 0) {
+    // Only async-signal-safe calls until exec.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(127);
+    const int null = ::open("/dev/null", O_RDONLY);
+    if (null >= 0) ::dup2(null, 0);
+    if (log >= 0) {
+      ::dup2(log, 1);
+      ::dup2(log, 2);
+    }
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  if (log >= 0) ::close(log);
+  pid_ = pid;
+
+  const auto deadline = Clock::now() + kStartLimit;
+  while (!TakesClients(name_)) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      throw std::runtime_error("jackd " + name_ + " ended at start:" + LastLines(log_, 3));
+    }
+    if (Clock::now() > deadline) {
+      Stop();
+      throw std::runtime_error("jackd " + name_ + " did not take clients in time:" + LastLines(log_, 3));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+void JackServer::Stop() {
+  if (!Running()) return;
+  const auto deadline = Clock::now() + kStopLimit;
+  auto nextTerm = Clock::now();
+  int status = 0;
+  while (::waitpid(pid_, &status, WNOHANG) == 0) {
+    if (Clock::now() > deadline) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+      break;
+    }
+    if (Clock::now() >= nextTerm) {
+      ::kill(pid_, SIGTERM);
+      nextTerm = Clock::now() + std::chrono::milliseconds(100);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  pid_ = -1;
+}
+
+std::vector<std::string> JackServer::Ports() const {
+  if (!Running()) return {};
+  return Lines(RunTool({"jack_lsp", "--server", name_}));
+}
+
+bool JackServer::WaitForPort(const std::string& fullName, bool present, std::chrono::milliseconds timeout) const {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    const std::vector<std::string> ports = Ports();
+    if ((std::find(ports.begin(), ports.end(), fullName) != ports.end()) == present) return true;
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+}  // namespace corvan::testing

@@ -1,0 +1,66 @@
+// A JACK server for tests: jackd with the dummy backend (no sound card), under a server name that
+// no other running test uses, so that tests run in parallel; stopped by its process id when the
+// object goes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace corvan::testing {
+
+class JackServer {
+ public:
+  // jackd2 1.9.21 keeps every server of a user in one registry, and while one server starts or
+  // stops, clients fail to connect to the others (measured: 12 of 93 connections). So the
+  // servers of the tests take turns: each JackServer holds one lock file of the user for its
+  // whole life, and a second one, in this or another process, waits for it. (In ctest, give
+  // JACK tests the RESOURCE_LOCK "corvan_jackd" as well, so that a waiting test holds no job.)
+  //
+  // The registry has eight places and gives one back only when its server ends cleanly or a
+  // server of the same name starts again, so the tests use the names "corvan-test-0" up to
+  // "corvan-test-<kNames - 1>", the first one that starts: a killed server blocks nothing for long.
+  static constexpr int kNames = 4;
+
+  // Waits for its turn and starts the server (see Start), under the given name or the first of
+  // the tests' names that starts.
+  explicit JackServer(std::string name = {});
+  // Stops the server if it still runs and gives the turn to the next.
+  ~JackServer();
+  JackServer(const JackServer&) = delete;
+  JackServer& operator=(const JackServer&) = delete;
+
+  // Starts jackd, sets JACK_DEFAULT_SERVER so that every JACK client of this process and of the
+  // programs it starts reaches this server, and waits until the server takes clients. Throws
+  // std::runtime_error, with jackd's last words, when it cannot be started. jackd also ends when
+  // the thread that started it ends, so a crashed test leaves no server behind.
+  //
+  // Restarting after Stop: while any client that this process opened on the stopped server is
+  // still open, libjack keeps that server's state for the whole process, and a client opened
+  // meanwhile on the new server is broken (it may crash when closed). So close this process's
+  // clients of the old server first, or watch the new one only from outside (WaitForPort).
+  void Start();
+  // SIGTERM (repeated: jackd now and then misses one), SIGKILL after a few seconds; returns
+  // when the process is gone.
+  void Stop();
+  bool Running() const { return pid_ > 0; }
+
+  const std::string& Name() const { return name_; }
+  pid_t Pid() const { return pid_; }
+
+  // The server's ports as a separate program (jack_lsp) lists them, so that watching opens no
+  // client in this process.
+  std::vector<std::string> Ports() const;
+  bool WaitForPort(const std::string& fullName, bool present,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+
+ private:
+  std::string name_;
+  int turnLock_ = -1;
+  pid_t pid_ = -1;
+  std::string log_;
+};
+
+}  // namespace corvan::testing
