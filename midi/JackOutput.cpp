@@ -5,6 +5,7 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
@@ -28,6 +29,10 @@ constexpr auto kStallLimit = std::chrono::seconds(1);
 constexpr auto kFirstPeriodLimit = std::chrono::seconds(2);
 
 void SilentJackMessage(const char*) {}
+
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
 }  // namespace
 
@@ -58,6 +63,11 @@ std::unique_ptr<JackOutput> JackOutput::Open(const std::string& target, std::siz
   if (!output->port_) return nullptr;
   jack_set_process_callback(output->client_, &JackCallbacks::Process, output.get());
   jack_on_info_shutdown(output->client_, &JackCallbacks::ServerGone, output.get());
+  // The shutdown notice comes on a thread of libjack's own and may come late; when no period
+  // has run for four periods' time, a send asks the server itself.
+  const jack_nframes_t rate = jack_get_sample_rate(output->client_);
+  const double period = rate ? static_cast<double>(jack_get_buffer_size(output->client_)) / rate : 0.0;
+  output->quietLimitNs_ = std::max<std::int64_t>(static_cast<std::int64_t>(4e9 * period), 20'000'000);
   if (jack_activate(output->client_) != 0) return nullptr;
   const int connected = jack_connect(output->client_, jack_port_name(output->port_), target.c_str());
   if (connected != 0 && connected != EEXIST) return nullptr;
@@ -73,9 +83,15 @@ std::unique_ptr<JackOutput> JackOutput::Open(const std::string& target, std::siz
 }
 
 JackOutput::~JackOutput() {
+  if (client_ && !serverGone_.load(std::memory_order_acquire)) LetQueueDrain();
+  CloseClient();
+}
+
+void JackOutput::CloseClient() {
   if (!client_) return;
-  if (!serverGone_.load(std::memory_order_acquire)) LetQueueDrain();
   jack_client_close(client_);
+  client_ = nullptr;
+  port_ = nullptr;
 }
 
 void JackOutput::LetQueueDrain() {
@@ -103,8 +119,24 @@ void JackOutput::LetQueueDrain() {
 
 std::string JackOutput::PortName() const { return port_ ? jack_port_name(port_) : std::string(); }
 
+
+bool JackOutput::ServerAnswers() {
+  char* uuid = jack_get_uuid_for_client_name(client_, jack_get_client_name(client_));
+  if (!uuid) return false;
+  jack_free(uuid);
+  return true;
+}
+
 void JackOutput::Send(const std::uint8_t* data, std::uint16_t length) {
-  if (serverGone_.load(std::memory_order_acquire)) throw EmidioutputError("The JACK server has stopped");
+  if (!serverGone_.load(std::memory_order_acquire) &&
+      NowNs() - lastCycleNs_.load(std::memory_order_acquire) > quietLimitNs_ && !ServerAnswers())
+    serverGone_.store(true, std::memory_order_release);
+  if (serverGone_.load(std::memory_order_acquire)) {
+    // libjack keeps the stopped server's state for the whole process while any client of it
+    // stays open, and a client opened on a restarted server then fails; so this one goes now.
+    CloseClient();
+    throw EmidioutputError("The JACK server has stopped");
+  }
   const std::uint32_t dropped = dropped_.load(std::memory_order_acquire);
   if (dropped != droppedReported_) {
     const std::uint32_t count = dropped - droppedReported_;
@@ -143,6 +175,7 @@ int JackOutput::Process(std::uint32_t frames) {
     queue_.Peek(kLengthBytes, event, length);
     queue_.Consume(kLengthBytes + length);
   }
+  lastCycleNs_.store(NowNs(), std::memory_order_release);
   cycles_.fetch_add(1, std::memory_order_release);
   return 0;
 }

@@ -43,6 +43,8 @@ class JackOutput final : public MidiOutputConnection {
   JackOutput(std::string target, std::size_t queueBytes);
   int Process(std::uint32_t frames);
   void LetQueueDrain();
+  bool ServerAnswers();
+  void CloseClient();
 
   std::string target_;
   jack_client_t* client_ = nullptr;
@@ -52,6 +54,8 @@ class JackOutput final : public MidiOutputConnection {
   std::atomic<bool> serverGone_{false};
   std::atomic<std::uint32_t> largestEvent_{0};  // what fits into an empty period buffer
   std::atomic<std::uint64_t> cycles_{0};
+  std::atomic<std::int64_t> lastCycleNs_{0};  // steady clock
+  std::int64_t quietLimitNs_ = 0;  // no period for this long: ask the server whether it still runs
   std::atomic<std::uint32_t> dropped_{0};
   std::uint32_t droppedReported_ = 0;
   bool queuedAny_ = false;
