@@ -117,9 +117,6 @@ void JackOutput::LetQueueDrain() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-std::string JackOutput::PortName() const { return port_ ? jack_port_name(port_) : std::string(); }
-
-
 bool JackOutput::ServerAnswers() {
   char* uuid = jack_get_uuid_for_client_name(client_, jack_get_client_name(client_));
   if (!uuid) return false;

@@ -21,7 +21,7 @@ inline constexpr const char* kJackOutputPortName = "out";
 
 class JackOutput final : public MidiOutputConnection {
  public:
-  // Enough for several seconds of data-set messages at the rate a JACK period takes them.
+  // Room for some 17,000 data-set messages: far more than a whole patch and a refresh send at once.
   static constexpr std::size_t kDefaultQueueBytes = 256 * 1024;
 
   // Opens a client on the running server (never starts one) and connects its port to the port
@@ -34,9 +34,6 @@ class JackOutput final : public MidiOutputConnection {
 
   // Queues the block at once; the process callback moves it into the next period with room.
   void Send(const std::uint8_t* data, std::uint16_t length) override;
-
-  // This output's full port name, as other clients see it.
-  std::string PortName() const;
 
  private:
   friend struct JackCallbacks;
