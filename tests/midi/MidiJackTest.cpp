@@ -264,11 +264,13 @@ TEST_F(OverJack, AFullQueueRaisesAndEveryBlockItTookArrivesInOrder) {
   output.SetProductName(receiver.PortName());
   output.Open();
   // Blocks of 30,000 bytes: one fits into a period, nine would fill the queue, and they are
-  // handed over far faster than one period.
+  // handed over far faster than one period. They are made before the first send, so that even a
+  // slow (sanitizer) build hands them over within a period or two.
+  std::vector<MidiBlock> blocks;
+  for (int i = 0; i < 20; ++i) blocks.push_back(ExclusiveBlock(30000, i));
   std::vector<MidiBlock> taken;
   int refused = 0;
-  for (int i = 0; i < 20; ++i) {
-    const MidiBlock block = ExclusiveBlock(30000, i);
+  for (const MidiBlock& block : blocks) {
     const std::string error = ErrorOf([&] { Send(output, block); });
     if (error == "(no error)")
       taken.push_back(block);
