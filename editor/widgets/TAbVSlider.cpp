@@ -2,9 +2,13 @@
 #include "TAbVSlider.h"
 
 #include <QMouseEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+
+#include "Fonts.h"
 
 namespace corvan {
 
@@ -63,6 +67,21 @@ int TAbVSlider::PositionAtY(double y) const {
   return LowestPosition() + int(std::lround(fraction * span));
 }
 
+QRect TAbVSlider::NameRect() const {
+  if (name_.isEmpty()) return {};
+  return {0, height() - kNameHeight, width(), kNameHeight};
+}
+
+QFont TAbVSlider::NameFont() const {
+  const int room = width() - 2 * kNameMargin;
+  if (QFontMetrics(font()).horizontalAdvance(name_) <= room) return font();
+  return NarrowFont(QFontInfo(font()).pixelSize());
+}
+
+QString TAbVSlider::NameText() const {
+  return QFontMetrics(NameFont()).elidedText(name_, Qt::ElideRight, width() - 2 * kNameMargin);
+}
+
 QRect TAbVSlider::TrenchRect() const {
   const Track t = Layout();
   const int centre = t.buttonLeft + t.buttonWidth / 2;
@@ -86,9 +105,9 @@ void TAbVSlider::paintEvent(QPaintEvent*) {
   const Track t = Layout();
   if (ShowValue()) PaintValueBox(p, QRect(0, 0, width(), kValueBoxHeight));
   if (!name_.isEmpty()) {
-    p.setFont(font());
+    p.setFont(NameFont());
     p.setPen(kSilver);
-    p.drawText(QRect(0, height() - kNameHeight, width(), kNameHeight), Qt::AlignHCenter | Qt::AlignVCenter, name_);
+    p.drawText(NameRect().adjusted(kNameMargin, 0, -kNameMargin, 0), Qt::AlignHCenter | Qt::AlignVCenter, NameText());
   }
 
   // Trench, lowered.

@@ -15,6 +15,14 @@ class TAbVSlider : public TAbPositionControl {
   // Name drawn below the slider (the EQ sliders); empty draws none.
   void SetSliderName(const QString& name) { name_ = name; update(); }
   QString SliderName() const { return name_; }
+  // The strip at the bottom where the name stands, and the font and text it is drawn in: the
+  // control's own font where the name fits inside the slider's width with a small margin on each
+  // side, else the narrow cut, elided if even that is too wide. So neighbouring sliders' names,
+  // which stand only a pixel or two apart, never run into each other.
+  QRect NameRect() const;
+  QFont NameFont() const;
+  QString NameText() const;
+  static constexpr int kNameMargin = 2;
 
   // Tick scale: steps, sub-steps per step, tick colour and pointer colour.
   void SetScale(int steps, int subSteps, const QColor& tickColour, const QColor& pointerColour);

@@ -12,6 +12,7 @@
 #include "WindowFixture.h"
 #include "editor/ButtonLooks.h"
 #include "editor/Catalogue.h"
+#include "editor/widgets/TAbVSlider.h"
 
 using namespace corvan;
 using namespace corvan::testing;
@@ -47,6 +48,7 @@ class WindowLayoutTest : public QObject {
   void wheelStepsOnePositionANotch();
   void knobAtItsEndSendsNothingMore();
   void readOutGrowsToTheRight();
+  void eqSliderNamesStayApart();
 };
 
 void WindowLayoutTest::frame() {
@@ -425,6 +427,29 @@ void WindowLayoutTest::readOutGrowsToTheRight() {
   QCOMPARE(label->Text(), QStringLiteral("Mic Setting: 10 cm"));
   QCOMPARE(label->geometry().left(), before.left());
   QVERIFY(label->geometry().width() > before.width());
+}
+
+void WindowLayoutTest::eqSliderNamesStayApart() {
+  WindowFixture w;
+  w.Form().FormCreate();
+  QWidget* client = w.Form().centralWidget();
+  const QImage image = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb panel = PanelColour("EQ").rgb();
+  int named = 0;
+  for (const ControlSpec& spec : Catalogue()) {
+    if (!spec.sliderName) continue;
+    ++named;
+    auto* slider = w.Get<TAbVSlider>(spec.name);
+    QCOMPARE(slider->SliderName(), QString::fromLatin1(spec.sliderName));
+    // Each name is drawn whole, and its slider's outer columns stay clear, so no name touches
+    // the next one (the sliders stand 0 to 2 pixels apart, two of them overlap by one).
+    QCOMPARE(slider->NameText(), slider->SliderName());
+    const QRect strip(slider->mapTo(client, slider->NameRect().topLeft()), slider->NameRect().size());
+    for (int y = strip.top(); y <= strip.bottom(); ++y)
+      for (const int x : {strip.left(), strip.right()})
+        QVERIFY2(image.pixel(x, y) == panel, qPrintable(QStringLiteral("%1 at %2, %3").arg(spec.name).arg(x).arg(y)));
+  }
+  QCOMPARE(named, 9);
 }
 
 QTEST_MAIN(WindowLayoutTest)

@@ -631,6 +631,42 @@ class PositionControlTest : public QObject {
     QVERIFY(FindColour(image, pointer, scale.adjusted(0, -2, 0, 2)).count > 0);
   }
 
+  // The EQ sliders stand 42 wide and at most two pixels apart, so a name drawn wider than its
+  // own slider runs into the next one ("Hi-M-EQLo-M-EQ").
+  void sliderNameStaysInsideItsWidth_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("whole");
+    for (const char* name : {"Hi-EQ", "Hi-M-EQ", "Lo-M-EQ", "Lo-EQ", "Hi-M-f", "Lo-M-f", "Hi-M-Q", "Lo-M-Q", "Level"})
+      QTest::newRow(name) << QString::fromLatin1(name) << true;
+    QTest::newRow("far too long, elided") << QStringLiteral("Lo-Mid-Frequency") << false;
+  }
+  void sliderNameStaysInsideItsWidth() {
+    QFETCH(QString, name);
+    QFETCH(bool, whole);
+    const QColor panel(0x00, 0x59, 0x59);
+    TAbVSlider slider;
+    slider.resize(42, 100);
+    slider.SetBackground(panel);
+    slider.SetRange(-20, 20, -20, 20);
+    slider.SetSliderName(name);
+    const QImage image = Grab(&slider);
+    const QRect strip = slider.NameRect();
+    QVERIFY(!strip.isEmpty());
+    int ink = 0;
+    for (int y = strip.top(); y <= strip.bottom(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        if (image.pixel(x, y) == panel.rgb()) continue;
+        ++ink;
+        QVERIFY2(x >= TAbVSlider::kNameMargin - 1 && x <= image.width() - TAbVSlider::kNameMargin,
+                 qPrintable(QStringLiteral("ink at column %1").arg(x)));
+      }
+    QVERIFY(ink > 0);
+    // The EQ names are shown whole, narrower where they must be; only a name that even the
+    // narrow face cannot hold is cut short.
+    QCOMPARE(slider.NameText() == name, whole);
+    if (!whole) QVERIFY(slider.NameText().endsWith(QChar(0x2026)));
+  }
+
   void fontsAreNamedExplicitly() {
     TAbDial dial;
     TAbVSlider slider;
