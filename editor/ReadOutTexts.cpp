@@ -48,9 +48,11 @@ QString ReadOutText(ReadOutRule rule, double value, int n) {
     case ReadOutRule::DelayTime: return QStringLiteral("%1 ms").arg(static_cast<long long>(n) * 20);
     case ReadOutRule::Milliseconds: return QStringLiteral("%1 ms").arg(n);
     case ReadOutRule::ReverbTime: {
-      QLocale locale = QLocale::system();
-      locale.setNumberOptions(QLocale::OmitGroupSeparator);
-      return locale.toString(value * 0.1, 'f', 1) + QStringLiteral(" s");
+      // Only the decimal separator follows the user's settings; the digits stay 0 to 9, where
+      // a locale's own number formatting would write Arabic-Indic or other digits.
+      QString text = QString::number(value * 0.1, 'f', 1);
+      text.replace(QLatin1Char('.'), QLocale::system().decimalPoint());
+      return text + QStringLiteral(" s");
     }
     case ReadOutRule::None: break;
   }

@@ -139,7 +139,7 @@ int main(int argc, char* argv[]) {
     unsetenv("LC_ALL");
     setenv("LC_NUMERIC", numeric, 1);
   }
-  if (const char* separator = std::getenv("CORVAN_TEST_DECIMAL_SEPARATOR")) gSeparator = QString::fromLatin1(separator);
+  if (const char* separator = std::getenv("CORVAN_TEST_DECIMAL_SEPARATOR")) gSeparator = QString::fromUtf8(separator);
   QApplication app(argc, argv);
   ReadOutTest test;
   return QTest::qExec(&test, argc, argv);
