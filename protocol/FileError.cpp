@@ -15,7 +15,8 @@ using namespace file_error;
 // errno to the code the user sees. The codes are those the original platform gives for the
 // same failure, so the texts read as they always did; where the original's code would say
 // less than one of the four named texts (a read-only file system, an over-long name), the
-// named text wins. An errno missing here is shown as its own number.
+// named text wins. An errno missing here is shown as its own number, unless that number is
+// one of the named codes (EINTR is 4, ESRCH 3): that would misname it, so it is a device error.
 constexpr std::array<std::pair<int, int>, 18> kErrnoCodes{{
     {ENOENT, kFileNotFound},  // kPathNotFound instead when the folder is missing
     {ENOTDIR, kPathNotFound},      // a part of the path is a file, not a folder
@@ -63,6 +64,8 @@ int FileErrorCode(int err, const std::string& path) {
   if (err == ENOENT && !FolderExists(path)) return kPathNotFound;
   for (const auto& [e, code] : kErrnoCodes)
     if (e == err) return code;
+  if (err == kFileNotFound || err == kPathNotFound || err == kTooManyOpenFiles || err == kAccessDenied)
+    return kDeviceError;
   return err;
 }
 

@@ -1,7 +1,10 @@
 // The one table from the system's error numbers to the codes and texts the user sees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <utility>
+#include <vector>
 
 #include "PatchFileFixtures.h"
 #include "protocol/FileError.h"
@@ -44,8 +47,30 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrnoCase{EMFILE, 4}, ErrnoCase{ENFILE, 4}, ErrnoCase{EACCES, 5}, ErrnoCase{EPERM, 5},
                       ErrnoCase{EISDIR, 5}, ErrnoCase{EROFS, 5}, ErrnoCase{ETXTBSY, 32}, ErrnoCase{EBUSY, 32},
                       ErrnoCase{ENOSPC, 112}, ErrnoCase{EFBIG, 112}, ErrnoCase{EDQUOT, 112}, ErrnoCase{EIO, 1117},
+                      // Their own numbers would read as "Too many open files" and "Invalid filename".
+                      ErrnoCase{EINTR, 1117}, ErrnoCase{ESRCH, 1117},
                       // Not in the table: the system's own number.
                       ErrnoCase{EXDEV, EXDEV}, ErrnoCase{ENXIO, ENXIO}));
+
+// An errno that the table leaves to its own number must not read as one of the four named
+// failures: errno 4 (EINTR, a call cut short by a signal) is no "Too many open files".
+TEST(FileErrorCode, OnlyTheirOwnErrnosGiveTheNamedTexts) {
+  testing::TempFolder folder;
+  const std::vector<std::pair<int, std::vector<int>>> named{
+      {2, {ENOENT}},
+      {3, {ENOTDIR, ENAMETOOLONG, ELOOP}},
+      {4, {EMFILE, ENFILE}},
+      {5, {EACCES, EPERM, EISDIR, EROFS}}};
+  for (int err = 1; err < 134; ++err) {
+    const int code = FileErrorCode(err, folder.Path("p.syx"));
+    for (const auto& [text, errnos] : named) {
+      if (code == text) {
+        EXPECT_NE(std::find(errnos.begin(), errnos.end(), err), errnos.end())
+            << "errno " << err << " reads as \"" << FileErrorText(code) << "\"";
+      }
+    }
+  }
+}
 
 TEST(FileErrorCode, NotFoundDependsOnTheFolder) {
   testing::TempFolder folder;
