@@ -16,7 +16,11 @@ class Form1Window : public PatchWindow {
   explicit Form1Window(TForm1& form) : form_(form) {}
   void RefreshControls() override { form_.RefreshControls(); }
   void EnableControls(bool enabled) override { form_.EnableControls(enabled); }
-  void SetCaption(const QString& caption) override { form_.setWindowTitle(caption); }
+  // The toolkit takes "[*]" in a title as its modified mark and drops it; doubled, it is shown
+  // as written, so a path holding it is named exactly.
+  void SetCaption(const QString& caption) override {
+    form_.setWindowTitle(QString(caption).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
+  }
 
  private:
   TForm1& form_;
