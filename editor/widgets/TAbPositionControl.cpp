@@ -22,6 +22,7 @@ void TAbPositionControl::SetRange(int lowestPosition, int highestPosition, doubl
   highestPosition_ = highestPosition;
   lowestValue_ = lowestValue;
   highestValue_ = highestValue;
+  if (InRange()) beyondValue_.reset();
   update();
 }
 
@@ -43,14 +44,21 @@ int TAbPositionControl::NearestPosition(double value) const {
   return lowestPosition_ + static_cast<int>(std::lround(bounded));
 }
 
-void TAbPositionControl::SetPosition(int position) {
+void TAbPositionControl::SetPosition(int position) { MoveTo(position, std::nullopt); }
+
+void TAbPositionControl::SetValue(double value) {
+  const int position = NearestPosition(value);
+  const bool beyond = position < lowestPosition_ || position > highestPosition_;
+  MoveTo(position, beyond ? std::optional<double>(value) : std::nullopt);
+}
+
+void TAbPositionControl::MoveTo(int position, std::optional<double> beyondValue) {
   if (position == position_) return;
   position_ = position;
+  beyondValue_ = beyondValue;
   update();
   if (OnValueChange) OnValueChange(this);
 }
-
-void TAbPositionControl::SetValue(double value) { SetPosition(NearestPosition(value)); }
 
 void TAbPositionControl::StepTo(int position) {
   SetPosition(std::clamp(position, lowestPosition_, highestPosition_));

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QPainter;
 
@@ -32,9 +33,12 @@ class TAbPositionControl : public QWidget {
   int DrawnPosition() const;
   bool InRange() const { return position_ >= lowestPosition_ && position_ <= highestPosition_; }
 
-  double Value() const { return ValueAt(position_); }
+  double Value() const { return beyondValue_ ? *beyondValue_ : ValueAt(position_); }
   double ValueAt(int position) const;
-  // Moves to the nearest position, rounded (std::lround).
+  // Moves to the nearest position, rounded (std::lround). Where that position lies beyond the
+  // limits, the control's value is the value set, not the mapping's: a refresh that puts a
+  // device value outside the scale must send that same value back, and a range whose values
+  // stand a hair below its positions (PreDelay) would otherwise send one less.
   void SetValue(double value);
   int NearestPosition(double value) const;
 
@@ -74,6 +78,9 @@ class TAbPositionControl : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
   void changeEvent(QEvent* event) override;
 
+  // Moves to a new position (and the value kept there, if any); the callback runs only when the
+  // position changes.
+  void MoveTo(int position, std::optional<double> beyondValue);
   // Moves to position p as a user step: kept inside the limits, callback only when it changes.
   void StepTo(int position);
   // A relative step (arrow, page, wheel notch): the target is kept inside the limits, and a step
@@ -96,6 +103,7 @@ class TAbPositionControl : public QWidget {
   double lowestValue_ = 0;
   double highestValue_ = 100;
   int position_ = 0;
+  std::optional<double> beyondValue_;  // the value set from code at a position beyond the limits
   int changeLarge_ = 10;
   bool showValue_ = true;
   QString valueFormat_ = QStringLiteral("##0");

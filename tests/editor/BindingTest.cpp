@@ -155,6 +155,12 @@ void BindingTest::refreshSetsEachConversionBack_data() {
   QTest::newRow("PreDelay 37") << "PreDelay" << 37 << 37;
   QTest::newRow("AmpMicSet 10") << "AmpMicSet" << 10 << -10;
   QTest::newRow("beyond the limits") << "AmpVol" << 200 << 200;
+  // Its values stand a hair below its positions beyond 100: the value set is kept, so the
+  // device value read is the one sent back, not one less.
+  QTest::newRow("PreDelay beyond the limits") << "PreDelay" << 150 << 150;
+  QTest::newRow("PreDelay far beyond") << "PreDelay" << 255 << 255;
+  QTest::newRow("HiMidf beyond the limits") << "HiMidf" << 25 << 5;
+  QTest::newRow("ChorusPreDel beyond, odd") << "ChorusPreDel" << 255 << 255;
 }
 
 void BindingTest::refreshSetsEachConversionBack() {

@@ -161,6 +161,26 @@ class PositionControlTest : public QObject {
     QCOMPARE(moves.positions, std::vector<int>{position});
   }
 
+  // Beyond the limits the value set from code is the control's value (PreDelay's values stand a
+  // hair below its positions there, so the mapping would give one less than was set); a step
+  // back into the range, or new limits around the position, bring back the mapping.
+  void valueSetBeyondTheLimitsIsKept() {
+    auto c = Make(Kind::Dial, 0, 100, 0.0001, 100);
+    c->SetValue(150);
+    QCOMPARE(c->Position(), 150);
+    QCOMPARE(c->Value(), 150.0);
+    QCOMPARE(c->ValueText(), QStringLiteral("150"));
+    c->SetValue(37);
+    QCOMPARE(c->Value(), c->ValueAt(37));
+    c->SetValue(255);
+    QTest::keyClick(c.get(), Qt::Key_Down);
+    QCOMPARE(c->Position(), 100);
+    QCOMPARE(c->Value(), c->ValueAt(100));
+    c->SetValue(120);
+    c->SetRange(0, 200, 0, 400);
+    QCOMPARE(c->Value(), 240.0);
+  }
+
   void callbackOnlyWhenThePositionChanges() {
     auto c = Make(Kind::Dial, 0, 100, 0, 100);
     Moves moves;
