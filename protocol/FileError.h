@@ -34,7 +34,8 @@ class EInOutError : public std::runtime_error {
 std::string FileErrorText(int code);
 
 // The code for errno err met on path. ENOENT is "file not found" only when the folder that
-// should hold path exists; a missing folder makes it "path not found".
+// should hold path exists; a missing folder makes it "path not found". An errno the table does
+// not name keeps its own number, except one that would read as a named code (kDeviceError then).
 int FileErrorCode(int err, const std::string& path);
 
 // Raises the error for errno err met on path.
