@@ -150,20 +150,22 @@ class StartupTest : public QObject {
     QCOMPARE(app.Form1().windowTitle(), QStringLiteral("Corvan Editor"));
   }
 
-  // Closing ends the program without a question and closes the output port.
+  // Closing ends the program without a question; the windows go, then the output port closes
+  // (as in main, where the ports outlive the windows).
   void closingClosesTheOutput() {
     ShellFixture shell;
-    Ports ports({"Keys In"}, {"Corvan Out"});
-    {
-      CorvanApplication& app = shell.Start(ports.input, ports.output);
-      app.Show();
-      app.Form1().Exit1->trigger();
-      QVERIFY(!app.Form1().isVisible());
-      shell.app.reset();
-    }
-    ports.output.Close();
-    QVERIFY(!ports.output.IsOpen());
-    QCOMPARE(ports.backend->log.back(), std::string("close Corvan Out"));
+    auto ports = std::make_unique<Ports>(std::vector<std::string>{"Keys In"}, std::vector<std::string>{"Corvan Out"});
+    const std::shared_ptr<FakeMidiBackend> backend = ports->backend;
+    CorvanApplication& app = shell.Start(ports->input, ports->output);
+    app.Show();
+    app.Form1().Exit1->trigger();
+    QVERIFY(!app.Form1().isVisible());
+    shell.app.reset();
+    QVERIFY(ports->output.IsOpen());
+    QCOMPARE(backend->log.back(), std::string("open Corvan Out"));
+    ports.reset();
+    QCOMPARE(backend->log.back(), std::string("close Corvan Out"));
+    QVERIFY(backend->sent.empty());
   }
 };
 
