@@ -71,6 +71,8 @@ class EndToEndTest : public QObject {
     // A turn of a knob reaches the device as its data-set message.
     auto* knob = app.Form1().findChild<TAbPositionControl*>(QStringLiteral("AmpVol"));
     QTest::keyClick(knob, Qt::Key_Up);
+    QCOMPARE(shell.reports, std::vector<std::string>{});
+    QCOMPARE(app.Session().Image().GetParam(200), 78);
     const auto& after = receiver.WaitFor(expected.size() + 1);
     QCOMPARE(after.size(), expected.size() + 1);
     QCOMPARE(after.back(), BuildDataSetMessage(AddressField(200), 78));
