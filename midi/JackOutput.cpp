@@ -25,7 +25,8 @@ constexpr std::size_t kLengthBytes = sizeof(std::uint16_t);
 // How long a close waits while the queue makes no progress (a stalled server) before it gives up.
 constexpr auto kStallLimit = std::chrono::seconds(1);
 
-// How long an open waits for the first period; a server that runs no period is no use.
+// How long an open waits for the first period that carries the connection; a server that runs
+// no period is no use.
 constexpr auto kFirstPeriodLimit = std::chrono::seconds(2);
 
 void SilentJackMessage(const char*) {}
@@ -72,10 +73,12 @@ std::unique_ptr<JackOutput> JackOutput::Open(const std::string& target, std::siz
   const int connected = jack_connect(output->client_, jack_port_name(output->port_), target.c_str());
   if (connected != 0 && connected != EEXIST) return nullptr;
 
-  // The first period tells how large a block a period can carry; Send needs that to refuse a
+  // A connection takes effect at the start of a later period, and what a period carries before
+  // then reaches nobody; so the open returns once a period has run with the connection in place.
+  // That period also tells how large a block a period can carry, which Send needs to refuse a
   // block that could never go out.
   const auto deadline = Clock::now() + kFirstPeriodLimit;
-  while (output->cycles_.load(std::memory_order_acquire) == 0) {
+  while (!output->connected_.load(std::memory_order_acquire)) {
     if (output->serverGone_.load(std::memory_order_acquire) || Clock::now() > deadline) return nullptr;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -156,6 +159,10 @@ int JackOutput::Process(std::uint32_t frames) {
   jack_midi_clear_buffer(buffer);
   const std::uint32_t largest = static_cast<std::uint32_t>(jack_midi_max_event_size(buffer));
   largestEvent_.store(largest, std::memory_order_release);
+  // The process thread reads the graph of its own period; other threads may see a new
+  // connection before or after the period that carries it.
+  if (!connected_.load(std::memory_order_relaxed) && jack_port_connected_to(port_, target_.c_str()))
+    connected_.store(true, std::memory_order_release);
   while (queue_.Readable() >= kLengthBytes) {
     std::uint16_t length = 0;
     queue_.Peek(0, &length, kLengthBytes);

@@ -51,6 +51,7 @@ class JackOutput final : public MidiOutputConnection {
   std::atomic<bool> serverGone_{false};
   std::atomic<std::uint32_t> largestEvent_{0};  // what fits into an empty period buffer
   std::atomic<std::uint64_t> cycles_{0};
+  std::atomic<bool> connected_{false};  // a period has run with the port connected to target_
   std::atomic<std::int64_t> lastCycleNs_{0};  // steady clock
   std::int64_t quietLimitNs_ = 0;  // no period for this long: ask the server whether it still runs
   std::atomic<std::uint32_t> dropped_{0};

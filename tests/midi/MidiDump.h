@@ -1,5 +1,6 @@
 // jack_midi_dump (from jackd2) as an independent receiver: started on the test's server, its
-// printed lines parsed back into messages.
+// printed lines parsed back into messages. It is watched and stopped from outside this process
+// only, so that it may be started again after the test restarted its server (see JackServer).
 #pragma once
 
 #include <fcntl.h>
@@ -26,30 +27,22 @@ class MidiDump {
   // Its port; the dump registers it under this name.
   static constexpr const char* kPort = "midi-monitor:input";
 
+  // Returns once the dump listens. It registers its port before it activates its client, and the
+  // port of a client that is not active yet takes no connection (an output opening on it stays
+  // closed); so the port must first take one from outside.
   MidiDump() {
     std::string pattern = (std::filesystem::temp_directory_path() / "corvan-midi-dump-XXXXXX").string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) throw std::runtime_error("no temporary file for jack_midi_dump");
     output_ = pattern;
     // Line-buffered, so each message is in the file as soon as it is printed.
-    std::vector<std::string> args = {"/usr/bin/stdbuf", "-oL", "jack_midi_dump"};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const pid_t parent = ::getpid();
-    pid_ = ::fork();
-    if (pid_ < 0) throw std::runtime_error("cannot start jack_midi_dump");
-    if (pid_ == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-      if (::getppid() != parent) ::_exit(127);
-      ::dup2(fd, 1);
-      const int null = ::open("/dev/null", O_RDWR);
-      ::dup2(null, 0);
-      ::dup2(null, 2);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
+    pid_ = Start({"stdbuf", "-oL", "jack_midi_dump"}, fd);
     ::close(fd);
+    if (pid_ < 0) throw std::runtime_error("cannot start jack_midi_dump");
+    if (!WaitUntilListening()) {
+      Stop();
+      throw std::runtime_error("jack_midi_dump did not start listening");
+    }
   }
 
   ~MidiDump() {
@@ -60,10 +53,7 @@ class MidiDump {
 
   // Ends the dump as a device that is unplugged: its port goes away.
   void Stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
+    End(pid_);
     pid_ = -1;
   }
 
@@ -97,6 +87,83 @@ class MidiDump {
   }
 
  private:
+  static std::string Program(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "/usr/bin:/bin");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+      const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "/usr/bin/" + name;
+  }
+
+  // Starts a program with its output going to out (or nowhere) and nothing else open to it; it
+  // ends with this process.
+  static pid_t Start(std::vector<std::string> args, int out = -1) {
+    args[0] = Program(args[0]);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (::getppid() != parent) ::_exit(127);
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::dup2(out >= 0 ? out : null, 1);
+      ::dup2(null, 2);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    return pid;
+  }
+
+  static int Run(std::vector<std::string> args) {
+    const pid_t pid = Start(std::move(args));
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // SIGINT, which jackd2's tools take to close their client cleanly: killed by SIGTERM while a
+  // period runs, a client leaves a synchronous server waiting ten client timeouts for it. The
+  // dump may miss one SIGINT, so it is repeated; SIGKILL after five seconds.
+  static void End(pid_t pid) {
+    if (pid <= 0) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto nextSignal = std::chrono::steady_clock::now();
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return;
+      }
+      if (std::chrono::steady_clock::now() >= nextSignal) {
+        ::kill(pid, SIGINT);
+        nextSignal = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
+  // The connection comes from a sequencer whose one note lies beyond its loop, so it sends
+  // nothing; its port, and with it the connection, goes when it ends.
+  bool WaitUntilListening() const {
+    const std::string source = "corvan-dump-check-" + std::to_string(::getpid());
+    const pid_t sequencer = Start({"jack_midiseq", source, "48000", "48000", "60", "1"});
+    if (sequencer < 0) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool listening = false;
+    while (!listening && std::chrono::steady_clock::now() < deadline) {
+      listening = Run({"jack_connect", source + ":out", kPort}) == 0;
+      if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    End(sequencer);
+    return listening;
+  }
+
   pid_t pid_ = -1;
   std::string output_;
 };

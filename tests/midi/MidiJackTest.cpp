@@ -17,6 +17,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <thread>
 
 #include "JackClients.h"
 #include "JackServer.h"
@@ -263,23 +264,27 @@ TEST_F(OverJack, AFullQueueRaisesAndEveryBlockItTookArrivesInOrder) {
   TMidiOutput output;
   output.SetProductName(receiver.PortName());
   output.Open();
-  // Blocks of 30,000 bytes: one fits into a period, nine would fill the queue, and they are
-  // handed over far faster than one period. They are made before the first send, so that even a
-  // slow (sanitizer) build hands them over within a period or two.
+  ASSERT_TRUE(output.IsOpen());
+  // Blocks of 30,000 bytes: one fits into a period, nine would overfill the queue. The receiver
+  // holds the server's period while they are handed over, so nothing drains meanwhile, however
+  // slow the machine: once the queue is full, every later block is refused too.
   std::vector<MidiBlock> blocks;
-  for (int i = 0; i < 20; ++i) blocks.push_back(ExclusiveBlock(30000, i));
+  for (int i = 0; i < 12; ++i) blocks.push_back(ExclusiveBlock(30000, i));
   std::vector<MidiBlock> taken;
-  int refused = 0;
+  std::vector<std::string> errors;
+  receiver.Hold();
   for (const MidiBlock& block : blocks) {
     const std::string error = ErrorOf([&] { Send(output, block); });
-    if (error == "(no error)")
+    if (error == "(no error)" && errors.empty())
       taken.push_back(block);
-    else if (error == "The MIDI output buffer is full")
-      ++refused;
     else
-      ADD_FAILURE() << error;
+      errors.push_back(error);
   }
-  EXPECT_GT(refused, 0);
+  receiver.Release();
+  // The queue keeps each block with its two-byte length.
+  EXPECT_EQ(taken.size(), JackOutput::kDefaultQueueBytes / (30000 + 2));
+  ASSERT_EQ(errors.size(), blocks.size() - taken.size());
+  for (const std::string& error : errors) EXPECT_EQ(error, "The MIDI output buffer is full");
   output.Close();
   EXPECT_EQ(receiver.WaitFor(taken.size()), taken);
 }
@@ -299,6 +304,11 @@ TEST_F(OverJack, AfterTheServerStopsEverySendRaisesAndAnOkWithARunningServerWork
   ASSERT_EQ(receiver->WaitFor(1).size(), 1u);
 
   server.Stop();
+  // The output learns of the stop from libjack's notice, which comes on a thread of libjack's
+  // own, or, at the latest, at the first send once no period has run for four periods (21 ms
+  // here). A send inside that window still finds a queue to take it, as a message handed over
+  // just before the server ends does; past it every send must raise.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   for (int i = 0; i < 10; ++i) {
     Guarded([&] { session.SendParam(200, 50.0f + i); });
     Guarded([&] { Send(output, ExclusiveBlock(255, i)); });

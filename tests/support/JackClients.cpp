@@ -67,6 +67,11 @@ struct ReceiverCallback {
       if (!receiver->queue_->Write(&length, sizeof length, event.buffer, event.size))
         receiver->lost_.fetch_add(1);
     }
+    if (receiver->holdWanted_.load()) {
+      receiver->holding_.store(true);
+      while (receiver->holdWanted_.load()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      receiver->holding_.store(false);
+    }
     return 0;
   }
 };
@@ -88,7 +93,10 @@ JackMidiReceiver::JackMidiReceiver(const std::string& clientName, std::size_t qu
   WaitUntilListed(client_, portName_);
 }
 
-JackMidiReceiver::~JackMidiReceiver() { jack_client_close(client_); }
+JackMidiReceiver::~JackMidiReceiver() {
+  Release();
+  jack_client_close(client_);
+}
 
 void JackMidiReceiver::Drain() {
   while (queue_->Readable() >= sizeof(std::uint32_t)) {
@@ -117,6 +125,16 @@ const std::vector<MidiBlock>& JackMidiReceiver::Received() {
 }
 
 std::uint64_t JackMidiReceiver::Lost() const { return lost_.load(); }
+
+void JackMidiReceiver::Hold() {
+  holdWanted_.store(true);
+  if (!WaitUntil([&] { return holding_.load(); }, std::chrono::seconds(10))) {
+    holdWanted_.store(false);
+    throw std::runtime_error("JACK receiver " + portName_ + " ran no period to hold");
+  }
+}
+
+void JackMidiReceiver::Release() { holdWanted_.store(false); }
 
 JackGraph::JackGraph(const std::string& clientName) : client_(OpenClient(clientName)), clientName_(clientName) {
   if (jack_activate(client_) != 0) {

@@ -40,6 +40,13 @@ class JackMidiReceiver {
   // Messages that arrived while the queue was full.
   std::uint64_t Lost() const;
 
+  // Keeps the receiver inside its process callback, after it took that period's messages, until
+  // Release. The server runs synchronously (JackServer), so no further period starts meanwhile
+  // and nothing upstream moves on: a sender's queue only fills. Returns once the hold has begun.
+  // Release within ten of the server's client timeouts, or the server gives up on the period.
+  void Hold();
+  void Release();
+
  private:
   friend struct ReceiverCallback;
   void Drain();
@@ -49,6 +56,8 @@ class JackMidiReceiver {
   std::string portName_;
   std::unique_ptr<ByteRing> queue_;
   std::atomic<std::uint64_t> lost_{0};
+  std::atomic<bool> holdWanted_{false};
+  std::atomic<bool> holding_{false};
   std::vector<MidiBlock> received_;
 };
 

@@ -156,8 +156,13 @@ void JackServer::Start() {
   ::setenv("JACK_NO_START_SERVER", "1", 1);
   ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
 
-  std::vector<std::string> args = {FindProgram("jackd"), "--no-realtime", "--name", name_, "-d", "dummy", "-r", "48000",
-                                   "-p",                 "256",           "-C",     "0",   "-P", "0"};
+  // Synchronous, with a generous client timeout: in jackd's default asynchronous mode a period
+  // that a client finishes late is overwritten by the next one, so on a busy machine (the tests
+  // beside a build, on two cores) MIDI between two clients was lost whenever jackd reported an
+  // xrun (4 of 12 bursts of 5,000 messages lost 1,000 or more). Now each period waits until every
+  // client has run, for up to ten client timeouts, and a loaded machine only slows the periods.
+  std::vector<std::string> args = {FindProgram("jackd"), "--no-realtime", "--sync", "--timeout", "2000", "--name", name_,
+                                   "-d", "dummy", "-r", "48000", "-p", "256", "-C", "0", "-P", "0"};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

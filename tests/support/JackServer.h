@@ -1,6 +1,6 @@
 // A JACK server for tests: jackd with the dummy backend (no sound card), under a server name that
 // no other running test uses, so that tests run in parallel; stopped by its process id when the
-// object goes.
+// object goes. It runs synchronously: a period ends only when every client has run in it.
 #pragma once
 
 #include <sys/types.h>
