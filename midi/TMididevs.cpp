@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -128,6 +129,15 @@ void TMididevs::OKButtonPressed() {
   setResult(QDialog::Accepted);
   Guarded([this] { OKButtonClick(); });
   accept();
+}
+
+void TMididevs::keyPressEvent(QKeyEvent* event) {
+  // The dialog has no Cancel button, so Escape ends nothing: only OK and the close box do.
+  if (event->matches(QKeySequence::Cancel)) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void TMididevs::showEvent(QShowEvent* event) {

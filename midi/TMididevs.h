@@ -34,6 +34,7 @@ class TMididevs : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void OKButtonPressed();

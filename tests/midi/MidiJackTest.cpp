@@ -356,6 +356,31 @@ TEST_F(OverJack, AnOkAfterTheServerCameBackWorksAlsoWithoutASendInBetween) {
   EXPECT_EQ(dump->WaitFor(1), std::vector<MidiBlock>{DataSet(200, 5)});
 }
 
+// libjack has much to say when its server goes; none of it reaches the console.
+TEST_F(OverJack, AServerStoppingUnderTheOpenOutputPrintsNothing) {
+  auto receiver = std::make_unique<JackMidiReceiver>();
+  graph.reset();
+  ConsoleCapture console;
+  std::string error;
+  {
+    TMidiOutput output;
+    output.SetProductName(receiver->PortName());
+    output.Open();
+    Send(output, DataSet(200, 1));
+    receiver->WaitFor(1);
+    server.Stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // past the output's detection, as above
+    error = ErrorOf([&] { Send(output, DataSet(200, 2)); });
+    receiver.reset();  // no client of the stopped server stays open (see JackServer::Start)
+    output.Close();
+    output.Open();  // no server now: the port stays closed
+    ErrorOf([&] { Send(output, DataSet(200, 3)); });
+  }
+  const std::string printed = console.Stop();
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(error, "The JACK server has stopped");
+}
+
 TEST_F(OverJack, TheDeviceDisappearingBeforeTheFirstSendMakesEverySendRaise) {
   const std::string synth = graph->AddMidiPort("synth-in", true);
   TMidiOutput output;

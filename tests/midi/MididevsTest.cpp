@@ -293,6 +293,24 @@ class MididevsTest : public QObject {
     QCOMPARE(shownOut, QStringLiteral("Drum Box"));
   }
 
+  // There is no Cancel button: only OK and the close box end the dialog.
+  void escapeEndsNothing() {
+    StartUp();
+    backend->log.clear();
+    QList<bool> visible;
+    RunModal([&] {
+      QTest::keyClick(dialog->OKButton, Qt::Key_Escape);
+      visible << dialog->isVisible();
+      dialog->cMidiOut->setFocus();
+      QTest::keyClick(dialog->cMidiOut, Qt::Key_Escape);
+      visible << dialog->isVisible();
+      dialog->close();
+    });
+    QCOMPARE(visible, (QList<bool>{true, true}));
+    QVERIFY(!QFile::exists(SettingsFile()));
+    QVERIFY(backend->log.empty());
+  }
+
   void okKeepsOtherSettingsInTheFile() {
     Store("[Window]\nLeft=3\n\n[Midi]\nMidiOut=Corvan USB\n");
     StartUp();
