@@ -115,24 +115,24 @@ class TForm1 : public QMainWindow {
   void BuildMenu();
   void BuildWindow();
   QWidget* BuildPanel(QWidget* client, const PanelSpec& panel);
-  QWidget* BuildControl(QWidget* panelClient, const ControlSpec& spec);
+  QWidget* BuildControl(QWidget* panelClient, const ControlSpec& row);
   TLabel* BuildLabel(QWidget* panelClient, const LabelSpec& label, const QString& fallbackName);
-  void ConnectHandler(QWidget* control, const ControlSpec& spec);
+  void ConnectHandler(QWidget* control, const ControlSpec& row);
   void Register(QWidget* widget);
 
   // Binding (TForm1Binding.cpp).
   const ControlSpec& SpecOf(const QObject* control) const;
   void SendPosition(TAbPositionControl& control);
-  void BlankNoteList(const ControlSpec& spec);
+  void BlankNoteList(const ControlSpec& row);
   void ReadOutChange(TAbPositionControl& control);
-  void ShowReadOut(const TAbPositionControl& control, const ControlSpec& spec);
-  void RefreshControl(QWidget* control, const ControlSpec& spec);
+  void ShowReadOut(const TAbPositionControl& control, const ControlSpec& row);
+  void RefreshControl(QWidget* control, const ControlSpec& row);
   void RefreshName(TEdit& edit);
 
   // Mode buttons (TForm1Buttons.cpp).
   void SendState(TColor95Button& button, std::int32_t state);
   void SetState(TColor95Button& button, int state);
-  void RefreshButton(TColor95Button& button, const ControlSpec& spec, std::int32_t v);
+  void RefreshButton(TColor95Button& button, const ControlSpec& row, std::int32_t v);
   void ShowCompType(int state);
   void CaptionWahKnobs(int state);
   void BindWahKnobs(int state);

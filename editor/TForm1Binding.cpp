@@ -19,8 +19,8 @@ const ControlSpec& TForm1::SpecOf(const QObject* control) const { return *specs_
 
 namespace {
 // The value a knob or slider hands to SendParam, by its conversion.
-float DeviceFloat(const ControlSpec& spec, const TAbPositionControl& control) {
-  return static_cast<float>(ToDevice(spec.conversion, control.Value()));
+float DeviceFloat(const ControlSpec& row, const TAbPositionControl& control) {
+  return static_cast<float>(ToDevice(row.conversion, control.Value()));
 }
 }  // namespace
 
@@ -28,21 +28,21 @@ void TForm1::SendPosition(TAbPositionControl& control) {
   session_.SendParam(Tag(&control), DeviceFloat(SpecOf(&control), control));
 }
 
-void TForm1::BlankNoteList(const ControlSpec& spec) {
+void TForm1::BlankNoteList(const ControlSpec& row) {
   // Only what the list shows changes: nothing is sent and its handler does not run.
-  if (spec.blanks) Find<TComboBox>(QString::fromLatin1(spec.blanks))->SetItemIndex(-1);
+  if (row.blanks) Find<TComboBox>(QString::fromLatin1(row.blanks))->SetItemIndex(-1);
 }
 
-void TForm1::ShowReadOut(const TAbPositionControl& control, const ControlSpec& spec) {
-  const int n = PatchSession::DeviceValue(DeviceFloat(spec, control));
-  Find<TLabel>(QString::fromLatin1(spec.readOut.name))->SetText(ReadOutText(spec.readOutRule, control.Value(), n));
+void TForm1::ShowReadOut(const TAbPositionControl& control, const ControlSpec& row) {
+  const int n = PatchSession::DeviceValue(DeviceFloat(row, control));
+  Find<TLabel>(QString::fromLatin1(row.readOut.name))->SetText(ReadOutText(row.readOutRule, control.Value(), n));
 }
 
 void TForm1::ReadOutChange(TAbPositionControl& control) {
-  const ControlSpec& spec = SpecOf(&control);
+  const ControlSpec& row = SpecOf(&control);
   SendPosition(control);
-  ShowReadOut(control, spec);
-  BlankNoteList(spec);
+  ShowReadOut(control, row);
+  BlankNoteList(row);
 }
 
 void TForm1::DialChange(TAbPositionControl* Sender) {
@@ -85,23 +85,23 @@ void TForm1::PatchnameChange(TEdit* Sender) {
 }
 
 void TForm1::RefreshControls() {
-  for (const ControlSpec& spec : Catalogue()) RefreshControl(FindControl(QString::fromLatin1(spec.name)), spec);
+  for (const ControlSpec& row : Catalogue()) RefreshControl(FindControl(QString::fromLatin1(row.name)), row);
 }
 
-void TForm1::RefreshControl(QWidget* control, const ControlSpec& spec) {
+void TForm1::RefreshControl(QWidget* control, const ControlSpec& row) {
   const PatchImage& image = session_.Image();
-  switch (spec.kind) {
+  switch (row.kind) {
     case ControlKind::Knob:
     case ControlKind::Slider:
       // Runs the control's handler, and so sends, only when the position changes.
-      static_cast<TAbPositionControl*>(control)->SetValue(FromDevice(spec.conversion, image.GetParam(Tag(control))));
+      static_cast<TAbPositionControl*>(control)->SetValue(FromDevice(row.conversion, image.GetParam(Tag(control))));
       break;
     case ControlKind::List:
     case ControlKind::NoteList: {
       auto* list = static_cast<TComboBox*>(control);
       list->SetItemIndex(-1);
       // An index that names no item leaves the list empty.
-      list->SetItemIndex(static_cast<int>(FromDevice(spec.conversion, image.GetParam(Tag(control)))));
+      list->SetItemIndex(static_cast<int>(FromDevice(row.conversion, image.GetParam(Tag(control)))));
       break;
     }
     case ControlKind::UpDown:
@@ -109,7 +109,7 @@ void TForm1::RefreshControl(QWidget* control, const ControlSpec& spec) {
       break;
     case ControlKind::OnOffButton:
     case ControlKind::ModeButton:
-      RefreshButton(*static_cast<TColor95Button*>(control), spec, image.GetParam(Tag(control)));
+      RefreshButton(*static_cast<TColor95Button*>(control), row, image.GetParam(Tag(control)));
       break;
     case ControlKind::NameEdit: RefreshName(*static_cast<TEdit*>(control)); break;
     case ControlKind::PositionEdit: break;
@@ -129,7 +129,7 @@ void TForm1::RefreshName(TEdit& edit) {
 }
 
 void TForm1::EnableControls(bool enabled) {
-  for (const ControlSpec& spec : Catalogue()) FindControl(QString::fromLatin1(spec.name))->setEnabled(enabled);
+  for (const ControlSpec& row : Catalogue()) FindControl(QString::fromLatin1(row.name))->setEnabled(enabled);
 }
 
 }  // namespace corvan

@@ -73,10 +73,10 @@ auto Lookup(const NamedHandler<Sender> (&table)[N], const char* name) -> void (T
 }
 
 template <class Sender, std::size_t N>
-auto Require(const NamedHandler<Sender> (&table)[N], const ControlSpec& spec) {
-  const auto handler = Lookup(table, spec.handler);
+auto Require(const NamedHandler<Sender> (&table)[N], const ControlSpec& row) {
+  const auto handler = Lookup(table, row.handler);
   if (!handler)
-    throw std::logic_error(std::string("no handler \"") + (spec.handler ? spec.handler : "") + "\" for " + spec.name);
+    throw std::logic_error(std::string("no handler \"") + (row.handler ? row.handler : "") + "\" for " + row.name);
   return handler;
 }
 
@@ -114,22 +114,22 @@ void TForm1::BuildWindow() {
 
   QHash<QString, QWidget*> panelClients;
   for (const PanelSpec& panel : Panels()) panelClients.insert(QString::fromLatin1(panel.name), BuildPanel(client_, panel));
-  for (const ControlSpec& spec : Catalogue()) {
-    QWidget* panelClient = panelClients.value(QString::fromLatin1(spec.panel));
-    QWidget* control = BuildControl(panelClient, spec);
-    specs_.insert(control, &spec);
+  for (const ControlSpec& row : Catalogue()) {
+    QWidget* panelClient = panelClients.value(QString::fromLatin1(row.panel));
+    QWidget* control = BuildControl(panelClient, row);
+    specs_.insert(control, &row);
     Register(control);
-    const QString name = QString::fromLatin1(spec.name);
-    if (spec.caption.Present()) BuildLabel(panelClient, spec.caption, name + QStringLiteral("Caption"));
-    if (spec.readOut.Present()) {
-      BuildLabel(panelClient, spec.readOut, name + QStringLiteral("ReadOut"));
-      ShowReadOut(*static_cast<TAbPositionControl*>(control), spec);
+    const QString name = QString::fromLatin1(row.name);
+    if (row.caption.Present()) BuildLabel(panelClient, row.caption, name + QStringLiteral("Caption"));
+    if (row.readOut.Present()) {
+      BuildLabel(panelClient, row.readOut, name + QStringLiteral("ReadOut"));
+      ShowReadOut(*static_cast<TAbPositionControl*>(control), row);
     }
   }
   for (const FreeLabelSpec& free : FreeLabels())
     BuildLabel(panelClients.value(QString::fromLatin1(free.panel)), free.label, QString());
   // Handlers last, so that setting the start state runs none.
-  for (const ControlSpec& spec : Catalogue()) ConnectHandler(FindControl(QString::fromLatin1(spec.name)), spec);
+  for (const ControlSpec& row : Catalogue()) ConnectHandler(FindControl(QString::fromLatin1(row.name)), row);
 }
 
 QWidget* TForm1::BuildPanel(QWidget* client, const PanelSpec& panel) {
@@ -166,34 +166,34 @@ TLabel* TForm1::BuildLabel(QWidget* panelClient, const LabelSpec& label, const Q
   return widget;
 }
 
-QWidget* TForm1::BuildControl(QWidget* panelClient, const ControlSpec& spec) {
-  const QColor panelColour = Colour(FindPanel(spec.panel)->colour);
+QWidget* TForm1::BuildControl(QWidget* panelClient, const ControlSpec& row) {
+  const QColor panelColour = Colour(FindPanel(row.panel)->colour);
   QWidget* control = nullptr;
-  switch (spec.kind) {
+  switch (row.kind) {
     case ControlKind::Knob:
     case ControlKind::Slider: {
       TAbPositionControl* position = nullptr;
-      if (spec.kind == ControlKind::Knob) {
+      if (row.kind == ControlKind::Knob) {
         auto* dial = new TAbDial(panelClient);
-        dial->SetBevelSpacing(spec.bevelSpacing);
+        dial->SetBevelSpacing(row.bevelSpacing);
         position = dial;
       } else {
         auto* slider = new TAbVSlider(panelClient);
-        const bool eq = std::string_view(spec.panel) == "EQ";
+        const bool eq = std::string_view(row.panel) == "EQ";
         if (eq)
           slider->SetScale(10, 2, QColor(0x80, 0x80, 0x80), QColor(0x80, 0, 0));
         else
           slider->SetScale(5, 1, QColor(0xC0, 0xC0, 0xC0), QColor(0, 0xFF, 0));
-        if (spec.sliderName) slider->SetSliderName(QString::fromLatin1(spec.sliderName));
+        if (row.sliderName) slider->SetSliderName(QString::fromLatin1(row.sliderName));
         slider->SetValueBoxPen(eq ? QColor(0x80, 0x80, 0x80) : QColor(0xC0, 0xC0, 0xC0));
         position = slider;
       }
-      position->SetRange(spec.lowestPosition, spec.highestPosition, spec.lowestValue, spec.highestValue);
-      position->SetPosition(spec.startPosition);
-      position->SetChangeLarge(spec.changeLarge);
-      position->SetShowValue(spec.showValue);
-      position->SetValueFormat(QString::fromLatin1(spec.valueFormat));
-      position->SetUnit(QString::fromLatin1(spec.unit));
+      position->SetRange(row.lowestPosition, row.highestPosition, row.lowestValue, row.highestValue);
+      position->SetPosition(row.startPosition);
+      position->SetChangeLarge(row.changeLarge);
+      position->SetShowValue(row.showValue);
+      position->SetValueFormat(QString::fromLatin1(row.valueFormat));
+      position->SetUnit(QString::fromLatin1(row.unit));
       position->SetBackground(panelColour);
       control = position;
       break;
@@ -201,8 +201,8 @@ QWidget* TForm1::BuildControl(QWidget* panelClient, const ControlSpec& spec) {
     case ControlKind::OnOffButton:
     case ControlKind::ModeButton: {
       auto* button = new TColor95Button(panelClient);
-      button->SetCaption(QString::fromLatin1(spec.items[static_cast<std::size_t>(spec.startState)]));
-      button->SetColor(spec.kind == ControlKind::OnOffButton ? OnOffColour(spec.startState) : StateColour(spec.startState));
+      button->SetCaption(QString::fromLatin1(row.items[static_cast<std::size_t>(row.startState)]));
+      button->SetColor(row.kind == ControlKind::OnOffButton ? OnOffColour(row.startState) : StateColour(row.startState));
       control = button;
       break;
     }
@@ -210,16 +210,16 @@ QWidget* TForm1::BuildControl(QWidget* panelClient, const ControlSpec& spec) {
     case ControlKind::NoteList: {
       auto* list = new TComboBox(panelClient);
       QStringList items;
-      for (const char* item : spec.items) items << QString::fromLatin1(item);
+      for (const char* item : row.items) items << QString::fromLatin1(item);
       list->SetItems(items);
       control = list;
       break;
     }
     case ControlKind::UpDown: {
       auto* upDown = new TUpDown(panelClient);
-      upDown->SetRange(spec.lowestPosition, spec.highestPosition);
+      upDown->SetRange(row.lowestPosition, row.highestPosition);
       upDown->SetBuddy(Find<TEdit>(QStringLiteral("tAmpPos")));
-      upDown->SetPosition(spec.startPosition);
+      upDown->SetPosition(row.startPosition);
       control = upDown;
       break;
     }
@@ -238,19 +238,19 @@ QWidget* TForm1::BuildControl(QWidget* panelClient, const ControlSpec& spec) {
       break;
     }
   }
-  control->setObjectName(QString::fromLatin1(spec.name));
-  control->setGeometry(spec.left, spec.top, spec.width, spec.height);
-  if (spec.tag >= 0) SetTag(control, spec.tag);
+  control->setObjectName(QString::fromLatin1(row.name));
+  control->setGeometry(row.left, row.top, row.width, row.height);
+  if (row.tag >= 0) SetTag(control, row.tag);
   // Menu shortcuts come before what an edit would claim.
   control->installEventFilter(this);
   return control;
 }
 
-void TForm1::ConnectHandler(QWidget* control, const ControlSpec& spec) {
-  switch (spec.kind) {
+void TForm1::ConnectHandler(QWidget* control, const ControlSpec& row) {
+  switch (row.kind) {
     case ControlKind::Knob:
     case ControlKind::Slider: {
-      const auto handler = Require(kPositionHandlers, spec);
+      const auto handler = Require(kPositionHandlers, row);
       static_cast<TAbPositionControl*>(control)->OnValueChange = [this, handler](TAbPositionControl* sender) {
         (this->*handler)(sender);
       };
@@ -258,23 +258,23 @@ void TForm1::ConnectHandler(QWidget* control, const ControlSpec& spec) {
     }
     case ControlKind::OnOffButton:
     case ControlKind::ModeButton: {
-      const auto handler = Require(kButtonHandlers, spec);
+      const auto handler = Require(kButtonHandlers, row);
       static_cast<TColor95Button*>(control)->OnClick = [this, handler](TColor95Button* sender) { (this->*handler)(sender); };
       break;
     }
     case ControlKind::List:
     case ControlKind::NoteList: {
-      const auto handler = Require(kListHandlers, spec);
+      const auto handler = Require(kListHandlers, row);
       static_cast<TComboBox*>(control)->OnChange = [this, handler](TComboBox* sender, int) { (this->*handler)(sender); };
       break;
     }
     case ControlKind::UpDown: {
-      const auto handler = Require(kUpDownHandlers, spec);
+      const auto handler = Require(kUpDownHandlers, row);
       static_cast<TUpDown*>(control)->OnClick = [this, handler](TUpDown* sender) { (this->*handler)(sender); };
       break;
     }
     case ControlKind::NameEdit: {
-      const auto handler = Require(kEditHandlers, spec);
+      const auto handler = Require(kEditHandlers, row);
       static_cast<TEdit*>(control)->OnChange = [this, handler](TEdit* sender) { (this->*handler)(sender); };
       break;
     }

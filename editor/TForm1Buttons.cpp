@@ -59,9 +59,9 @@ void TForm1::SendState(TColor95Button& button, std::int32_t state) {
 
 // Caption first, then colour.
 void TForm1::SetState(TColor95Button& button, int state) {
-  const ControlSpec& spec = SpecOf(&button);
-  button.SetCaption(QString::fromLatin1(spec.items[static_cast<std::size_t>(state)]));
-  button.SetColor(spec.kind == ControlKind::OnOffButton ? OnOffColour(state) : StateColour(state));
+  const ControlSpec& row = SpecOf(&button);
+  button.SetCaption(QString::fromLatin1(row.items[static_cast<std::size_t>(state)]));
+  button.SetColor(row.kind == ControlKind::OnOffButton ? OnOffColour(state) : StateColour(state));
 }
 
 void TForm1::SetLabelText(const char* name, const QString& text) { Find<TLabel>(QString::fromLatin1(name))->SetText(text); }
@@ -163,17 +163,17 @@ void TForm1::WAHTypeClick(TColor95Button* Sender) {
   FlipWahAutoControls();
 }
 
-void TForm1::RefreshButton(TColor95Button& button, const ControlSpec& spec, std::int32_t v) {
-  if (spec.kind == ControlKind::OnOffButton) {
+void TForm1::RefreshButton(TColor95Button& button, const ControlSpec& row, std::int32_t v) {
+  if (row.kind == ControlKind::OnOffButton) {
     button.SetColor(OnOffColour(v));
     button.SetCaption(OnOffCaption(v));
     return;
   }
   button.SetColor(StateColour(v));
-  const int state = v >= 0 && static_cast<std::size_t>(v) < spec.items.size() ? v : spec.otherValueState;
-  button.SetCaption(QString::fromLatin1(spec.items[static_cast<std::size_t>(state)]));
+  const int state = v >= 0 && static_cast<std::size_t>(v) < row.items.size() ? v : row.otherValueState;
+  button.SetCaption(QString::fromLatin1(row.items[static_cast<std::size_t>(state)]));
   // What hangs on the button, set outright; no knob is given a value here.
-  const std::string_view name = spec.name;
+  const std::string_view name = row.name;
   if (name == "CompType") {
     ShowCompType(state);
   } else if (name == "WAHType") {

@@ -20,15 +20,15 @@ using corvan::ControlSpec;
 // 50 controls. The WAH type is Auto in both, so the WAH knobs read 184 and 186.
 corvan::PatchImage MovingImage(int shift) {
   corvan::PatchImage image;
-  for (const ControlSpec& spec : Catalogue()) {
-    if (spec.tag < 0) continue;
-    if (spec.IsKnobOrSlider()) {
-      const int position = spec.lowestPosition + 1 + shift;
-      image.StoreParam(spec.tag, static_cast<std::int32_t>(corvan::ToDevice(
-                                     spec.conversion, spec.conversion == corvan::Conversion::Double ? position / 2.0
+  for (const ControlSpec& row : Catalogue()) {
+    if (row.tag < 0) continue;
+    if (row.IsKnobOrSlider()) {
+      const int position = row.lowestPosition + 1 + shift;
+      image.StoreParam(row.tag, static_cast<std::int32_t>(corvan::ToDevice(
+                                     row.conversion, row.conversion == corvan::Conversion::Double ? position / 2.0
                                                                                                     : position)));
-    } else if (spec.IsButton()) {
-      image.StoreParam(spec.tag, 1);
+    } else if (row.IsButton()) {
+      image.StoreParam(row.tag, 1);
     }
   }
   image.StoreParam(184, 1 + shift);

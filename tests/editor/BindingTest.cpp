@@ -14,22 +14,22 @@ namespace {
 // the WAH type Auto so that the WAH knobs are read from 184 and 186.
 void FillMovingImage(WindowFixture& w) {
   int value = 1;
-  for (const ControlSpec& spec : Catalogue()) {
-    if (spec.tag < 0) continue;
-    if (spec.IsKnobOrSlider()) {
+  for (const ControlSpec& row : Catalogue()) {
+    if (row.tag < 0) continue;
+    if (row.IsKnobOrSlider()) {
       // Inside the range, away from the start position.
-      const int span = spec.highestPosition - spec.lowestPosition;
-      int position = spec.lowestPosition + (value++ % span);
-      if (position == spec.startPosition) position = position == spec.highestPosition ? position - 1 : position + 1;
-      const int device = int(ToDevice(spec.conversion, spec.kind == ControlKind::Knob &&
-                                                               spec.conversion == Conversion::Double
+      const int span = row.highestPosition - row.lowestPosition;
+      int position = row.lowestPosition + (value++ % span);
+      if (position == row.startPosition) position = position == row.highestPosition ? position - 1 : position + 1;
+      const int device = int(ToDevice(row.conversion, row.kind == ControlKind::Knob &&
+                                                               row.conversion == Conversion::Double
                                                            ? position / 2.0
                                                            : position));
-      w.Put(spec.tag, device);
-    } else if (spec.IsButton()) {
-      w.Put(spec.tag, 1);
-    } else if (spec.kind == ControlKind::List) {
-      w.Put(spec.tag, 2);
+      w.Put(row.tag, device);
+    } else if (row.IsButton()) {
+      w.Put(row.tag, 1);
+    } else if (row.kind == ControlKind::List) {
+      w.Put(row.tag, 2);
     }
   }
   // The Auto-mode WAH knobs, and what the Pedal addresses hold (the WAH mode and polarity).
@@ -294,9 +294,9 @@ void BindingTest::refreshMovesOnlyWhatDiffers() {
   // Every knob and slider moved, so each sent its parameter once, with the stored value, in
   // creation order; nothing else was sent.
   std::vector<Sent> expected;
-  for (const ControlSpec& spec : Catalogue())
-    if (spec.IsKnobOrSlider()) {
-      const int address = Tag(w.Widget(spec.name));
+  for (const ControlSpec& row : Catalogue())
+    if (row.IsKnobOrSlider()) {
+      const int address = Tag(w.Widget(row.name));
       expected.push_back({address, before.GetParam(address)});
     }
   QCOMPARE(int(expected.size()), 50);
@@ -454,7 +454,7 @@ void BindingTest::refreshWritesTheNameWithoutSending() {
 void BindingTest::enableControls() {
   WindowFixture w;
   w.Form().EnableControls(false);
-  for (const ControlSpec& spec : Catalogue()) QVERIFY2(!w.Widget(spec.name)->isEnabled(), spec.name);
+  for (const ControlSpec& row : Catalogue()) QVERIFY2(!w.Widget(row.name)->isEnabled(), row.name);
   // Labels and panels are not touched.
   for (const char* name : {"lRevLoCut", "AmpVolCaption", "PreAmpTitle", "PreAmp", "EQ"})
     QVERIFY2(w.Widget(name)->isEnabled(), name);
@@ -463,7 +463,7 @@ void BindingTest::enableControls() {
   QTest::mouseClick(w.Button("AmpOn"), Qt::LeftButton);
   QVERIFY(w.Messages().empty());
   w.Form().EnableControls(true);
-  for (const ControlSpec& spec : Catalogue()) QVERIFY2(w.Widget(spec.name)->isEnabled(), spec.name);
+  for (const ControlSpec& row : Catalogue()) QVERIFY2(w.Widget(row.name)->isEnabled(), row.name);
 }
 
 void BindingTest::disabledControlsAreStillRefreshed() {

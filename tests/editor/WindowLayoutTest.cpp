@@ -164,15 +164,15 @@ void WindowLayoutTest::panelsOnTheGrab() {
 
 void WindowLayoutTest::everyControlAtItsPlace() {
   WindowFixture w;
-  for (const ControlSpec& spec : Catalogue()) {
-    QWidget* control = w.Widget(spec.name);
-    QWidget* panel = w.Widget(spec.panel);
-    const PanelSpec& p = *FindPanel(spec.panel);
-    QVERIFY2(panel->isAncestorOf(control), spec.name);
+  for (const ControlSpec& row : Catalogue()) {
+    QWidget* control = w.Widget(row.name);
+    QWidget* panel = w.Widget(row.panel);
+    const PanelSpec& p = *FindPanel(row.panel);
+    QVERIFY2(panel->isAncestorOf(control), row.name);
     // Positions are within the panel's client area, inside its 2-pixel border.
-    QCOMPARE(InClient(control, panel), QRect(spec.left + 2, spec.top + 2, spec.width, spec.height));
-    QVERIFY2(spec.left + 2 + spec.width <= p.width - 2 && spec.top + 2 + spec.height <= p.height - 2, spec.name);
-    if (spec.tag >= 0) QCOMPARE(Tag(control), spec.tag);
+    QCOMPARE(InClient(control, panel), QRect(row.left + 2, row.top + 2, row.width, row.height));
+    QVERIFY2(row.left + 2 + row.width <= p.width - 2 && row.top + 2 + row.height <= p.height - 2, row.name);
+    if (row.tag >= 0) QCOMPARE(Tag(control), row.tag);
   }
   // Sizes as the layout gives them.
   QCOMPARE(w.Widget("AmpVol")->size(), QSize(33, 57));
@@ -277,14 +277,14 @@ void WindowLayoutTest::startButtons() {
 
 void WindowLayoutTest::startPositions() {
   WindowFixture w;
-  for (const ControlSpec& spec : Catalogue()) {
-    if (spec.kind == ControlKind::Knob) QCOMPARE(w.Position(spec.name)->Position(), 0);
-    if (spec.IsList()) {
-      QCOMPARE(w.List(spec.name)->ItemIndex(), -1);
-      QCOMPARE(w.List(spec.name)->Text(), QString());
-      QCOMPARE(w.List(spec.name)->count(), int(spec.items.size()));
+  for (const ControlSpec& row : Catalogue()) {
+    if (row.kind == ControlKind::Knob) QCOMPARE(w.Position(row.name)->Position(), 0);
+    if (row.IsList()) {
+      QCOMPARE(w.List(row.name)->ItemIndex(), -1);
+      QCOMPARE(w.List(row.name)->Text(), QString());
+      QCOMPARE(w.List(row.name)->count(), int(row.items.size()));
     }
-    QVERIFY2(w.Widget(spec.name)->isEnabled(), spec.name);
+    QVERIFY2(w.Widget(row.name)->isEnabled(), row.name);
   }
   QVERIFY(!w.Position("ReverbTime")->InRange());  // one step below its range
   for (const char* gain : {"HiEQ", "HiMidEQ", "LoMidEQ", "LoEQ", "EQLevel"}) QCOMPARE(w.Position(gain)->Position(), 0);
@@ -436,18 +436,18 @@ void WindowLayoutTest::eqSliderNamesStayApart() {
   const QImage image = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
   const QRgb panel = PanelColour("EQ").rgb();
   int named = 0;
-  for (const ControlSpec& spec : Catalogue()) {
-    if (!spec.sliderName) continue;
+  for (const ControlSpec& row : Catalogue()) {
+    if (!row.sliderName) continue;
     ++named;
-    auto* slider = w.Get<TAbVSlider>(spec.name);
-    QCOMPARE(slider->SliderName(), QString::fromLatin1(spec.sliderName));
+    auto* slider = w.Get<TAbVSlider>(row.name);
+    QCOMPARE(slider->SliderName(), QString::fromLatin1(row.sliderName));
     // Each name is drawn whole, and its slider's outer columns stay clear, so no name touches
     // the next one (the sliders stand 0 to 2 pixels apart, two of them overlap by one).
     QCOMPARE(slider->NameText(), slider->SliderName());
     const QRect strip(slider->mapTo(client, slider->NameRect().topLeft()), slider->NameRect().size());
     for (int y = strip.top(); y <= strip.bottom(); ++y)
       for (const int x : {strip.left(), strip.right()})
-        QVERIFY2(image.pixel(x, y) == panel, qPrintable(QStringLiteral("%1 at %2, %3").arg(spec.name).arg(x).arg(y)));
+        QVERIFY2(image.pixel(x, y) == panel, qPrintable(QStringLiteral("%1 at %2, %3").arg(row.name).arg(x).arg(y)));
   }
   QCOMPARE(named, 9);
 }

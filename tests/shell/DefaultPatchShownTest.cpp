@@ -28,20 +28,20 @@ class DefaultPatchShownTest : public QObject {
     form.RefreshControls();
     QVERIFY(session.Image() == loaded);  // a refresh sends back what it read
 
-    for (const ControlSpec& spec : Catalogue()) {
-      const QString name = QString::fromLatin1(spec.name);
+    for (const ControlSpec& row : Catalogue()) {
+      const QString name = QString::fromLatin1(row.name);
       QWidget* control = form.FindControl(name);
-      QVERIFY2(control, spec.name);
-      switch (spec.kind) {
+      QVERIFY2(control, row.name);
+      switch (row.kind) {
         case ControlKind::Knob:
         case ControlKind::Slider: {
           auto* c = qobject_cast<TAbPositionControl*>(control);
-          QVERIFY2(c->Position() >= c->LowestPosition() && c->Position() <= c->HighestPosition(), spec.name);
+          QVERIFY2(c->Position() >= c->LowestPosition() && c->Position() <= c->HighestPosition(), row.name);
           break;
         }
         case ControlKind::List: {
           auto* c = qobject_cast<TComboBox*>(control);
-          QVERIFY2(c->ItemIndex() >= 0, spec.name);
+          QVERIFY2(c->ItemIndex() >= 0, row.name);
           break;
         }
         case ControlKind::NoteList:  // the knob beside it holds a plain rate or time
@@ -49,17 +49,17 @@ class DefaultPatchShownTest : public QObject {
           break;
         case ControlKind::UpDown: {
           auto* c = qobject_cast<TUpDown*>(control);
-          QVERIFY2(c->Position() >= c->Minimum() && c->Position() <= c->Maximum(), spec.name);
+          QVERIFY2(c->Position() >= c->Minimum() && c->Position() <= c->Maximum(), row.name);
           break;
         }
         case ControlKind::OnOffButton:
         case ControlKind::ModeButton: {
           auto* c = qobject_cast<TColor95Button*>(control);
           bool named = false;
-          for (const char* state : spec.items) named = named || c->Caption() == QLatin1String(state);
-          QVERIFY2(named, spec.name);
-          const int v = session.Image().GetParam(spec.tag);
-          QVERIFY2(v >= 0 && v < static_cast<int>(spec.items.size()), spec.name);
+          for (const char* state : row.items) named = named || c->Caption() == QLatin1String(state);
+          QVERIFY2(named, row.name);
+          const int v = session.Image().GetParam(row.tag);
+          QVERIFY2(v >= 0 && v < static_cast<int>(row.items.size()), row.name);
           break;
         }
         case ControlKind::NameEdit:
