@@ -127,12 +127,13 @@ class MidiDump {
   }
 
   // SIGINT, which jackd2's tools take to close their client cleanly: killed by SIGTERM while a
-  // period runs, a client leaves a synchronous server waiting ten client timeouts for it. The
-  // dump may miss one SIGINT, so it is repeated; SIGKILL after five seconds.
+  // period runs, a client leaves a synchronous server waiting ten client timeouts for it. Only
+  // one: a second one could break into libjack's exchange with the server while the client
+  // closes, which leaves the server waiting just the same. SIGKILL after ten seconds.
   static void End(pid_t pid) {
     if (pid <= 0) return;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    auto nextSignal = std::chrono::steady_clock::now();
+    ::kill(pid, SIGINT);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     int status = 0;
     while (::waitpid(pid, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > deadline) {
@@ -140,24 +141,23 @@ class MidiDump {
         ::waitpid(pid, &status, 0);
         return;
       }
-      if (std::chrono::steady_clock::now() >= nextSignal) {
-        ::kill(pid, SIGINT);
-        nextSignal = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-      }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
 
   // The connection comes from a sequencer whose one note lies beyond its loop, so it sends
-  // nothing; its port, and with it the connection, goes when it ends.
+  // nothing; its port, and with it the connection, goes when it ends. A sequencer that could not
+  // reach the server ends at once, and another one is started.
   bool WaitUntilListening() const {
     const std::string source = "corvan-dump-check-" + std::to_string(::getpid());
-    const pid_t sequencer = Start({"jack_midiseq", source, "48000", "48000", "60", "1"});
-    if (sequencer < 0) return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    pid_t sequencer = -1;
     bool listening = false;
     while (!listening && std::chrono::steady_clock::now() < deadline) {
-      listening = Run({"jack_connect", source + ":out", kPort}) == 0;
+      int status = 0;
+      if (sequencer > 0 && ::waitpid(sequencer, &status, WNOHANG) == sequencer) sequencer = -1;
+      if (sequencer <= 0) sequencer = Start({"jack_midiseq", source, "48000", "48000", "60", "1"});
+      listening = sequencer > 0 && Run({"jack_connect", source + ":out", kPort}) == 0;
       if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     End(sequencer);
