@@ -161,6 +161,8 @@ void JackServer::Start() {
   // beside a build, on two cores) MIDI between two clients was lost whenever jackd reported an
   // xrun (4 of 12 bursts of 5,000 messages lost 1,000 or more). Now each period waits until every
   // client has run, for up to ten client timeouts, and a loaded machine only slows the periods.
+  // The price: a client killed in the middle of a period holds the server for those 20 s, so
+  // test clients are ended cleanly (jackd2's tools by SIGINT).
   std::vector<std::string> args = {FindProgram("jackd"), "--no-realtime", "--sync", "--timeout", "2000", "--name", name_,
                                    "-d", "dummy", "-r", "48000", "-p", "256", "-C", "0", "-P", "0"};
   std::vector<char*> argv;
