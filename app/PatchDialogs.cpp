@@ -1,5 +1,7 @@
 #include "PatchDialogs.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -21,8 +23,20 @@ std::unique_ptr<QFileDialog> MakeDialog(QWidget* parent, QFileDialog::AcceptMode
   return dialog;
 }
 
-std::optional<QString> Ask(QFileDialog& dialog) {
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+// The name box's completer shows its popup as a window of its own, outside the dialog, and
+// Return accepts the dialog without closing it; the dialog is kept, and so would the popup be,
+// over the main window and holding the keys. It is closed here, and the main window gets the
+// keys back, whatever ended the dialog.
+void CloseLeftovers(QFileDialog& dialog, QWidget* parent) {
+  for (QCompleter* completer : dialog.findChildren<QCompleter*>())
+    if (QWidget* popup = completer->popup(); popup && popup->isVisible()) popup->hide();
+  if (parent && parent->window()->isVisible()) parent->window()->activateWindow();
+}
+
+std::optional<QString> Ask(QFileDialog& dialog, QWidget* parent) {
+  const int result = dialog.exec();
+  CloseLeftovers(dialog, parent);
+  if (result != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty() || files.front().isEmpty()) return std::nullopt;
   return files.front();
@@ -49,9 +63,9 @@ FileDialogs::FileDialogs(QWidget* parent)
 
 FileDialogs::~FileDialogs() = default;
 
-std::optional<QString> FileDialogs::AskOpenPath() { return Ask(*openDialog_); }
+std::optional<QString> FileDialogs::AskOpenPath() { return Ask(*openDialog_, parent_); }
 
-std::optional<QString> FileDialogs::AskSavePath() { return Ask(*saveDialog_); }
+std::optional<QString> FileDialogs::AskSavePath() { return Ask(*saveDialog_, parent_); }
 
 void FileDialogs::ShowMessage(const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, kApplicationTitle, text, QMessageBox::Ok, parent_);

@@ -1,15 +1,21 @@
 // The real file dialogs and the simple message box, driven as a user would: typing a name
 // and pressing Enter, answering the overwrite question.
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 
 #include "app/PatchDialogs.h"
@@ -40,6 +46,28 @@ void TypeAndEnter(QFileDialog* dialog, const QString& name) {
   edit->setFocus();
   edit->setText(name);
   QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// Types name key by key, as a user does, so that the name box's completer offers the match,
+// and presses Return.
+void TypeKeysAndReturn(QFileDialog* dialog, const QString& name, bool* popupShown) {
+  auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  QVERIFY(edit);
+  edit->setFocus();
+  QTest::keyClicks(edit, name);
+  // The completer fills its popup from the folder's model, which is read in the background.
+  QTRY_VERIFY(edit->completer() && edit->completer()->popup()->isVisible());
+  *popupShown = true;
+  // Return through the window system, which hands it to the popup while that is open.
+  QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+}
+
+// The top-level widgets on screen, by class and name, to show in a failure.
+QStringList VisibleTopLevels() {
+  QStringList shown;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) shown << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(':') + w->objectName();
+  return shown;
 }
 
 void Touch(const QString& path) {
@@ -193,6 +221,51 @@ class PatchDialogsTest : public QObject {
     });
     dialogs->AskOpenPath();
     QCOMPARE(dialogs->OpenDialog().directory().absolutePath(), sub);
+  }
+
+  // A name typed key by key pops up the completer; once the dialog has closed, nothing of it
+  // stays on screen and the next key goes to the main window, whose Ctrl+S works.
+  void typedNameLeavesOnlyTheMainWindow_data() { bothDialogsAreSetUpAlike_data(); }
+  void typedNameLeavesOnlyTheMainWindow() {
+    QFETCH(bool, save);
+    Touch(QDir(folder->path()).filePath(QStringLiteral("lead.syx")));
+    Touch(QDir(folder->path()).filePath(QStringLiteral("rhythm.syx")));
+    QMainWindow window;
+    window.setObjectName(QStringLiteral("Form1"));
+    window.resize(400, 300);
+    int saves = 0;
+    QAction* saveAction = window.addAction(QStringLiteral("Save"));
+    saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(saveAction, &QAction::triggered, [&] { ++saves; });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    dialogs = std::make_unique<FileDialogs>(&window);
+    // The dialogs are the window's children here: they go before it.
+    const auto dialogsFirst = qScopeGuard([this] { dialogs.reset(); });
+    for (QFileDialog* d : {&dialogs->OpenDialog(), &dialogs->SaveDialog()}) d->setDirectory(folder->path());
+
+    // Twice, because the dialogs are kept between uses.
+    for (int round = 0; round < 2; ++round) {
+      bool popupShown = false;
+      WhenShown<QFileDialog>([&](QFileDialog* d) {
+        // Save as asks before replacing the file it was given.
+        if (save) WhenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+        TypeKeysAndReturn(d, QStringLiteral("lead.syx"), &popupShown);
+        if (d->isVisible()) d->reject();  // a failed step must not leave the dialog open
+      });
+      const auto path = save ? dialogs->AskSavePath() : dialogs->AskOpenPath();
+      QVERIFY(popupShown);
+      QVERIFY(path);
+      QCOMPARE(*path, QDir(folder->path()).filePath(QStringLiteral("lead.syx")));
+      QCoreApplication::processEvents();
+      const QStringList shown = VisibleTopLevels();
+      QVERIFY2(shown == QStringList{QStringLiteral("QMainWindow:Form1")}, qPrintable(shown.join(QLatin1Char(' '))));
+      QVERIFY(!QApplication::activePopupWidget());
+      // The key goes where the system sends it: to the window that has the focus.
+      QTRY_COMPARE(QGuiApplication::focusWindow(), window.windowHandle());
+      QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_S, Qt::ControlModifier);
+      QCOMPARE(saves, round + 1);
+    }
   }
 
   void messageBoxShowsTheTextWithOneOkButton() {
