@@ -40,6 +40,23 @@ class AboutBoxTest : public QObject {
     QVERIFY(hadFocus);
   }
 
+  // Escape, on the button or on the box, leaves it open; OK then closes it.
+  void escapeLeavesItOpen() {
+    TAboutBox box;
+    QList<bool> visible;
+    QTimer::singleShot(0, &box, [&] {
+      QTest::keyClick(box.OKButton, Qt::Key_Escape);
+      visible << box.isVisible();
+      QTest::keyClick(&box, Qt::Key_Escape);
+      visible << box.isVisible();
+      box.OKButton->click();
+    });
+    // A box that Escape closed would end exec before OK; one left open ends by the watchdog.
+    QTimer::singleShot(10000, &box, [&] { box.done(-1); });
+    QCOMPARE(box.exec(), int(QDialog::Accepted));
+    QCOMPARE(visible, (QList<bool>{true, true}));
+  }
+
   void errorReportHasTitleTextAndFullStop() {
     auto box = MakeErrorReport(QStringLiteral("File not found"));
     QCOMPARE(box->windowTitle(), QStringLiteral("Corvan Editor"));
