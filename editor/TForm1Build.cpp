@@ -128,6 +128,9 @@ void TForm1::BuildWindow() {
   }
   for (const FreeLabelSpec& free : FreeLabels())
     BuildLabel(panelClients.value(QString::fromLatin1(free.panel)), free.label, QString());
+  // The WAH knobs carry the addresses of the type the window starts with, as a refresh would
+  // give them; the catalogue's tags are those of Pedal.
+  BindWahKnobs(SpecOf(FindControl(QStringLiteral("WAHType"))).startState);
   // Handlers last, so that setting the start state runs none.
   for (const ControlSpec& row : Catalogue()) ConnectHandler(FindControl(QString::fromLatin1(row.name)), row);
 }

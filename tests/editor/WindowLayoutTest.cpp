@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+#include <string_view>
 
 #include "WindowFixture.h"
 #include "editor/ButtonLooks.h"
@@ -172,7 +173,10 @@ void WindowLayoutTest::everyControlAtItsPlace() {
     // Positions are within the panel's client area, inside its 2-pixel border.
     QCOMPARE(InClient(control, panel), QRect(row.left + 2, row.top + 2, row.width, row.height));
     QVERIFY2(row.left + 2 + row.width <= p.width - 2 && row.top + 2 + row.height <= p.height - 2, row.name);
-    if (row.tag >= 0) QCOMPARE(Tag(control), row.tag);
+    // The WAH knobs start on the addresses of the type shown, Auto, not the Pedal ones.
+    const std::string_view name = row.name;
+    const int startTag = name == "WAH1" ? 184 : name == "WAH2" ? 186 : row.tag;
+    if (row.tag >= 0) QCOMPARE(Tag(control), startTag);
   }
   // Sizes as the layout gives them.
   QCOMPARE(w.Widget("AmpVol")->size(), QSize(33, 57));
@@ -343,8 +347,14 @@ void WindowLayoutTest::startVisibilityAndTags() {
                            "WAHLevel", "WAHLevelLabel", "WAHBPM", "WAHBPMLabel", "WAHMode", "WAHmodeLabel",
                            "WAHPolarity", "WAHPolarityLabel", "TapTime", "lTapTime"})
     QVERIFY2(!w.Widget(name)->isHidden(), name);
-  QCOMPARE(Tag(w.Widget("WAH1")), 180);
-  QCOMPARE(Tag(w.Widget("WAH2")), 182);
+  // "Auto" is shown, so the knobs stand on the Auto addresses: turning "Sens" or "Freq" before
+  // the first patch leaves the filter mode at 180 and the polarity at 182 alone.
+  QCOMPARE(w.Button("WAHType")->Caption(), QStringLiteral("Auto"));
+  QCOMPARE(Tag(w.Widget("WAH1")), 184);
+  QCOMPARE(Tag(w.Widget("WAH2")), 186);
+  QTest::keyClick(w.Position("WAH1"), Qt::Key_Up);
+  QTest::keyClick(w.Position("WAH2"), Qt::Key_Up);
+  QCOMPARE(w.Messages(), (std::vector<Sent>{{184, 1}, {186, 1}}));
 }
 
 void WindowLayoutTest::keyboardSteps_data() {
