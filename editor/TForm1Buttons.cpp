@@ -36,6 +36,9 @@ constexpr std::array<const char*, 14> kWahAutoOnly{
     "WAHPeak", "WAHPeakLabel", "WAHRate", "WAHRateLabel", "WahDepth", "WAHDepthLabel", "WAHLevel",
     "WAHLevelLabel", "WAHBPM", "WAHBPMLabel", "WAHMode", "WAHmodeLabel", "WAHPolarity", "WAHPolarityLabel"};
 
+// The Auto-only buttons that share 180 and 182 with the WAH knobs.
+constexpr std::array<const char*, 2> kWahAutoButtons{"WAHMode", "WAHPolarity"};
+
 // The compressor knobs' captions and the start values a type click gives them, Comp then
 // Limiter.
 struct CompKnob {
@@ -159,6 +162,12 @@ void TForm1::WAHTypeClick(TColor95Button* Sender) {
     // Set while still bound to 180 and 182, and only then moved to 184 and 186.
     for (const WahKnob& knob : kWahKnobs) SetKnobValue(knob.knob, kWahStartValue[kAuto]);
     BindWahKnobs(kAuto);
+    // The knobs may just have written the filter mode and the polarity: the two buttons show
+    // what 180 and 182 now hold.
+    for (const char* name : kWahAutoButtons) {
+      auto* button = Find<TColor95Button>(QString::fromLatin1(name));
+      RefreshButton(*button, SpecOf(button), session_.Image().GetParam(Tag(button)));
+    }
   }
   FlipWahAutoControls();
 }

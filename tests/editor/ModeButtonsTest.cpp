@@ -41,6 +41,8 @@ class ModeButtonsTest : public QObject {
   void compressorToLimiterWithComp1AlreadyAt20();
   void wahTypeClicks();
   void wahFromPedalToAutoWithKnobsAtZeroSendsOnlyTheType();
+  void wahToAutoShowsWhatTheKnobsWroteOnModeAndPolarity_data();
+  void wahToAutoShowsWhatTheKnobsWroteOnModeAndPolarity();
   void delayTypeClicks();
   void refreshRules_data();
   void refreshRules();
@@ -245,6 +247,45 @@ void ModeButtonsTest::wahFromPedalToAutoWithKnobsAtZeroSendsOnlyTheType() {
   Click(w.Button("WAHType"));
   QCOMPARE(w.Messages(), (std::vector<Sent>{{178, 1}}));
   QVERIFY(AllHidden(w, false));
+}
+
+void ModeButtonsTest::wahToAutoShowsWhatTheKnobsWroteOnModeAndPolarity_data() {
+  QTest::addColumn<bool>("loaded");
+  QTest::newRow("after BPF and Up clicked") << false;
+  QTest::newRow("after a Pedal patch") << true;
+}
+
+// The knobs send 0 to 180 and 182 on their way to Auto; the mode and polarity buttons then
+// show state 0 as a refresh of those values would, not the captions they had.
+void ModeButtonsTest::wahToAutoShowsWhatTheKnobsWroteOnModeAndPolarity() {
+  QFETCH(bool, loaded);
+  WindowFixture w;
+  TColor95Button* mode = w.Button("WAHMode");
+  TColor95Button* polarity = w.Button("WAHPolarity");
+  if (loaded) {
+    // A pedal position and a level, which the hidden buttons read as "BPF" and "Up".
+    w.Put(178, 0);
+    w.Put(180, 64);
+    w.Put(182, 30);
+    w.Form().RefreshControls();
+  } else {
+    Click(mode);
+    Click(polarity);
+    Click(w.Button("WAHType"));  // to Pedal: 50 to 180 and 182
+  }
+  QCOMPARE(mode->Caption(), QStringLiteral("BPF"));
+  QCOMPARE(polarity->Caption(), QStringLiteral("Up"));
+  w.ClearSent();
+  Click(w.Button("WAHType"));
+  QCOMPARE(w.Messages(), (std::vector<Sent>{{178, 1}, {180, 0}, {182, 0}}));
+  QCOMPARE(mode->Caption(), QStringLiteral("LPF"));
+  QCOMPARE(mode->Color(), QColor(ColourState0));
+  QCOMPARE(polarity->Caption(), QStringLiteral("Down"));
+  QCOMPARE(polarity->Color(), QColor(ColourState0));
+  // And a click goes on from what they show.
+  w.ClearSent();
+  Click(mode);
+  QCOMPARE(w.Messages(), (std::vector<Sent>{{180, 1}}));
 }
 
 void ModeButtonsTest::delayTypeClicks() {
