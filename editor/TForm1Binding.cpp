@@ -86,6 +86,10 @@ void TForm1::PatchnameChange(TEdit* Sender) {
 
 void TForm1::RefreshControls() {
   for (const ControlSpec& row : Catalogue()) RefreshControl(FindControl(QString::fromLatin1(row.name)), row);
+  // DelayBPM comes before the delay-time knobs, whose moves empty it again; setting the note
+  // lists once more shows what the image holds, and sends nothing.
+  for (const ControlSpec& row : Catalogue())
+    if (row.kind == ControlKind::NoteList) RefreshControl(FindControl(QString::fromLatin1(row.name)), row);
 }
 
 void TForm1::RefreshControl(QWidget* control, const ControlSpec& row) {
@@ -119,13 +123,14 @@ void TForm1::RefreshControl(QWidget* control, const ControlSpec& row) {
 void TForm1::RefreshName(TEdit& edit) {
   refreshing_ = true;
   const auto done = qScopeGuard([this] { refreshing_ = false; });
-  edit.SetText(QString());
+  QString name;
   for (int j = 0; j < kPatchNameLength; ++j) {
-    // The edit's text ends at a character of code 0, so such a character is left out and the
-    // next one is appended to what remains.
+    // A character of code 0 is shown as a blank in its own place, so that no character after
+    // it moves and the next keystroke sends every other one where it was.
     const auto code = static_cast<char16_t>(session_.Image().GetParam(kPatchNameAddress + 2 * j) & 0xFF);
-    edit.SetText(edit.Text() + QChar(code));
+    name += code == 0 ? QChar(u' ') : QChar(code);
   }
+  edit.SetText(name);
 }
 
 void TForm1::EnableControls(bool enabled) {

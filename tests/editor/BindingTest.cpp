@@ -64,7 +64,7 @@ class BindingTest : public QObject {
   void typingTheNameSendsAllThirteen();
   void nameRoundTrip_data();
   void nameRoundTrip();
-  void nameCharacterOfCodeZeroIsLeftOut();
+  void nameCharacterOfCodeZeroIsABlankInItsPlace();
   void nameRefusesCharactersOutsideLatin1();
   void refreshWritesTheNameWithoutSending();
   void enableControls();
@@ -339,11 +339,16 @@ void BindingTest::noteValueOnARateKnob() {
   QCOMPARE(w.Position("DelayTime")->Position(), 107);
   QCOMPARE(w.Position("ChorusRate")->Position(), 107);
   QCOMPARE(w.Stored(304), 107);
-  // The chorus list comes after its knob and keeps its item; the delay list comes before its
-  // knob, whose move blanks it again.
+  // Both lists show the stored note value, also the delay list, which comes before its knob,
+  // whose move blanks it on the way.
   QCOMPARE(w.List("ChorusBPM")->Text(), QStringLiteral("1.0"));
-  QCOMPARE(w.List("DelayBPM")->Text(), QString());
+  QCOMPARE(w.List("DelayBPM")->Text(), QStringLiteral("4/3"));
   QCOMPARE(w.Label("DelayTimeLabel")->Text(), QStringLiteral("2140 ms"));
+  // Of the two rates and their lists, only the knobs that moved have sent.
+  std::vector<Sent> rates;
+  for (const Sent& s : w.Messages())
+    if (s.address == 304 || s.address == 306 || s.address == 320) rates.push_back(s);
+  QCOMPARE(rates, (std::vector<Sent>{{320, 107}, {304, 107}}));
   // Refreshed again, nothing moves, and the delay list shows its note value.
   w.ClearSent();
   w.Form().RefreshControls();
@@ -421,12 +426,23 @@ void BindingTest::nameRoundTrip() {
   QCOMPARE(w.Stored(16), code);
 }
 
-void BindingTest::nameCharacterOfCodeZeroIsLeftOut() {
+void BindingTest::nameCharacterOfCodeZeroIsABlankInItsPlace() {
   WindowFixture w;
   const char* stored = "ab\0cdefghijkl";
   for (int i = 0; i < 13; ++i) w.Put(8 + 2 * i, static_cast<unsigned char>(stored[i]));
   w.Form().RefreshControls();
-  QCOMPARE(w.Edit("Patchname")->Text(), QStringLiteral("abcdefghijkl"));
+  TEdit* name = w.Edit("Patchname");
+  QCOMPARE(name->Text(), QStringLiteral("ab cdefghijkl"));
+  // One keystroke sends the whole name: every character but the blank and the one erased
+  // goes back to the address it came from.
+  w.ClearSent();
+  name->setFocus();
+  name->end(false);
+  QTest::keyClick(name, Qt::Key_Backspace);
+  const char* sent = "ab cdefghijk ";
+  std::vector<Sent> expected;
+  for (int i = 0; i < 13; ++i) expected.push_back({8 + 2 * i, static_cast<unsigned char>(sent[i])});
+  QCOMPARE(w.Messages(), expected);
 }
 
 void BindingTest::nameRefusesCharactersOutsideLatin1() {
