@@ -1,0 +1,183 @@
+// The device's language: one row for every parameter the editor edits (the 73 controls of the
+// window, the 13 name characters and the algorithm field), keyed by a typed id. Plain C++.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace corvan::device {
+
+// One id per editing control of the window, in address order, then the 13 name characters
+// and the algorithm field. The enumerators carry the controls' own names; a row's `name`
+// gives the same text (for the characters "Patchname[0]" to "Patchname[12]").
+enum class ParamId : std::uint8_t {
+  // Compressor
+  CompOn, CompType, Comp1, Comp2, CompTone, CompLevel,
+  // WAH
+  WAHOn, WAHType, WAHMode, WAHPolarity, WAH1, WAH2, WAHPeak, WAHRate, WAHBPM, WahDepth, WAHLevel,
+  // Pre-Amp
+  AmpOn, AmpType, AmpVol, AmpBass, AmpMiddle, AmpTreble, AmpPres, AmpMaster, AmpBrightOn, AmpGain,
+  AmpMicSet, AmpMicLevel, AmpDirect, AmpPos,
+  // EQ
+  EQOn, LoEQ, LoMidf, LoMidQ, LoMidEQ, HiMidf, HiMidQ, HiMidEQ, HiEQ, EQLevel,
+  // Noise suppressor
+  NSOn, NSTreshold, NSRelease,
+  // Delay
+  DelayOn, DelayType, DelayTime, DelayBPM, FineTime, TapTime, DelayFeedback, DelayHiCut, AbDial3,
+  // Chorus
+  ChorusOn, ChorusMode, ChorusRate, ChorusBPM, ChorusDepth, ChorusPreDel, ChorusHighCut, ChorusLevel,
+  // Reverb
+  RevOn, RevType, ReverbTime, PreDelay, RevLoCut, RevHiCut, RevDens, RevFXLev,
+  // Main
+  Patchname, MainLevel, MainBMP, MainFootVol,
+  // The name's characters, addresses 8, 10, ..., 32, and the algorithm field at 2.
+  Patchname0, Patchname1, Patchname2, Patchname3, Patchname4, Patchname5, Patchname6,
+  Patchname7, Patchname8, Patchname9, Patchname10, Patchname11, Patchname12,
+  Algorithm,
+};
+inline constexpr std::size_t kParamCount = static_cast<std::size_t>(ParamId::Algorithm) + 1;
+inline constexpr std::size_t kControlCount = static_cast<std::size_t>(ParamId::MainFootVol) + 1;  // 73
+
+// The name character i (0 to 12).
+constexpr ParamId NameCharacter(int i) {
+  return static_cast<ParamId>(static_cast<int>(ParamId::Patchname0) + i);
+}
+
+enum class Block : std::uint8_t { Compressor, Wah, PreAmp, Eq, NoiseSuppressor, Delay, Chorus, Reverb, Main };
+
+// The block's title as the window shows it ("Pre-Amp", "4-Band EQ", "Noise sp", ...).
+std::string_view BlockTitle(Block block);
+// The block's name at the head of a readable label ("Pre-Amp", "EQ", "Noise Suppressor").
+std::string_view BlockName(Block block);
+
+// What kind of control edits the parameter in the window.
+enum class Control : std::uint8_t {
+  Knob,
+  Slider,
+  OnOffButton,
+  ModeButton,
+  List,
+  NoteList,
+  UpDown,
+  NameEdit,       // the patch-name edit: the whole name, 13 parameters (not itself a parameter)
+  NameCharacter,  // one character of the name
+  Field,          // the algorithm field: no control
+};
+
+// The rule between a control's value and its device value, used forwards on a change and
+// backwards on a refresh.
+enum class Conversion : std::uint8_t {
+  None,
+  Direct,
+  Offset20,
+  Offset50,
+  Double,
+  ListIndex,
+  NoteIndex,
+  UpDownPosition,
+  StateNumber,
+  CharacterCode,
+};
+
+// The value handed to SendParam for a control value (SendParam truncates it).
+double ToDevice(Conversion conversion, double controlValue);
+// The control value that stands for device value v.
+double FromDevice(Conversion conversion, std::int32_t deviceValue);
+
+inline constexpr std::int32_t kNoteValueBase = 101;
+
+// What a read-out label beside a control says about the device value.
+enum class ReadOutRule : std::uint8_t {
+  None,          // the control shows its value itself (value box), or has states or items
+  MicSetting,    // "Mic Setting: CENT" or "Mic Setting: n cm"
+  Tempo,         // "BPM: n", "BPM: MIDI", "BPM: GLOBAL"
+  MidFrequency,  // MidFrequencyText
+  MidQ,          // MidQText
+  HighCut,       // HighCutText
+  LowCut,        // LowCutText
+  DelayTime,     // n × 20 ms
+  Milliseconds,  // n ms
+  ReverbTime,    // n × 0.1 s, the decimal separator passed in
+};
+
+// Where a parameter's address or label follows another parameter's value.
+enum class ModeRule : std::uint8_t {
+  None,
+  CompressorLabels,  // Comp1, Comp2: labels[0] for Comp, labels[1] for Limiter
+  WahAddress,        // WAH1, WAH2: `address` and labels[0] for Pedal, `otherAddress` and labels[1] for Auto
+  WahAutoOnly,       // WAHMode, WAHPolarity: the address means this parameter only for Auto
+};
+
+inline constexpr std::int32_t kNoAddress = -1;
+
+struct ParamRow {
+  ParamId id;
+  const char* name;   // the control's name: AmpVol, ..., Patchname[0], Algorithm
+  Block block;
+  Control control;
+  // The readable label; labels[1] differs only for the mode-dependent captions.
+  const char* labels[2];
+  ModeRule mode;
+  std::int32_t address;       // the form's initial tag (WAH1 180, WAH2 182); the name edit: 8
+  std::int32_t otherAddress;  // WAH1 184, WAH2 186; else kNoAddress
+  std::int32_t deviceMin;     // the device values the control produces
+  std::int32_t deviceMax;
+  Conversion conversion;
+  std::int32_t defaultValue;  // the default patch's device value
+  // Buttons: the captions of the states, state 0 first. Lists: the items, item 0 first.
+  std::span<const char* const> names;
+  // Buttons: the state a device value naming none of them shows (on/off: any v != 0 is "On").
+  int otherState;
+  ReadOutRule readOut;
+  int decimals;       // the value box: 0 ("##0") or 1 ("#0.0")
+  const char* unit;   // appended after a space to the value box's text; "" for none
+  // A knob and the note-value list sharing its address point at each other; else the row's own id.
+  ParamId shares;
+};
+
+// Every row, in ParamId order (Row(id) is Table()[id]).
+std::span<const ParamRow> Table();
+const ParamRow& Row(ParamId id);
+
+// The row by its exact name (Patchname[3] included), or nothing.
+std::optional<ParamId> FindParam(std::string_view name);
+
+// Item lists of the lists and note-value lists.
+std::span<const char* const> AmpTypes();
+std::span<const char* const> ReverbTypes();
+std::span<const char* const> ChorusNoteValues();  // ChorusBPM, WAHBPM: longest note first
+std::span<const char* const> DelayNoteValues();   // DelayBPM: shortest first, no "1/4"
+
+// Read-out text tables, indexed from 0; an index outside a table gives the empty text.
+std::string_view MidFrequencyText(int n);
+std::string_view MidQText(int n);
+std::string_view LowCutText(int n);
+std::string_view HighCutText(int n);
+
+// The text of a read-out label for device value n. The reverb time uses decimalSeparator
+// (UTF-8) in place of the point; every other text is fixed.
+std::string ReadOutText(ReadOutRule rule, std::int32_t n, std::string_view decimalSeparator = ".");
+
+// The state a mode or on/off button shows for device value v:
+// v itself where it names a state, else the row's otherState; on/off buttons 1 for any v != 0.
+int StateOf(ParamId id, std::int32_t v);
+
+// The text the window shows for the parameter holding device value v: the value box (with
+// unit), the read-out label, the button's caption, the list's item (empty where v names none),
+// the character (UTF-8 of its 8-bit code; empty for code 0). A knob sharing its address with a
+// note-value list shows the list's item for 101 and up where the list has one.
+std::string Text(ParamId id, std::int32_t v, std::string_view decimalSeparator = ".");
+
+// The readable label under the value held by the parameter that sets the mode (CompType for
+// Comp1 and Comp2, WAHType for WAH1 and WAH2); other rows ignore it.
+const char* Label(ParamId id, std::int32_t modeValue = 0);
+
+// True when the WAH type's device value selects Auto (any value but 0, as a refresh reads it).
+constexpr bool WahIsAuto(std::int32_t wahType) { return wahType != 0; }
+// True when the compressor type's device value selects Limiter (only 1; others read as Comp).
+constexpr bool CompIsLimiter(std::int32_t compType) { return compType == 1; }
+
+}  // namespace corvan::device
