@@ -15,21 +15,21 @@ namespace {
 void FillMovingImage(WindowFixture& w) {
   int value = 1;
   for (const ControlSpec& row : Catalogue()) {
-    if (row.tag < 0) continue;
+    if (row.Tag() < 0) continue;
     if (row.IsKnobOrSlider()) {
       // Inside the range, away from the start position.
       const int span = row.highestPosition - row.lowestPosition;
       int position = row.lowestPosition + (value++ % span);
       if (position == row.startPosition) position = position == row.highestPosition ? position - 1 : position + 1;
-      const int device = int(ToDevice(row.conversion, row.kind == ControlKind::Knob &&
-                                                               row.conversion == Conversion::Double
+      const int device = int(device::ToDevice(row.Device().conversion, row.Kind() == ControlKind::Knob &&
+                                                               row.Device().conversion == device::Conversion::Double
                                                            ? position / 2.0
                                                            : position));
-      w.Put(row.tag, device);
+      w.Put(row.Tag(), device);
     } else if (row.IsButton()) {
-      w.Put(row.tag, 1);
-    } else if (row.kind == ControlKind::List) {
-      w.Put(row.tag, 2);
+      w.Put(row.Tag(), 1);
+    } else if (row.Kind() == ControlKind::List) {
+      w.Put(row.Tag(), 2);
     }
   }
   // The Auto-mode WAH knobs, and what the Pedal addresses hold (the WAH mode and polarity).
@@ -296,7 +296,7 @@ void BindingTest::refreshMovesOnlyWhatDiffers() {
   std::vector<Sent> expected;
   for (const ControlSpec& row : Catalogue())
     if (row.IsKnobOrSlider()) {
-      const int address = Tag(w.Widget(row.name));
+      const int address = Tag(w.Widget(row.Name()));
       expected.push_back({address, before.GetParam(address)});
     }
   QCOMPARE(int(expected.size()), 50);
@@ -470,7 +470,7 @@ void BindingTest::refreshWritesTheNameWithoutSending() {
 void BindingTest::enableControls() {
   WindowFixture w;
   w.Form().EnableControls(false);
-  for (const ControlSpec& row : Catalogue()) QVERIFY2(!w.Widget(row.name)->isEnabled(), row.name);
+  for (const ControlSpec& row : Catalogue()) QVERIFY2(!w.Widget(row.Name())->isEnabled(), row.Name());
   // Labels and panels are not touched.
   for (const char* name : {"lRevLoCut", "AmpVolCaption", "PreAmpTitle", "PreAmp", "EQ"})
     QVERIFY2(w.Widget(name)->isEnabled(), name);
@@ -479,7 +479,7 @@ void BindingTest::enableControls() {
   QTest::mouseClick(w.Button("AmpOn"), Qt::LeftButton);
   QVERIFY(w.Messages().empty());
   w.Form().EnableControls(true);
-  for (const ControlSpec& row : Catalogue()) QVERIFY2(w.Widget(row.name)->isEnabled(), row.name);
+  for (const ControlSpec& row : Catalogue()) QVERIFY2(w.Widget(row.Name())->isEnabled(), row.Name());
 }
 
 void BindingTest::disabledControlsAreStillRefreshed() {
