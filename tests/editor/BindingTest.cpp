@@ -44,6 +44,7 @@ void FillMovingImage(WindowFixture& w) {
 class BindingTest : public QObject {
   Q_OBJECT
  private slots:
+  void everyTagIsTheDeviceRowsAddress();
   void knobsAndSlidersSendTheirEnds_data();
   void knobsAndSlidersSendTheirEnds();
   void halfStepsAndOffsetValues_data();
@@ -73,6 +74,39 @@ class BindingTest : public QObject {
   void failingSendInAKeyIsReportedOnce();
   void failingSendInAPickOrAName();
 };
+
+// What every control carries in its tag comes from the device table: its row's address, and for
+// the WAH knobs under Auto their other address; at start (Auto shown), after a refresh of each
+// WAH type and after a click to Pedal.
+void BindingTest::everyTagIsTheDeviceRowsAddress() {
+  const auto check = [](WindowFixture& w, bool wahAuto, const char* when) {
+    int tagged = 0;
+    for (const ControlSpec& row : Catalogue()) {
+      QWidget* control = w.Widget(row.Name());
+      if (row.Kind() == ControlKind::NameEdit || row.Kind() == ControlKind::PositionEdit) {
+        QVERIFY2(!control->property("Tag").isValid(), row.Name());
+        continue;
+      }
+      const device::ParamRow& d = row.Device();
+      const bool moved = wahAuto && d.mode == device::ModeRule::WahAddress;
+      QVERIFY2(Tag(control) == (moved ? d.otherAddress : d.address),
+               qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(row.Name()), QLatin1String(when))));
+      ++tagged;
+    }
+    QCOMPARE(tagged, 72);
+  };
+  WindowFixture w;
+  check(w, true, "at start");
+  const int wahType = device::Row(device::ParamId::WAHType).address;
+  w.Put(wahType, 0);
+  w.Form().RefreshControls();
+  check(w, false, "after a refresh to Pedal");
+  w.Put(wahType, 1);
+  w.Form().RefreshControls();
+  check(w, true, "after a refresh to Auto");
+  QTest::mouseClick(w.Button("WAHType"), Qt::LeftButton);
+  check(w, false, "after a click to Pedal");
+}
 
 void BindingTest::knobsAndSlidersSendTheirEnds_data() {
   QTest::addColumn<QString>("control");
