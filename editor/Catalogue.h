@@ -1,12 +1,17 @@
-// The parameter catalogue: one row per control of the main window, in the window's creation
-// order, saying what it edits, how its value converts, where it stands and what labels it has.
+// The window's layout table: one row per control of the main window, in the window's creation
+// order, keyed by the device table's id. A row says where the control stands and how it looks
+// (panel, geometry, labels, fonts, scale, start state) and which handler it runs; what the
+// control edits (address, conversion, device range, states, read-out) is device::Row(id).
 #pragma once
 
 #include <QRgb>
-#include <QString>
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
+
+#include "device/Parameters.h"
 
 namespace corvan {
 
@@ -22,27 +27,66 @@ enum class ControlKind {
   NameEdit,      // the patch-name TEdit
 };
 
-// The rule between a control's value and its device value, used forwards on a change and
-// backwards on a refresh.
-enum class Conversion {
+// The controls of the window that edit no parameter.
+enum class WindowOnly : std::uint8_t {
   None,
-  Direct,
-  Offset20,
-  Offset50,
-  Double,
-  ListIndex,
-  NoteIndex,
-  UpDownPosition,
-  StateNumber,
-  CharacterCode,
+  tAmpPos,  // the position edit that the up-down AmpPos drives
 };
 
-// The value handed to SendParam for a control value (SendParam truncates it).
-double ToDevice(Conversion conversion, double controlValue);
-// The control value that stands for device value v.
-double FromDevice(Conversion conversion, std::int32_t deviceValue);
+// The change and click handlers of the window, by the names the design gives them. A row names
+// the one its control runs. What a handler does follows from the control's kind: every knob and
+// slider handler sends, rewrites its read-out label where the device row has a read-out rule, and
+// empties the note-value list the row names. The buttons' rules differ by handler, and are told
+// apart in one place (TForm1Buttons.cpp).
+enum class Handler : std::uint8_t {
+  None,  // the position edit
+  // Knobs and sliders that only send (DialChange also empties a note-value list).
+  DialChange,
+  CompToneValueChange,
+  ChorusPreDelValueChange,
+  EQValueChange,
+  // The read-out handlers: send, then say in words what the value means.
+  AmpMicSetValueChange,
+  MainBMPValueChange,
+  HiMidfValueChange,
+  LoMidfValueChange,
+  HiMidQValueChange,
+  LoMidQValueChange,
+  ChangeChorusHCut,
+  DelayHiCutValueChange,
+  RevHiCutValueChange,
+  RevLoCutValueChange,
+  DelayTimeValueChange,
+  FineTimeValueChange,
+  PreDelayValueChange,
+  ReverbTimeValueChange,
+  // Lists, the up-down and the name edit.
+  AmpTypeChange,
+  RevTypeChange,
+  BPMChange,
+  AmpPosClick,
+  PatchnameChange,
+  // Buttons whose next state follows from the caption.
+  ColButtonOnClick,
+  ChorusModeClick,
+  WAHModeClick,
+  WAHPolarityClick,
+  // The named rules: the gain by its face colour; the compressor type's captions and start
+  // values; the WAH type's captions, rebinding, start values and fourteen visibility flips; the
+  // delay type's visibility of the tap time.
+  AmpGainClick,
+  CompTypeClick,
+  WAHTypeClick,
+  DelayTypeClick,
+};
+inline constexpr std::size_t kHandlerCount = static_cast<std::size_t>(Handler::DelayTypeClick) + 1;
 
-inline constexpr std::int32_t kNoteValueBase = 101;
+// The handler's name as the design gives it ("DialChange", "WAHTypeClick", ...); "" for None.
+std::string_view HandlerName(Handler handler);
+// True for the fourteen read-out handlers.
+constexpr bool IsReadOutHandler(Handler h) {
+  return h >= Handler::AmpMicSetValueChange && h <= Handler::ReverbTimeValueChange;
+}
 
 enum class LabelStyle {
   Arial,          // captions, and the read-outs of the sliders
@@ -51,22 +95,8 @@ enum class LabelStyle {
   Title,          // the block titles
 };
 
-// What a read-out label says about its control's value.
-enum class ReadOutRule {
-  None,
-  MicSetting,    // "Mic Setting: CENT" or "Mic Setting: n cm"
-  Tempo,         // "BPM: n", "BPM: MIDI", "BPM: GLOBAL"
-  MidFrequency,  // MidFrequencyText
-  MidQ,          // MidQText
-  HighCut,       // HighCutText
-  LowCut,        // LowCutText
-  DelayTime,     // n × 20 ms
-  Milliseconds,  // n ms
-  ReverbTime,    // value × 0.1 s, the locale's decimal separator
-};
-
 struct LabelSpec {
-  const char* name = nullptr;  // the label's own name where code addresses it
+  const char* name = nullptr;  // the label's own object name, where the design gives one
   const char* text = nullptr;
   int left = 0;
   int top = 0;
@@ -75,42 +105,59 @@ struct LabelSpec {
   constexpr bool Present() const { return text != nullptr || name != nullptr; }
 };
 
+// A knob stands 57 high with its value box, 36 with a read-out label in its place.
+inline constexpr int kKnobHeight = 57;
+inline constexpr int kReadOutKnobHeight = 36;
+
 struct ControlSpec {
-  const char* name = nullptr;
-  ControlKind kind = ControlKind::Knob;
+  // The parameter the control edits; none for a control of the window only.
+  std::optional<device::ParamId> param;
+  WindowOnly windowOnly = WindowOnly::None;
   const char* panel = nullptr;
   int left = 0, top = 0, width = 0, height = 0;
-  std::int32_t tag = -1;  // initial device address; -1 for controls without one
 
-  // Knobs, sliders and the up-down: positions, the values mapped onto them, the start position.
+  // Knobs, sliders and the up-down: the scale (positions, and the values mapped onto them) and
+  // the start position. The scale's ends convert to the device row's range.
   int lowestPosition = 0, highestPosition = 100;
   double lowestValue = 0, highestValue = 100;
   int startPosition = 0;
-  Conversion conversion = Conversion::Direct;
 
-  // What a knob or slider shows of its own value.
-  bool showValue = true;
-  const char* valueFormat = "##0";
-  const char* unit = "";
   int changeLarge = 10;
-  int bevelSpacing = 0;            // knobs: 1 on the leftmost knob of a panel
+  int bevelSpacing = 0;              // knobs: 1 on the leftmost knob of a panel
   const char* sliderName = nullptr;  // EQ sliders: drawn below the slider
+  bool unitApart = false;            // the unit stands in a label of its own, not in the value box
 
   LabelSpec caption;
-  LabelSpec readOut;
-  ReadOutRule readOutRule = ReadOutRule::None;
+  LabelSpec readOut;  // where the device row has a read-out rule
 
-  // The handler that the control's change event runs, by its name (TForm1's handler table).
-  const char* handler = nullptr;
+  Handler handler = Handler::None;
   // The note-value list whose text the handler empties after its send.
-  const char* blanks = nullptr;
+  std::optional<device::ParamId> blanks;
 
-  // Lists: the items. Buttons: the captions of their states, state 0 first.
-  std::span<const char* const> items;
-  // Buttons: the state shown at start, and the state a refresh shows for a device value that
-  // names none of them.
+  // Buttons: the state shown at start.
   int startState = 0;
-  int otherValueState = 1;
+  // Knobs whose caption follows a mode (the device row's mode rule): the caption and the value a
+  // type click gives the knob, for the mode's state 0 and 1.
+  std::array<const char*, 2> modeCaption{};
+  std::array<double, 2> modeStart{};
+
+  // The join with the device table.
+  bool EditsParameter() const { return param.has_value(); }
+  const device::ParamRow& Device() const { return device::Row(*param); }
+  const char* Name() const;
+  ControlKind Kind() const;
+  // The tag the window gives the control: the device address; -1 for the two edits.
+  std::int32_t Tag() const;
+  // Lists: the items. Buttons: the captions of their states, state 0 first.
+  std::span<const char* const> Items() const;
+  // What a knob or slider's value box shows: "##0" or "#0.0", and the unit after it.
+  const char* ValueFormat() const;
+  const char* Unit() const;
+  bool ShowValue() const;
+
+  bool IsKnobOrSlider() const;
+  bool IsButton() const;
+  bool IsList() const;
 
   // Builders, so that a row reads as the layout tables do.
   constexpr ControlSpec Range(int lowest, int highest) const {
@@ -132,14 +179,9 @@ struct ControlSpec {
     c.startPosition = position;
     return c;
   }
-  constexpr ControlSpec Convert(Conversion conversion) const {
+  constexpr ControlSpec Runs(Handler h) const {
     ControlSpec c = *this;
-    c.conversion = conversion;
-    return c;
-  }
-  constexpr ControlSpec Handler(const char* name) const {
-    ControlSpec c = *this;
-    c.handler = name;
+    c.handler = h;
     return c;
   }
   constexpr ControlSpec Caption(const char* text, int left, int top, const char* labelName = nullptr) const {
@@ -154,28 +196,24 @@ struct ControlSpec {
     c.caption.width = width;
     return c;
   }
-  // A text read-out beside the control in place of its value box; a knob then stands 36 high.
-  constexpr ControlSpec ReadOut(ReadOutRule rule, const char* labelName, int left, int top, LabelStyle style) const {
+  // The captions and start values by mode; the caption at start is that of the mode shown.
+  constexpr ControlSpec ByMode(const char* caption0, double start0, const char* caption1, double start1) const {
     ControlSpec c = *this;
-    c.readOutRule = rule;
+    c.modeCaption = {caption0, caption1};
+    c.modeStart = {start0, start1};
+    return c;
+  }
+  // The read-out label beside the control, run by a read-out handler; a knob then stands 36 high.
+  constexpr ControlSpec ReadOut(Handler h, const char* labelName, int left, int top, LabelStyle style) const {
+    ControlSpec c = *this;
+    c.handler = h;
     c.readOut = {labelName, nullptr, left, top, style, 0};
-    c.showValue = false;
-    if (c.kind == ControlKind::Knob) c.height = 36;
+    if (c.height == kKnobHeight) c.height = kReadOutKnobHeight;
     return c;
   }
-  constexpr ControlSpec NoValueBox() const {
+  constexpr ControlSpec UnitApart() const {
     ControlSpec c = *this;
-    c.showValue = false;
-    return c;
-  }
-  constexpr ControlSpec Format(const char* format) const {
-    ControlSpec c = *this;
-    c.valueFormat = format;
-    return c;
-  }
-  constexpr ControlSpec Unit(const char* unit) const {
-    ControlSpec c = *this;
-    c.unit = unit;
+    c.unitApart = true;
     return c;
   }
   constexpr ControlSpec Large(int step) const {
@@ -188,20 +226,9 @@ struct ControlSpec {
     c.bevelSpacing = spacing;
     return c;
   }
-  constexpr ControlSpec Blanks(const char* list) const {
+  constexpr ControlSpec Blanks(device::ParamId list) const {
     ControlSpec c = *this;
     c.blanks = list;
-    return c;
-  }
-  constexpr ControlSpec Items(std::span<const char* const> items) const {
-    ControlSpec c = *this;
-    c.items = items;
-    return c;
-  }
-  constexpr ControlSpec Size(int width, int height) const {
-    ControlSpec c = *this;
-    c.width = width;
-    c.height = height;
     return c;
   }
   constexpr ControlSpec StartState(int state) const {
@@ -209,15 +236,6 @@ struct ControlSpec {
     c.startState = state;
     return c;
   }
-  constexpr ControlSpec OtherValueState(int state) const {
-    ControlSpec c = *this;
-    c.otherValueState = state;
-    return c;
-  }
-
-  bool IsKnobOrSlider() const { return kind == ControlKind::Knob || kind == ControlKind::Slider; }
-  bool IsButton() const { return kind == ControlKind::OnOffButton || kind == ControlKind::ModeButton; }
-  bool IsList() const { return kind == ControlKind::List || kind == ControlKind::NoteList; }
 };
 
 struct PanelSpec {
@@ -238,19 +256,22 @@ struct FreeLabelSpec {
 };
 std::span<const FreeLabelSpec> FreeLabels();
 
-// The row of a control by its exact name, or null.
+// The row of a control by its exact name, or by its parameter; or null.
 const ControlSpec* FindSpec(std::string_view name);
+const ControlSpec* FindSpec(device::ParamId id);
 const PanelSpec* FindPanel(std::string_view name);
 
-// Item lists.
-std::span<const char* const> AmpTypes();
-std::span<const char* const> ReverbTypes();
-std::span<const char* const> ChorusNoteValues();  // ChorusBPM, WAHBPM: longest note first
-std::span<const char* const> DelayNoteValues();   // DelayBPM: shortest first, no "1/4"
+// The WAH controls shown under Auto and hidden under Pedal, each with its caption label, in the
+// order in which they are set (control, then caption).
+inline constexpr std::array kWahAutoOnly{
+    device::ParamId::WAHPeak, device::ParamId::WAHRate,     device::ParamId::WahDepth, device::ParamId::WAHLevel,
+    device::ParamId::WAHBPM,  device::ParamId::WAHMode, device::ParamId::WAHPolarity};
+// The knob shown, with its caption label, only while the delay type is Tap.
+inline constexpr device::ParamId kTapOnly = device::ParamId::TapTime;
 
 // Colours of the window (red, green, blue).
-inline constexpr QRgb kLabelColour = 0xC0C0C0;       // clSilver
-inline constexpr QRgb kWindowColour = 0x000000;      // clBlack
-inline constexpr QRgb kEditColour = 0xFFFFD7;        // lists and edits
+inline constexpr QRgb kLabelColour = 0xC0C0C0;   // clSilver
+inline constexpr QRgb kWindowColour = 0x000000;  // clBlack
+inline constexpr QRgb kEditColour = 0xFFFFD7;    // lists and edits
 
 }  // namespace corvan

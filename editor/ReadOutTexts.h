@@ -1,20 +1,15 @@
-// What the read-out labels say: the frequency, Q, time, tempo and microphone texts.
+// What the read-out labels say, as the window shows it: the device table's text with the
+// locale's decimal separator.
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
-#include "Catalogue.h"
+#include "device/Parameters.h"
 
 namespace corvan {
 
-// Indexed from 0; an index outside a table gives the empty text.
-QString MidFrequencyText(int n);
-QString MidQText(int n);
-QString LowCutText(int n);
-QString HighCutText(int n);
-
-// The text of a read-out label for its control's value; n is the device value that the value
-// becomes (the value, plus 20 for a slider, truncated), the number the label shows.
-QString ReadOutText(ReadOutRule rule, double value, int n);
+// The text of a read-out label for device value n, the value its control has just sent.
+QString ReadOutLabelText(device::ReadOutRule rule, std::int32_t n);
 
 }  // namespace corvan

@@ -1,12 +1,15 @@
-// The editor's main window: nine panels of controls built from the catalogue, each control
-// bound to its parameter through its tag, the menu bar, and the window-wide refresh and enable.
+// The editor's main window: nine panels of controls built by joining the layout table with the
+// device table, each control bound to its parameter through its tag, the menu bar, and the
+// window-wide refresh and enable.
 #pragma once
 
 #include <QHash>
 #include <QMainWindow>
 #include <QString>
+#include <array>
 #include <cstdint>
 
+#include "device/Parameters.h"
 #include "protocol/PatchSession.h"
 
 class QAction;
@@ -66,46 +69,6 @@ class TForm1 : public QMainWindow {
   QAction* MidiDevices = nullptr;
   QAction* About1 = nullptr;
 
-  // Change handlers. Each sends to the tag its control carries at that moment.
-  void DialChange(TAbPositionControl* Sender);
-  void CompToneValueChange(TAbPositionControl* Sender);
-  void ChorusPreDelValueChange(TAbPositionControl* Sender);
-  void EQValueChange(TAbPositionControl* Sender);
-  void AmpTypeChange(TComboBox* Sender);
-  void RevTypeChange(TComboBox* Sender);
-  void BPMChange(TComboBox* Sender);
-  void AmpPosClick(TUpDown* Sender);
-  void PatchnameChange(TEdit* Sender);
-
-  // Read-out handlers: send, then say in words what the value means.
-  void AmpMicSetValueChange(TAbPositionControl* Sender);
-  void MainBMPValueChange(TAbPositionControl* Sender);
-  void HiMidfValueChange(TAbPositionControl* Sender);
-  void LoMidfValueChange(TAbPositionControl* Sender);
-  void HiMidQValueChange(TAbPositionControl* Sender);
-  void LoMidQValueChange(TAbPositionControl* Sender);
-  void ChangeChorusHCut(TAbPositionControl* Sender);
-  void DelayHiCutValueChange(TAbPositionControl* Sender);
-  void RevHiCutValueChange(TAbPositionControl* Sender);
-  void RevLoCutValueChange(TAbPositionControl* Sender);
-  void DelayTimeValueChange(TAbPositionControl* Sender);
-  void FineTimeValueChange(TAbPositionControl* Sender);
-  void PreDelayValueChange(TAbPositionControl* Sender);
-  void ReverbTimeValueChange(TAbPositionControl* Sender);
-
-  // Click handlers of the colour buttons; a click decides from what the button shows.
-  void ColButtonOnClick(TColor95Button* Sender);
-  void AmpGainClick(TColor95Button* Sender);
-  void CompTypeClick(TColor95Button* Sender);
-  void ChorusModeClick(TColor95Button* Sender);
-  void WAHTypeClick(TColor95Button* Sender);
-  void WAHModeClick(TColor95Button* Sender);
-  void WAHPolarityClick(TColor95Button* Sender);
-  void DelayTypeClick(TColor95Button* Sender);
-
-  // Names of the handlers the catalogue may give a control.
-  static bool HasHandler(const char* name);
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -120,27 +83,36 @@ class TForm1 : public QMainWindow {
   void ConnectHandler(QWidget* control, const ControlSpec& row);
   void Register(QWidget* widget);
 
-  // Binding (TForm1Binding.cpp).
+  // Binding (TForm1Binding.cpp): the handlers of knobs, sliders, lists, the up-down and the name
+  // edit. Each sends to the tag its control carries at that moment.
   const ControlSpec& SpecOf(const QObject* control) const;
+  void PositionChange(TAbPositionControl& control);
+  void ListChange(TComboBox& list);
+  void UpDownClick(TUpDown& upDown);
+  void NameChange(TEdit& edit);
   void SendPosition(TAbPositionControl& control);
   void BlankNoteList(const ControlSpec& row);
-  void ReadOutChange(TAbPositionControl& control);
   void ShowReadOut(const TAbPositionControl& control, const ControlSpec& row);
   void RefreshControl(QWidget* control, const ControlSpec& row);
   void RefreshName(TEdit& edit);
 
-  // Mode buttons (TForm1Buttons.cpp).
+  // Mode buttons (TForm1Buttons.cpp): the click of every colour button, and the named rules.
+  void ButtonClick(TColor95Button& button);
+  void GainClick(TColor95Button& button);
   void SendState(TColor95Button& button, std::int32_t state);
   void SetState(TColor95Button& button, int state);
   void RefreshButton(TColor95Button& button, const ControlSpec& row, std::int32_t v);
-  void ShowCompType(int state);
-  void CaptionWahKnobs(int state);
+  void CaptionByMode(device::ModeRule mode, int state);
+  void StartValuesByMode(device::ModeRule mode, int state);
   void BindWahKnobs(int state);
+  void RefreshWahAutoButtons();
   void ShowWahAutoControls(bool shown);
   void FlipWahAutoControls();
   void ShowTapTime(bool shown);
-  void SetKnobValue(const char* name, double value);
-  void SetLabelText(const char* name, const QString& text);
+
+  // The control and caption label of a parameter (null where it has none).
+  QWidget* Control(device::ParamId id) const { return controls_[static_cast<std::size_t>(id)]; }
+  TLabel* CaptionOf(device::ParamId id) const { return captions_[static_cast<std::size_t>(id)]; }
 
   PatchSession& session_;
   bool refreshing_ = false;
@@ -148,6 +120,9 @@ class TForm1 : public QMainWindow {
   QWidget* client_ = nullptr;
   QHash<QString, QWidget*> named_;
   QHash<const QObject*, const ControlSpec*> specs_;
+  std::array<QWidget*, device::kParamCount> controls_{};
+  std::array<TLabel*, device::kParamCount> captions_{};
+  TEdit* positionEdit_ = nullptr;
 };
 
 }  // namespace corvan

@@ -1,5 +1,5 @@
 // Control binding: the change handlers that send a control's parameter to the address in its
-// tag, the read-out labels they rewrite, and the refresh and enable that walk the catalogue.
+// tag, the read-out labels they rewrite, and the refresh and enable that walk the layout table.
 #include <QScopeGuard>
 
 #include "Catalogue.h"
@@ -18,9 +18,9 @@ namespace corvan {
 const ControlSpec& TForm1::SpecOf(const QObject* control) const { return *specs_.value(control); }
 
 namespace {
-// The value a knob or slider hands to SendParam, by its conversion.
+// The value a knob or slider hands to SendParam, by its device row's conversion.
 float DeviceFloat(const ControlSpec& row, const TAbPositionControl& control) {
-  return static_cast<float>(ToDevice(row.conversion, control.Value()));
+  return static_cast<float>(device::ToDevice(row.Device().conversion, control.Value()));
 }
 }  // namespace
 
@@ -30,82 +30,65 @@ void TForm1::SendPosition(TAbPositionControl& control) {
 
 void TForm1::BlankNoteList(const ControlSpec& row) {
   // Only what the list shows changes: nothing is sent and its handler does not run.
-  if (row.blanks) Find<TComboBox>(QString::fromLatin1(row.blanks))->SetItemIndex(-1);
+  if (row.blanks) static_cast<TComboBox*>(Control(*row.blanks))->SetItemIndex(-1);
 }
 
 void TForm1::ShowReadOut(const TAbPositionControl& control, const ControlSpec& row) {
   const int n = PatchSession::DeviceValue(DeviceFloat(row, control));
-  Find<TLabel>(QString::fromLatin1(row.readOut.name))->SetText(ReadOutText(row.readOutRule, control.Value(), n));
+  Find<TLabel>(QString::fromLatin1(row.readOut.name))->SetText(ReadOutLabelText(row.Device().readOut, n));
 }
 
-void TForm1::ReadOutChange(TAbPositionControl& control) {
+// Every knob and slider handler, from DialChange to the fourteen read-out handlers: send, then
+// rewrite the read-out label where the control has one, then empty the note-value list the row
+// names.
+void TForm1::PositionChange(TAbPositionControl& control) {
   const ControlSpec& row = SpecOf(&control);
   SendPosition(control);
-  ShowReadOut(control, row);
+  if (row.Device().readOut != device::ReadOutRule::None) ShowReadOut(control, row);
   BlankNoteList(row);
 }
 
-void TForm1::DialChange(TAbPositionControl* Sender) {
-  SendPosition(*Sender);
-  BlankNoteList(SpecOf(Sender));
-}
-void TForm1::CompToneValueChange(TAbPositionControl* Sender) { SendPosition(*Sender); }
-void TForm1::ChorusPreDelValueChange(TAbPositionControl* Sender) { SendPosition(*Sender); }
-void TForm1::EQValueChange(TAbPositionControl* Sender) { SendPosition(*Sender); }
-
-void TForm1::AmpMicSetValueChange(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
-void TForm1::MainBMPValueChange(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
-void TForm1::HiMidfValueChange(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
-void TForm1::LoMidfValueChange(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
-void TForm1::HiMidQValueChange(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
-void TForm1::LoMidQValueChange(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
-void TForm1::ChangeChorusHCut(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
-void TForm1::DelayHiCutValueChange(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
-void TForm1::RevHiCutValueChange(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
-void TForm1::RevLoCutValueChange(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
-void TForm1::DelayTimeValueChange(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
-void TForm1::FineTimeValueChange(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
-void TForm1::PreDelayValueChange(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
-void TForm1::ReverbTimeValueChange(TAbPositionControl* Sender) { ReadOutChange(*Sender); }
-
-void TForm1::AmpTypeChange(TComboBox* Sender) { session_.SendParam(Tag(Sender), static_cast<float>(Sender->ItemIndex())); }
-void TForm1::RevTypeChange(TComboBox* Sender) { session_.SendParam(Tag(Sender), static_cast<float>(Sender->ItemIndex())); }
-
-void TForm1::BPMChange(TComboBox* Sender) {
-  session_.SendParam(Tag(Sender), static_cast<float>(ToDevice(Conversion::NoteIndex, Sender->ItemIndex())));
+// AmpTypeChange, RevTypeChange and BPMChange: the item index, by the list's conversion.
+void TForm1::ListChange(TComboBox& list) {
+  session_.SendParam(Tag(&list),
+                     static_cast<float>(device::ToDevice(SpecOf(&list).Device().conversion, list.ItemIndex())));
 }
 
-void TForm1::AmpPosClick(TUpDown* Sender) { session_.SendParam(Tag(Sender), static_cast<float>(Sender->Position())); }
+// AmpPosClick.
+void TForm1::UpDownClick(TUpDown& upDown) { session_.SendParam(Tag(&upDown), static_cast<float>(upDown.Position())); }
 
-void TForm1::PatchnameChange(TEdit* Sender) {
+// PatchnameChange.
+void TForm1::NameChange(TEdit& edit) {
   if (refreshing_) return;
   // The edit holds only Latin-1 characters, so each one is its own 8-bit code.
-  const QByteArray codes = Sender->Text().toLatin1();
+  const QByteArray codes = edit.Text().toLatin1();
   session_.SendPatchName(std::string_view(codes.constData(), static_cast<std::size_t>(codes.size())));
 }
 
 void TForm1::RefreshControls() {
-  for (const ControlSpec& row : Catalogue()) RefreshControl(FindControl(QString::fromLatin1(row.name)), row);
+  for (const ControlSpec& row : Catalogue())
+    if (row.EditsParameter()) RefreshControl(Control(*row.param), row);
   // DelayBPM comes before the delay-time knobs, whose moves empty it again; setting the note
   // lists once more shows what the image holds, and sends nothing.
   for (const ControlSpec& row : Catalogue())
-    if (row.kind == ControlKind::NoteList) RefreshControl(FindControl(QString::fromLatin1(row.name)), row);
+    if (row.Kind() == ControlKind::NoteList) RefreshControl(Control(*row.param), row);
 }
 
 void TForm1::RefreshControl(QWidget* control, const ControlSpec& row) {
   const PatchImage& image = session_.Image();
-  switch (row.kind) {
+  const device::Conversion conversion = row.Device().conversion;
+  switch (row.Kind()) {
     case ControlKind::Knob:
     case ControlKind::Slider:
       // Runs the control's handler, and so sends, only when the position changes.
-      static_cast<TAbPositionControl*>(control)->SetValue(FromDevice(row.conversion, image.GetParam(Tag(control))));
+      static_cast<TAbPositionControl*>(control)->SetValue(device::FromDevice(conversion, image.GetParam(Tag(control))));
       break;
     case ControlKind::List:
     case ControlKind::NoteList: {
       auto* list = static_cast<TComboBox*>(control);
       list->SetItemIndex(-1);
       // An index that names no item leaves the list empty.
-      list->SetItemIndex(static_cast<int>(FromDevice(row.conversion, image.GetParam(Tag(control)))));
+      list->SetItemIndex(static_cast<int>(device::FromDevice(conversion, image.GetParam(Tag(control)))));
       break;
     }
     case ControlKind::UpDown:
@@ -127,14 +110,14 @@ void TForm1::RefreshName(TEdit& edit) {
   for (int j = 0; j < kPatchNameLength; ++j) {
     // A character of code 0 is shown as a blank in its own place, so that no character after
     // it moves and the next keystroke sends every other one where it was.
-    const auto code = static_cast<char16_t>(session_.Image().GetParam(kPatchNameAddress + 2 * j) & 0xFF);
+    const auto code = static_cast<char16_t>(session_.Image().GetParam(device::Row(device::NameCharacter(j)).address) & 0xFF);
     name += code == 0 ? QChar(u' ') : QChar(code);
   }
   edit.SetText(name);
 }
 
 void TForm1::EnableControls(bool enabled) {
-  for (const ControlSpec& row : Catalogue()) FindControl(QString::fromLatin1(row.name))->setEnabled(enabled);
+  for (const ControlSpec& row : Catalogue()) FindControl(QString::fromLatin1(row.Name()))->setEnabled(enabled);
 }
 
 }  // namespace corvan

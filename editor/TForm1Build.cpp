@@ -1,10 +1,8 @@
-// Building the window from the catalogue: the panels, each control with its settings and start
-// state, its caption and read-out label, and the handler its change event runs.
+// Building the window from the layout table joined with the device table: the panels, each
+// control with its settings and start state, its caption and read-out label, and the handler its
+// change event runs.
 #include <QFrame>
 #include <QPalette>
-#include <algorithm>
-#include <iterator>
-#include <stdexcept>
 
 #include "ButtonLooks.h"
 #include "Catalogue.h"
@@ -23,63 +21,6 @@ namespace corvan {
 
 namespace {
 
-// The handlers by the names the catalogue gives, one table per kind of sender.
-template <class Sender>
-struct NamedHandler {
-  const char* name;
-  void (TForm1::*handler)(Sender*);
-};
-
-constexpr NamedHandler<TAbPositionControl> kPositionHandlers[] = {
-    {"DialChange", &TForm1::DialChange},
-    {"CompToneValueChange", &TForm1::CompToneValueChange},
-    {"ChorusPreDelValueChange", &TForm1::ChorusPreDelValueChange},
-    {"EQValueChange", &TForm1::EQValueChange},
-    {"AmpMicSetValueChange", &TForm1::AmpMicSetValueChange},
-    {"MainBMPValueChange", &TForm1::MainBMPValueChange},
-    {"HiMidfValueChange", &TForm1::HiMidfValueChange},
-    {"LoMidfValueChange", &TForm1::LoMidfValueChange},
-    {"HiMidQValueChange", &TForm1::HiMidQValueChange},
-    {"LoMidQValueChange", &TForm1::LoMidQValueChange},
-    {"ChangeChorusHCut", &TForm1::ChangeChorusHCut},
-    {"DelayHiCutValueChange", &TForm1::DelayHiCutValueChange},
-    {"RevHiCutValueChange", &TForm1::RevHiCutValueChange},
-    {"RevLoCutValueChange", &TForm1::RevLoCutValueChange},
-    {"DelayTimeValueChange", &TForm1::DelayTimeValueChange},
-    {"FineTimeValueChange", &TForm1::FineTimeValueChange},
-    {"PreDelayValueChange", &TForm1::PreDelayValueChange},
-    {"ReverbTimeValueChange", &TForm1::ReverbTimeValueChange},
-};
-constexpr NamedHandler<TColor95Button> kButtonHandlers[] = {
-    {"ColButtonOnClick", &TForm1::ColButtonOnClick}, {"AmpGainClick", &TForm1::AmpGainClick},
-    {"CompTypeClick", &TForm1::CompTypeClick},       {"ChorusModeClick", &TForm1::ChorusModeClick},
-    {"WAHTypeClick", &TForm1::WAHTypeClick},         {"WAHModeClick", &TForm1::WAHModeClick},
-    {"WAHPolarityClick", &TForm1::WAHPolarityClick}, {"DelayTypeClick", &TForm1::DelayTypeClick},
-};
-constexpr NamedHandler<TComboBox> kListHandlers[] = {
-    {"AmpTypeChange", &TForm1::AmpTypeChange},
-    {"RevTypeChange", &TForm1::RevTypeChange},
-    {"BPMChange", &TForm1::BPMChange},
-};
-constexpr NamedHandler<TUpDown> kUpDownHandlers[] = {{"AmpPosClick", &TForm1::AmpPosClick}};
-constexpr NamedHandler<TEdit> kEditHandlers[] = {{"PatchnameChange", &TForm1::PatchnameChange}};
-
-template <class Sender, std::size_t N>
-auto Lookup(const NamedHandler<Sender> (&table)[N], const char* name) -> void (TForm1::*)(Sender*) {
-  if (name == nullptr) return nullptr;
-  const auto it = std::find_if(std::begin(table), std::end(table),
-                               [&](const NamedHandler<Sender>& h) { return std::string_view(h.name) == name; });
-  return it == std::end(table) ? nullptr : it->handler;
-}
-
-template <class Sender, std::size_t N>
-auto Require(const NamedHandler<Sender> (&table)[N], const ControlSpec& row) {
-  const auto handler = Lookup(table, row.handler);
-  if (!handler)
-    throw std::logic_error(std::string("no handler \"") + (row.handler ? row.handler : "") + "\" for " + row.name);
-  return handler;
-}
-
 QColor Colour(QRgb rgb) { return QColor(rgb); }
 
 QFont LabelFont(LabelStyle style) {
@@ -95,11 +36,6 @@ QFont LabelFont(LabelStyle style) {
 constexpr int kPanelBorder = 2;  // the sunken single border; controls stand in the client area
 
 }  // namespace
-
-bool TForm1::HasHandler(const char* name) {
-  return Lookup(kPositionHandlers, name) || Lookup(kButtonHandlers, name) || Lookup(kListHandlers, name) ||
-         Lookup(kUpDownHandlers, name) || Lookup(kEditHandlers, name);
-}
 
 void TForm1::Register(QWidget* widget) { named_.insert(widget->objectName(), widget); }
 
@@ -119,8 +55,12 @@ void TForm1::BuildWindow() {
     QWidget* control = BuildControl(panelClient, row);
     specs_.insert(control, &row);
     Register(control);
-    const QString name = QString::fromLatin1(row.name);
-    if (row.caption.Present()) BuildLabel(panelClient, row.caption, name + QStringLiteral("Caption"));
+    if (row.EditsParameter()) controls_[static_cast<std::size_t>(*row.param)] = control;
+    const QString name = QString::fromLatin1(row.Name());
+    if (row.caption.Present()) {
+      TLabel* caption = BuildLabel(panelClient, row.caption, name + QStringLiteral("Caption"));
+      if (row.EditsParameter()) captions_[static_cast<std::size_t>(*row.param)] = caption;
+    }
     if (row.readOut.Present()) {
       BuildLabel(panelClient, row.readOut, name + QStringLiteral("ReadOut"));
       ShowReadOut(*static_cast<TAbPositionControl*>(control), row);
@@ -129,10 +69,11 @@ void TForm1::BuildWindow() {
   for (const FreeLabelSpec& free : FreeLabels())
     BuildLabel(panelClients.value(QString::fromLatin1(free.panel)), free.label, QString());
   // The WAH knobs carry the addresses of the type the window starts with, as a refresh would
-  // give them; the catalogue's tags are those of Pedal.
-  BindWahKnobs(SpecOf(FindControl(QStringLiteral("WAHType"))).startState);
+  // give them; their device rows' first addresses are those of Pedal.
+  BindWahKnobs(FindSpec(device::ParamId::WAHType)->startState);
   // Handlers last, so that setting the start state runs none.
-  for (const ControlSpec& row : Catalogue()) ConnectHandler(FindControl(QString::fromLatin1(row.name)), row);
+  for (const ControlSpec& row : Catalogue())
+    if (row.EditsParameter()) ConnectHandler(Control(*row.param), row);
 }
 
 QWidget* TForm1::BuildPanel(QWidget* client, const PanelSpec& panel) {
@@ -172,11 +113,11 @@ TLabel* TForm1::BuildLabel(QWidget* panelClient, const LabelSpec& label, const Q
 QWidget* TForm1::BuildControl(QWidget* panelClient, const ControlSpec& row) {
   const QColor panelColour = Colour(FindPanel(row.panel)->colour);
   QWidget* control = nullptr;
-  switch (row.kind) {
+  switch (row.Kind()) {
     case ControlKind::Knob:
     case ControlKind::Slider: {
       TAbPositionControl* position = nullptr;
-      if (row.kind == ControlKind::Knob) {
+      if (row.Kind() == ControlKind::Knob) {
         auto* dial = new TAbDial(panelClient);
         dial->SetBevelSpacing(row.bevelSpacing);
         position = dial;
@@ -194,9 +135,9 @@ QWidget* TForm1::BuildControl(QWidget* panelClient, const ControlSpec& row) {
       position->SetRange(row.lowestPosition, row.highestPosition, row.lowestValue, row.highestValue);
       position->SetPosition(row.startPosition);
       position->SetChangeLarge(row.changeLarge);
-      position->SetShowValue(row.showValue);
-      position->SetValueFormat(QString::fromLatin1(row.valueFormat));
-      position->SetUnit(QString::fromLatin1(row.unit));
+      position->SetShowValue(row.ShowValue());
+      position->SetValueFormat(QString::fromLatin1(row.ValueFormat()));
+      position->SetUnit(QString::fromLatin1(row.Unit()));
       position->SetBackground(panelColour);
       control = position;
       break;
@@ -204,8 +145,8 @@ QWidget* TForm1::BuildControl(QWidget* panelClient, const ControlSpec& row) {
     case ControlKind::OnOffButton:
     case ControlKind::ModeButton: {
       auto* button = new TColor95Button(panelClient);
-      button->SetCaption(QString::fromLatin1(row.items[static_cast<std::size_t>(row.startState)]));
-      button->SetColor(row.kind == ControlKind::OnOffButton ? OnOffColour(row.startState) : StateColour(row.startState));
+      button->SetCaption(QString::fromLatin1(row.Items()[static_cast<std::size_t>(row.startState)]));
+      button->SetColor(row.Kind() == ControlKind::OnOffButton ? OnOffColour(row.startState) : StateColour(row.startState));
       control = button;
       break;
     }
@@ -213,7 +154,7 @@ QWidget* TForm1::BuildControl(QWidget* panelClient, const ControlSpec& row) {
     case ControlKind::NoteList: {
       auto* list = new TComboBox(panelClient);
       QStringList items;
-      for (const char* item : row.items) items << QString::fromLatin1(item);
+      for (const char* item : row.Items()) items << QString::fromLatin1(item);
       list->SetItems(items);
       control = list;
       break;
@@ -221,7 +162,7 @@ QWidget* TForm1::BuildControl(QWidget* panelClient, const ControlSpec& row) {
     case ControlKind::UpDown: {
       auto* upDown = new TUpDown(panelClient);
       upDown->SetRange(row.lowestPosition, row.highestPosition);
-      upDown->SetBuddy(Find<TEdit>(QStringLiteral("tAmpPos")));
+      upDown->SetBuddy(positionEdit_);
       upDown->SetPosition(row.startPosition);
       control = upDown;
       break;
@@ -230,6 +171,7 @@ QWidget* TForm1::BuildControl(QWidget* panelClient, const ControlSpec& row) {
       auto* edit = new TEdit(panelClient);
       edit->SetReadOnly(true);
       edit->SetText(QStringLiteral("0"));
+      positionEdit_ = edit;
       control = edit;
       break;
     }
@@ -241,46 +183,38 @@ QWidget* TForm1::BuildControl(QWidget* panelClient, const ControlSpec& row) {
       break;
     }
   }
-  control->setObjectName(QString::fromLatin1(row.name));
+  control->setObjectName(QString::fromLatin1(row.Name()));
   control->setGeometry(row.left, row.top, row.width, row.height);
-  if (row.tag >= 0) SetTag(control, row.tag);
+  if (row.Tag() >= 0) SetTag(control, row.Tag());
   // Menu shortcuts come before what an edit would claim.
   control->installEventFilter(this);
   return control;
 }
 
+// The handler follows from the control's kind; the knobs' and buttons' handlers tell their rows
+// apart themselves, by the row's read-out and handler.
 void TForm1::ConnectHandler(QWidget* control, const ControlSpec& row) {
-  switch (row.kind) {
+  switch (row.Kind()) {
     case ControlKind::Knob:
-    case ControlKind::Slider: {
-      const auto handler = Require(kPositionHandlers, row);
-      static_cast<TAbPositionControl*>(control)->OnValueChange = [this, handler](TAbPositionControl* sender) {
-        (this->*handler)(sender);
+    case ControlKind::Slider:
+      static_cast<TAbPositionControl*>(control)->OnValueChange = [this](TAbPositionControl* sender) {
+        PositionChange(*sender);
       };
       break;
-    }
     case ControlKind::OnOffButton:
-    case ControlKind::ModeButton: {
-      const auto handler = Require(kButtonHandlers, row);
-      static_cast<TColor95Button*>(control)->OnClick = [this, handler](TColor95Button* sender) { (this->*handler)(sender); };
+    case ControlKind::ModeButton:
+      static_cast<TColor95Button*>(control)->OnClick = [this](TColor95Button* sender) { ButtonClick(*sender); };
       break;
-    }
     case ControlKind::List:
-    case ControlKind::NoteList: {
-      const auto handler = Require(kListHandlers, row);
-      static_cast<TComboBox*>(control)->OnChange = [this, handler](TComboBox* sender, int) { (this->*handler)(sender); };
+    case ControlKind::NoteList:
+      static_cast<TComboBox*>(control)->OnChange = [this](TComboBox* sender, int) { ListChange(*sender); };
       break;
-    }
-    case ControlKind::UpDown: {
-      const auto handler = Require(kUpDownHandlers, row);
-      static_cast<TUpDown*>(control)->OnClick = [this, handler](TUpDown* sender) { (this->*handler)(sender); };
+    case ControlKind::UpDown:
+      static_cast<TUpDown*>(control)->OnClick = [this](TUpDown* sender) { UpDownClick(*sender); };
       break;
-    }
-    case ControlKind::NameEdit: {
-      const auto handler = Require(kEditHandlers, row);
-      static_cast<TEdit*>(control)->OnChange = [this, handler](TEdit* sender) { (this->*handler)(sender); };
+    case ControlKind::NameEdit:
+      static_cast<TEdit*>(control)->OnChange = [this](TEdit* sender) { NameChange(*sender); };
       break;
-    }
     case ControlKind::PositionEdit: break;
   }
 }

@@ -1,7 +1,6 @@
 // The on/off and mode buttons: a click decides the next state from what the button shows and
-// sends it; a refresh sets the button, and what hangs on it, from the device value.
-#include <array>
-
+// sends it; a refresh sets the button, and what hangs on it, from the device value. The rules
+// special to one button are told apart here, by the handler its row names.
 #include "ButtonLooks.h"
 #include "Catalogue.h"
 #include "TForm1.h"
@@ -17,44 +16,64 @@ namespace {
 constexpr int kPedal = 0;
 constexpr int kAuto = 1;
 
-// The WAH knobs: their addresses and captions in Pedal and in Auto mode.
-struct WahKnob {
-  const char* knob;
-  const char* label;
-  std::array<std::int32_t, 2> address;
-  std::array<const char*, 2> caption;
-};
-constexpr std::array<WahKnob, 2> kWahKnobs{
-    WahKnob{"WAH1", "WAH1Label", {180, 184}, {"Pedal", "Sens"}},
-    WahKnob{"WAH2", "WAH2Label", {182, 186}, {"Level", "Freq"}},
-};
-// Start values a WAH type click gives both knobs.
-constexpr std::array<double, 2> kWahStartValue{50, 0};
-
-// Shown in Auto mode, hidden in Pedal mode, in the order they are set.
-constexpr std::array<const char*, 14> kWahAutoOnly{
-    "WAHPeak", "WAHPeakLabel", "WAHRate", "WAHRateLabel", "WahDepth", "WAHDepthLabel", "WAHLevel",
-    "WAHLevelLabel", "WAHBPM", "WAHBPMLabel", "WAHMode", "WAHmodeLabel", "WAHPolarity", "WAHPolarityLabel"};
-
-// The Auto-only buttons that share 180 and 182 with the WAH knobs.
-constexpr std::array<const char*, 2> kWahAutoButtons{"WAHMode", "WAHPolarity"};
-
-// The compressor knobs' captions and the start values a type click gives them, Comp then
-// Limiter.
-struct CompKnob {
-  const char* knob;
-  const char* label;
-  std::array<const char*, 2> caption;
-  std::array<double, 2> startValue;
-};
-constexpr std::array<CompKnob, 2> kCompKnobs{
-    CompKnob{"Comp1", "Comp1Label", {"Sustain", "Threshold"}, {50, 20}},
-    CompKnob{"Comp2", "Comp2Label", {"Attack", "Release"}, {50, 60}},
-};
-
-constexpr std::array<const char*, 2> kTapTime{"TapTime", "lTapTime"};
+// The state a click goes to when the caption is not that state's: on/off, mode and compressor
+// type buttons go to state 0 unless they show it, the delay and WAH types to state 1 unless they
+// show it.
+int StateAnyOtherCaptionGoesTo(Handler handler) {
+  switch (handler) {
+    case Handler::DelayTypeClick:
+    case Handler::WAHTypeClick: return 1;
+    default: return 0;
+  }
+}
 
 }  // namespace
+
+void TForm1::ButtonClick(TColor95Button& button) {
+  const ControlSpec& row = SpecOf(&button);
+  if (row.handler == Handler::AmpGainClick) return GainClick(button);
+  const int tested = StateAnyOtherCaptionGoesTo(row.handler);
+  const int state = button.Caption() == QString::fromLatin1(row.Items()[static_cast<std::size_t>(tested)]) ? 1 - tested
+                                                                                                           : tested;
+  SetState(button, state);
+  // What hangs on the button is set before the send, what moves knobs after it.
+  switch (row.handler) {
+    case Handler::DelayTypeClick: ShowTapTime(state == 1); break;
+    case Handler::CompTypeClick: CaptionByMode(device::ModeRule::CompressorLabels, state); break;
+    case Handler::WAHTypeClick: CaptionByMode(device::ModeRule::WahAddress, state); break;
+    default: break;
+  }
+  SendState(button, state);
+  switch (row.handler) {
+    case Handler::CompTypeClick:
+      // Each knob that moves sends its start value through its own handler.
+      StartValuesByMode(device::ModeRule::CompressorLabels, state);
+      break;
+    case Handler::WAHTypeClick:
+      if (state == kPedal) {
+        BindWahKnobs(kPedal);
+        StartValuesByMode(device::ModeRule::WahAddress, kPedal);
+      } else {
+        // Set while still bound to the Pedal addresses, and only then moved to the Auto ones.
+        StartValuesByMode(device::ModeRule::WahAddress, kAuto);
+        BindWahKnobs(kAuto);
+        // The knobs may just have written the filter mode and the polarity.
+        RefreshWahAutoButtons();
+      }
+      FlipWahAutoControls();
+      break;
+    default: break;
+  }
+}
+
+void TForm1::GainClick(TColor95Button& button) {
+  // Decided by the face colour, not the caption; colour, caption, send.
+  const QColor face = button.Color();
+  const int state = face == QColor(ColourState0) ? 1 : face == QColor(ColourState1) ? 2 : 0;
+  button.SetColor(StateColour(state));
+  button.SetCaption(QString::fromLatin1(SpecOf(&button).Items()[static_cast<std::size_t>(state)]));
+  SendState(button, state);
+}
 
 void TForm1::SendState(TColor95Button& button, std::int32_t state) {
   session_.SendParam(Tag(&button), static_cast<float>(state));
@@ -63,134 +82,73 @@ void TForm1::SendState(TColor95Button& button, std::int32_t state) {
 // Caption first, then colour.
 void TForm1::SetState(TColor95Button& button, int state) {
   const ControlSpec& row = SpecOf(&button);
-  button.SetCaption(QString::fromLatin1(row.items[static_cast<std::size_t>(state)]));
-  button.SetColor(row.kind == ControlKind::OnOffButton ? OnOffColour(state) : StateColour(state));
+  button.SetCaption(QString::fromLatin1(row.Items()[static_cast<std::size_t>(state)]));
+  button.SetColor(row.Kind() == ControlKind::OnOffButton ? OnOffColour(state) : StateColour(state));
 }
 
-void TForm1::SetLabelText(const char* name, const QString& text) { Find<TLabel>(QString::fromLatin1(name))->SetText(text); }
-
-void TForm1::SetKnobValue(const char* name, double value) {
-  Find<TAbPositionControl>(QString::fromLatin1(name))->SetValue(value);
+void TForm1::CaptionByMode(device::ModeRule mode, int state) {
+  for (const ControlSpec& row : Catalogue())
+    if (row.EditsParameter() && row.Device().mode == mode)
+      CaptionOf(*row.param)->SetText(QString::fromLatin1(row.modeCaption[static_cast<std::size_t>(state)]));
 }
 
-void TForm1::ShowCompType(int state) {
-  for (const CompKnob& knob : kCompKnobs) SetLabelText(knob.label, QString::fromLatin1(knob.caption[state]));
-}
-
-void TForm1::CaptionWahKnobs(int state) {
-  for (const WahKnob& knob : kWahKnobs) SetLabelText(knob.label, QString::fromLatin1(knob.caption[state]));
+void TForm1::StartValuesByMode(device::ModeRule mode, int state) {
+  for (const ControlSpec& row : Catalogue())
+    if (row.EditsParameter() && row.Device().mode == mode)
+      static_cast<TAbPositionControl*>(Control(*row.param))->SetValue(row.modeStart[static_cast<std::size_t>(state)]);
 }
 
 void TForm1::BindWahKnobs(int state) {
-  for (const WahKnob& knob : kWahKnobs) SetTag(FindControl(QString::fromLatin1(knob.knob)), knob.address[state]);
+  for (const ControlSpec& row : Catalogue())
+    if (row.EditsParameter() && row.Device().mode == device::ModeRule::WahAddress)
+      SetTag(Control(*row.param), state == kAuto ? row.Device().otherAddress : row.Device().address);
+}
+
+void TForm1::RefreshWahAutoButtons() {
+  for (const ControlSpec& row : Catalogue())
+    if (row.EditsParameter() && row.Device().mode == device::ModeRule::WahAutoOnly) {
+      auto* button = static_cast<TColor95Button*>(Control(*row.param));
+      RefreshButton(*button, row, session_.Image().GetParam(Tag(button)));
+    }
 }
 
 void TForm1::ShowWahAutoControls(bool shown) {
-  for (const char* name : kWahAutoOnly) FindControl(QString::fromLatin1(name))->setHidden(!shown);
+  for (const device::ParamId id : kWahAutoOnly) {
+    Control(id)->setHidden(!shown);
+    CaptionOf(id)->setHidden(!shown);
+  }
 }
 
 void TForm1::FlipWahAutoControls() {
   // isHidden, not isVisible: the window may not be shown yet.
-  for (const char* name : kWahAutoOnly) {
-    QWidget* widget = FindControl(QString::fromLatin1(name));
-    widget->setHidden(!widget->isHidden());
-  }
+  for (const device::ParamId id : kWahAutoOnly)
+    for (QWidget* widget : {Control(id), static_cast<QWidget*>(CaptionOf(id))}) widget->setHidden(!widget->isHidden());
 }
 
 void TForm1::ShowTapTime(bool shown) {
-  for (const char* name : kTapTime) FindControl(QString::fromLatin1(name))->setHidden(!shown);
-}
-
-void TForm1::ColButtonOnClick(TColor95Button* Sender) {
-  const int state = Sender->Caption() == QStringLiteral("Off") ? 1 : 0;
-  SetState(*Sender, state);
-  SendState(*Sender, state);
-}
-
-void TForm1::AmpGainClick(TColor95Button* Sender) {
-  // Decided by the face colour, not the caption; colour, caption, send.
-  const QColor face = Sender->Color();
-  const int state = face == QColor(ColourState0) ? 1 : face == QColor(ColourState1) ? 2 : 0;
-  Sender->SetColor(StateColour(state));
-  Sender->SetCaption(QString::fromLatin1(SpecOf(Sender).items[static_cast<std::size_t>(state)]));
-  SendState(*Sender, state);
-}
-
-void TForm1::ChorusModeClick(TColor95Button* Sender) {
-  const int state = Sender->Caption() == QStringLiteral("Mono") ? 1 : 0;
-  SetState(*Sender, state);
-  SendState(*Sender, state);
-}
-
-void TForm1::WAHModeClick(TColor95Button* Sender) {
-  const int state = Sender->Caption() == QStringLiteral("LPF") ? 1 : 0;
-  SetState(*Sender, state);
-  SendState(*Sender, state);
-}
-
-void TForm1::WAHPolarityClick(TColor95Button* Sender) {
-  const int state = Sender->Caption() == QStringLiteral("Down") ? 1 : 0;
-  SetState(*Sender, state);
-  SendState(*Sender, state);
-}
-
-void TForm1::DelayTypeClick(TColor95Button* Sender) {
-  const int state = Sender->Caption() == QStringLiteral("Tap") ? 0 : 1;
-  SetState(*Sender, state);
-  ShowTapTime(state == 1);
-  SendState(*Sender, state);
-}
-
-void TForm1::CompTypeClick(TColor95Button* Sender) {
-  const int state = Sender->Caption() == QStringLiteral("Comp") ? 1 : 0;
-  SetState(*Sender, state);
-  ShowCompType(state);
-  SendState(*Sender, state);
-  // Each knob that moves sends its start value through its own handler.
-  for (const CompKnob& knob : kCompKnobs) SetKnobValue(knob.knob, knob.startValue[state]);
-}
-
-void TForm1::WAHTypeClick(TColor95Button* Sender) {
-  const int state = Sender->Caption() == QStringLiteral("Auto") ? kPedal : kAuto;
-  SetState(*Sender, state);
-  CaptionWahKnobs(state);
-  SendState(*Sender, state);
-  if (state == kPedal) {
-    BindWahKnobs(kPedal);
-    for (const WahKnob& knob : kWahKnobs) SetKnobValue(knob.knob, kWahStartValue[kPedal]);
-  } else {
-    // Set while still bound to 180 and 182, and only then moved to 184 and 186.
-    for (const WahKnob& knob : kWahKnobs) SetKnobValue(knob.knob, kWahStartValue[kAuto]);
-    BindWahKnobs(kAuto);
-    // The knobs may just have written the filter mode and the polarity: the two buttons show
-    // what 180 and 182 now hold.
-    for (const char* name : kWahAutoButtons) {
-      auto* button = Find<TColor95Button>(QString::fromLatin1(name));
-      RefreshButton(*button, SpecOf(button), session_.Image().GetParam(Tag(button)));
-    }
-  }
-  FlipWahAutoControls();
+  Control(kTapOnly)->setHidden(!shown);
+  CaptionOf(kTapOnly)->setHidden(!shown);
 }
 
 void TForm1::RefreshButton(TColor95Button& button, const ControlSpec& row, std::int32_t v) {
-  if (row.kind == ControlKind::OnOffButton) {
+  if (row.Kind() == ControlKind::OnOffButton) {
     button.SetColor(OnOffColour(v));
     button.SetCaption(OnOffCaption(v));
     return;
   }
   button.SetColor(StateColour(v));
-  const int state = v >= 0 && static_cast<std::size_t>(v) < row.items.size() ? v : row.otherValueState;
-  button.SetCaption(QString::fromLatin1(row.items[static_cast<std::size_t>(state)]));
+  const int state = device::StateOf(*row.param, v);
+  button.SetCaption(QString::fromLatin1(row.Items()[static_cast<std::size_t>(state)]));
   // What hangs on the button, set outright; no knob is given a value here.
-  const std::string_view name = row.name;
-  if (name == "CompType") {
-    ShowCompType(state);
-  } else if (name == "WAHType") {
-    CaptionWahKnobs(state);
-    BindWahKnobs(state);
-    ShowWahAutoControls(state == kAuto);
-  } else if (name == "DelayType") {
-    ShowTapTime(state == 1);
+  switch (row.handler) {
+    case Handler::CompTypeClick: CaptionByMode(device::ModeRule::CompressorLabels, state); break;
+    case Handler::WAHTypeClick:
+      CaptionByMode(device::ModeRule::WahAddress, state);
+      BindWahKnobs(state);
+      ShowWahAutoControls(state == kAuto);
+      break;
+    case Handler::DelayTypeClick: ShowTapTime(state == 1); break;
+    default: break;
   }
 }
 

@@ -21,14 +21,14 @@ using corvan::ControlSpec;
 corvan::PatchImage MovingImage(int shift) {
   corvan::PatchImage image;
   for (const ControlSpec& row : Catalogue()) {
-    if (row.tag < 0) continue;
+    if (row.Tag() < 0) continue;
     if (row.IsKnobOrSlider()) {
       const int position = row.lowestPosition + 1 + shift;
-      image.StoreParam(row.tag, static_cast<std::int32_t>(corvan::ToDevice(
-                                     row.conversion, row.conversion == corvan::Conversion::Double ? position / 2.0
+      image.StoreParam(row.Tag(), static_cast<std::int32_t>(corvan::device::ToDevice(
+                                     row.Device().conversion, row.Device().conversion == corvan::device::Conversion::Double ? position / 2.0
                                                                                                     : position)));
     } else if (row.IsButton()) {
-      image.StoreParam(row.tag, 1);
+      image.StoreParam(row.Tag(), 1);
     }
   }
   image.StoreParam(184, 1 + shift);

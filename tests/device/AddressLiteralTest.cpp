@@ -1,5 +1,6 @@
 // Every control's address is written once, in the device table: no other source of the
-// libraries that read the table writes one as a literal.
+// libraries that read the table writes one as a literal. The window's layout table is left out
+// of the scan, as its numbers are pixels; its row type has no address field (tests/editor).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,10 +14,10 @@
 namespace corvan::device {
 namespace {
 
-// The folders whose sources take addresses from the table; the window joins them once it is
-// built from the table.
-const std::vector<std::string> kFolders{"device", "data"};
-const std::string kTableFile = "ParameterTable.cpp";
+// The folders whose sources take addresses from the table, and the files whose numbers are not
+// addresses: the table itself, and the window's layout table of pixels.
+const std::vector<std::string> kFolders{"device", "data", "editor", "editor/screenshot"};
+const std::set<std::string> kSkipped{"ParameterTable.cpp", "Catalogue.cpp"};
 
 std::set<std::string> ControlAddresses() {
   std::set<std::string> addresses;
@@ -38,7 +39,7 @@ TEST(AddressLiterals, StandOnlyInTheDeviceTable) {
   for (const std::string& folder : kFolders) {
     for (const auto& entry : std::filesystem::directory_iterator(std::string(CORVAN_SOURCE_DIR) + "/" + folder)) {
       const std::string ext = entry.path().extension();
-      if ((ext != ".cpp" && ext != ".h") || entry.path().filename() == kTableFile) continue;
+      if ((ext != ".cpp" && ext != ".h") || kSkipped.count(entry.path().filename())) continue;
       ++files;
       std::ifstream in(entry.path());
       std::string line;
@@ -50,7 +51,7 @@ TEST(AddressLiterals, StandOnlyInTheDeviceTable) {
       }
     }
   }
-  EXPECT_GT(files, 5);
+  EXPECT_GT(files, 12);
 }
 
 }  // namespace

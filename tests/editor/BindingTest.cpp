@@ -15,21 +15,21 @@ namespace {
 void FillMovingImage(WindowFixture& w) {
   int value = 1;
   for (const ControlSpec& row : Catalogue()) {
-    if (row.tag < 0) continue;
+    if (row.Tag() < 0) continue;
     if (row.IsKnobOrSlider()) {
       // Inside the range, away from the start position.
       const int span = row.highestPosition - row.lowestPosition;
       int position = row.lowestPosition + (value++ % span);
       if (position == row.startPosition) position = position == row.highestPosition ? position - 1 : position + 1;
-      const int device = int(ToDevice(row.conversion, row.kind == ControlKind::Knob &&
-                                                               row.conversion == Conversion::Double
+      const int device = int(device::ToDevice(row.Device().conversion, row.Kind() == ControlKind::Knob &&
+                                                               row.Device().conversion == device::Conversion::Double
                                                            ? position / 2.0
                                                            : position));
-      w.Put(row.tag, device);
+      w.Put(row.Tag(), device);
     } else if (row.IsButton()) {
-      w.Put(row.tag, 1);
-    } else if (row.kind == ControlKind::List) {
-      w.Put(row.tag, 2);
+      w.Put(row.Tag(), 1);
+    } else if (row.Kind() == ControlKind::List) {
+      w.Put(row.Tag(), 2);
     }
   }
   // The Auto-mode WAH knobs, and what the Pedal addresses hold (the WAH mode and polarity).
@@ -44,6 +44,7 @@ void FillMovingImage(WindowFixture& w) {
 class BindingTest : public QObject {
   Q_OBJECT
  private slots:
+  void everyTagIsTheDeviceRowsAddress();
   void knobsAndSlidersSendTheirEnds_data();
   void knobsAndSlidersSendTheirEnds();
   void halfStepsAndOffsetValues_data();
@@ -73,6 +74,39 @@ class BindingTest : public QObject {
   void failingSendInAKeyIsReportedOnce();
   void failingSendInAPickOrAName();
 };
+
+// What every control carries in its tag comes from the device table: its row's address, and for
+// the WAH knobs under Auto their other address; at start (Auto shown), after a refresh of each
+// WAH type and after a click to Pedal.
+void BindingTest::everyTagIsTheDeviceRowsAddress() {
+  const auto check = [](WindowFixture& w, bool wahAuto, const char* when) {
+    int tagged = 0;
+    for (const ControlSpec& row : Catalogue()) {
+      QWidget* control = w.Widget(row.Name());
+      if (row.Kind() == ControlKind::NameEdit || row.Kind() == ControlKind::PositionEdit) {
+        QVERIFY2(!control->property("Tag").isValid(), row.Name());
+        continue;
+      }
+      const device::ParamRow& d = row.Device();
+      const bool moved = wahAuto && d.mode == device::ModeRule::WahAddress;
+      QVERIFY2(Tag(control) == (moved ? d.otherAddress : d.address),
+               qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(row.Name()), QLatin1String(when))));
+      ++tagged;
+    }
+    QCOMPARE(tagged, 72);
+  };
+  WindowFixture w;
+  check(w, true, "at start");
+  const int wahType = device::Row(device::ParamId::WAHType).address;
+  w.Put(wahType, 0);
+  w.Form().RefreshControls();
+  check(w, false, "after a refresh to Pedal");
+  w.Put(wahType, 1);
+  w.Form().RefreshControls();
+  check(w, true, "after a refresh to Auto");
+  QTest::mouseClick(w.Button("WAHType"), Qt::LeftButton);
+  check(w, false, "after a click to Pedal");
+}
 
 void BindingTest::knobsAndSlidersSendTheirEnds_data() {
   QTest::addColumn<QString>("control");
@@ -296,7 +330,7 @@ void BindingTest::refreshMovesOnlyWhatDiffers() {
   std::vector<Sent> expected;
   for (const ControlSpec& row : Catalogue())
     if (row.IsKnobOrSlider()) {
-      const int address = Tag(w.Widget(row.name));
+      const int address = Tag(w.Widget(row.Name()));
       expected.push_back({address, before.GetParam(address)});
     }
   QCOMPARE(int(expected.size()), 50);
@@ -470,7 +504,7 @@ void BindingTest::refreshWritesTheNameWithoutSending() {
 void BindingTest::enableControls() {
   WindowFixture w;
   w.Form().EnableControls(false);
-  for (const ControlSpec& row : Catalogue()) QVERIFY2(!w.Widget(row.name)->isEnabled(), row.name);
+  for (const ControlSpec& row : Catalogue()) QVERIFY2(!w.Widget(row.Name())->isEnabled(), row.Name());
   // Labels and panels are not touched.
   for (const char* name : {"lRevLoCut", "AmpVolCaption", "PreAmpTitle", "PreAmp", "EQ"})
     QVERIFY2(w.Widget(name)->isEnabled(), name);
@@ -479,7 +513,7 @@ void BindingTest::enableControls() {
   QTest::mouseClick(w.Button("AmpOn"), Qt::LeftButton);
   QVERIFY(w.Messages().empty());
   w.Form().EnableControls(true);
-  for (const ControlSpec& row : Catalogue()) QVERIFY2(w.Widget(row.name)->isEnabled(), row.name);
+  for (const ControlSpec& row : Catalogue()) QVERIFY2(w.Widget(row.Name())->isEnabled(), row.Name());
 }
 
 void BindingTest::disabledControlsAreStillRefreshed() {

@@ -7,13 +7,15 @@
 #include <cstdlib>
 
 #include "WindowFixture.h"
-#include "editor/ReadOutTexts.h"
+#include "device/Parameters.h"
 
 using namespace corvan;
 using namespace corvan::testing;
 
 namespace {
 QString gSeparator = QStringLiteral(".");
+// A text of the device table as the window shows it.
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 }
 
 class ReadOutTest : public QObject {
@@ -77,17 +79,17 @@ void ReadOutTest::texts() {
 }
 
 void ReadOutTest::tablesEndInEmptyText() {
-  QCOMPARE(MidFrequencyText(0), QStringLiteral("100 Hz"));
-  QCOMPARE(MidFrequencyText(20), QStringLiteral("10.0 kHz"));
-  QCOMPARE(MidFrequencyText(21), QString());
-  QCOMPARE(MidFrequencyText(-1), QString());
-  QCOMPARE(MidQText(0), QStringLiteral("0.5"));
-  QCOMPARE(MidQText(6), QString());
-  QCOMPARE(LowCutText(0), QStringLiteral("55 Hz"));
-  QCOMPARE(LowCutText(10), QString());
-  QCOMPARE(HighCutText(0), QStringLiteral("700 Hz"));
-  QCOMPARE(HighCutText(10), QString());
-  QCOMPARE(HighCutText(-3), QString());
+  QCOMPARE(Q(device::MidFrequencyText(0)), QStringLiteral("100 Hz"));
+  QCOMPARE(Q(device::MidFrequencyText(20)), QStringLiteral("10.0 kHz"));
+  QCOMPARE(Q(device::MidFrequencyText(21)), QString());
+  QCOMPARE(Q(device::MidFrequencyText(-1)), QString());
+  QCOMPARE(Q(device::MidQText(0)), QStringLiteral("0.5"));
+  QCOMPARE(Q(device::MidQText(6)), QString());
+  QCOMPARE(Q(device::LowCutText(0)), QStringLiteral("55 Hz"));
+  QCOMPARE(Q(device::LowCutText(10)), QString());
+  QCOMPARE(Q(device::HighCutText(0)), QStringLiteral("700 Hz"));
+  QCOMPARE(Q(device::HighCutText(10)), QString());
+  QCOMPARE(Q(device::HighCutText(-3)), QString());
 }
 
 void ReadOutTest::reverbTimeUsesTheLocaleSeparator() {
@@ -106,7 +108,7 @@ void ReadOutTest::reverbTimeUsesTheLocaleSeparator() {
   QCOMPARE(label->Text(), seconds("5", "7"));
   QCOMPARE(w.Messages().back(), (Sent{336, 57}));
   // The Q texts keep their point whatever the locale.
-  QCOMPARE(MidQText(0), QStringLiteral("0.5"));
+  QCOMPARE(Q(device::MidQText(0)), QStringLiteral("0.5"));
 }
 
 void ReadOutTest::refreshBeyondATableLeavesTheLabelEmpty() {

@@ -166,17 +166,17 @@ void WindowLayoutTest::panelsOnTheGrab() {
 void WindowLayoutTest::everyControlAtItsPlace() {
   WindowFixture w;
   for (const ControlSpec& row : Catalogue()) {
-    QWidget* control = w.Widget(row.name);
+    QWidget* control = w.Widget(row.Name());
     QWidget* panel = w.Widget(row.panel);
     const PanelSpec& p = *FindPanel(row.panel);
-    QVERIFY2(panel->isAncestorOf(control), row.name);
+    QVERIFY2(panel->isAncestorOf(control), row.Name());
     // Positions are within the panel's client area, inside its 2-pixel border.
     QCOMPARE(InClient(control, panel), QRect(row.left + 2, row.top + 2, row.width, row.height));
-    QVERIFY2(row.left + 2 + row.width <= p.width - 2 && row.top + 2 + row.height <= p.height - 2, row.name);
+    QVERIFY2(row.left + 2 + row.width <= p.width - 2 && row.top + 2 + row.height <= p.height - 2, row.Name());
     // The WAH knobs start on the addresses of the type shown, Auto, not the Pedal ones.
-    const std::string_view name = row.name;
-    const int startTag = name == "WAH1" ? 184 : name == "WAH2" ? 186 : row.tag;
-    if (row.tag >= 0) QCOMPARE(Tag(control), startTag);
+    const std::string_view name = row.Name();
+    const int startTag = name == "WAH1" ? 184 : name == "WAH2" ? 186 : row.Tag();
+    if (row.Tag() >= 0) QCOMPARE(Tag(control), startTag);
   }
   // Sizes as the layout gives them.
   QCOMPARE(w.Widget("AmpVol")->size(), QSize(33, 57));
@@ -282,13 +282,13 @@ void WindowLayoutTest::startButtons() {
 void WindowLayoutTest::startPositions() {
   WindowFixture w;
   for (const ControlSpec& row : Catalogue()) {
-    if (row.kind == ControlKind::Knob) QCOMPARE(w.Position(row.name)->Position(), 0);
+    if (row.Kind() == ControlKind::Knob) QCOMPARE(w.Position(row.Name())->Position(), 0);
     if (row.IsList()) {
-      QCOMPARE(w.List(row.name)->ItemIndex(), -1);
-      QCOMPARE(w.List(row.name)->Text(), QString());
-      QCOMPARE(w.List(row.name)->count(), int(row.items.size()));
+      QCOMPARE(w.List(row.Name())->ItemIndex(), -1);
+      QCOMPARE(w.List(row.Name())->Text(), QString());
+      QCOMPARE(w.List(row.Name())->count(), int(row.Items().size()));
     }
-    QVERIFY2(w.Widget(row.name)->isEnabled(), row.name);
+    QVERIFY2(w.Widget(row.Name())->isEnabled(), row.Name());
   }
   QVERIFY(!w.Position("ReverbTime")->InRange());  // one step below its range
   for (const char* gain : {"HiEQ", "HiMidEQ", "LoMidEQ", "LoEQ", "EQLevel"}) QCOMPARE(w.Position(gain)->Position(), 0);
@@ -449,7 +449,7 @@ void WindowLayoutTest::eqSliderNamesStayApart() {
   for (const ControlSpec& row : Catalogue()) {
     if (!row.sliderName) continue;
     ++named;
-    auto* slider = w.Get<TAbVSlider>(row.name);
+    auto* slider = w.Get<TAbVSlider>(row.Name());
     QCOMPARE(slider->SliderName(), QString::fromLatin1(row.sliderName));
     // Each name is drawn whole, and its slider's outer columns stay clear, so no name touches
     // the next one (the sliders stand 0 to 2 pixels apart, two of them overlap by one).
@@ -457,7 +457,7 @@ void WindowLayoutTest::eqSliderNamesStayApart() {
     const QRect strip(slider->mapTo(client, slider->NameRect().topLeft()), slider->NameRect().size());
     for (int y = strip.top(); y <= strip.bottom(); ++y)
       for (const int x : {strip.left(), strip.right()})
-        QVERIFY2(image.pixel(x, y) == panel, qPrintable(QStringLiteral("%1 at %2, %3").arg(row.name).arg(x).arg(y)));
+        QVERIFY2(image.pixel(x, y) == panel, qPrintable(QStringLiteral("%1 at %2, %3").arg(row.Name()).arg(x).arg(y)));
   }
   QCOMPARE(named, 9);
 }

@@ -29,19 +29,19 @@ class DefaultPatchShownTest : public QObject {
     QVERIFY(session.Image() == loaded);  // a refresh sends back what it read
 
     for (const ControlSpec& row : Catalogue()) {
-      const QString name = QString::fromLatin1(row.name);
+      const QString name = QString::fromLatin1(row.Name());
       QWidget* control = form.FindControl(name);
-      QVERIFY2(control, row.name);
-      switch (row.kind) {
+      QVERIFY2(control, row.Name());
+      switch (row.Kind()) {
         case ControlKind::Knob:
         case ControlKind::Slider: {
           auto* c = qobject_cast<TAbPositionControl*>(control);
-          QVERIFY2(c->Position() >= c->LowestPosition() && c->Position() <= c->HighestPosition(), row.name);
+          QVERIFY2(c->Position() >= c->LowestPosition() && c->Position() <= c->HighestPosition(), row.Name());
           break;
         }
         case ControlKind::List: {
           auto* c = qobject_cast<TComboBox*>(control);
-          QVERIFY2(c->ItemIndex() >= 0, row.name);
+          QVERIFY2(c->ItemIndex() >= 0, row.Name());
           break;
         }
         case ControlKind::NoteList:  // the knob beside it holds a plain rate or time
@@ -49,17 +49,17 @@ class DefaultPatchShownTest : public QObject {
           break;
         case ControlKind::UpDown: {
           auto* c = qobject_cast<TUpDown*>(control);
-          QVERIFY2(c->Position() >= c->Minimum() && c->Position() <= c->Maximum(), row.name);
+          QVERIFY2(c->Position() >= c->Minimum() && c->Position() <= c->Maximum(), row.Name());
           break;
         }
         case ControlKind::OnOffButton:
         case ControlKind::ModeButton: {
           auto* c = qobject_cast<TColor95Button*>(control);
           bool named = false;
-          for (const char* state : row.items) named = named || c->Caption() == QLatin1String(state);
-          QVERIFY2(named, row.name);
-          const int v = session.Image().GetParam(row.tag);
-          QVERIFY2(v >= 0 && v < static_cast<int>(row.items.size()), row.name);
+          for (const char* state : row.Items()) named = named || c->Caption() == QLatin1String(state);
+          QVERIFY2(named, row.Name());
+          const int v = session.Image().GetParam(row.Tag());
+          QVERIFY2(v >= 0 && v < static_cast<int>(row.Items().size()), row.Name());
           break;
         }
         case ControlKind::NameEdit:
