@@ -48,11 +48,14 @@ std::unique_ptr<JackDeviceInput> JackDeviceInput::Open() {
   jack_status_t status{};
   input->client_ = jack_client_open(kDeviceClientName, static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), &status);
   if (!input->client_) {
-    if (status & JackNameNotUnique)
+    // jackd2 answers a taken name as it answers no server at all (JackServerFailed); a client
+    // that may take another name tells the two apart.
+    if (jack_client_t* probe = jack_client_open(kDeviceClientName, JackNoStartServer, &status)) {
+      jack_client_close(probe);
       throw InputError(std::string("the JACK server already has a client named ") + kDeviceClientName +
                        " (is another corvan-device running?)");
-    if (status & (JackServerFailed | JackServerError)) return nullptr;
-    throw InputError("the JACK server refused the client " + std::string(kDeviceClientName));
+    }
+    return nullptr;
   }
   input->port_ = jack_port_register(input->client_, kDeviceInputPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
   if (!input->port_) throw InputError(std::string("the JACK server refused the port ") + kDeviceInputPortName);

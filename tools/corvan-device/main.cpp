@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "AlsaDeviceInput.h"
@@ -97,10 +98,10 @@ std::unique_ptr<DeviceInput> OpenInput(System system) {
   return nullptr;
 }
 
-int Run(System system, bool json, const std::string& savePath) {
-  if (!savePath.empty()) {
-    if (const std::string problem = SaveTargetProblem(savePath); !problem.empty()) {
-      Notice("cannot save to " + savePath + ": " + problem);
+int Run(System system, bool json, const std::optional<std::string>& savePath) {
+  if (savePath) {
+    if (const std::string problem = SaveTargetProblem(*savePath); !problem.empty()) {
+      Notice("cannot save to " + *savePath + ": " + problem);
       return kExitUsage;
     }
   }
@@ -147,7 +148,7 @@ int Run(System system, bool json, const std::string& savePath) {
       },
   };
 
-  Notice("listening on " + input->Description() + (savePath.empty() ? "" : "; saves to " + savePath + " at the end"));
+  Notice("listening on " + input->Description() + (savePath ? "; saves to " + *savePath + " at the end" : ""));
   std::vector<pollfd> fds = input->Descriptors();
   int status = 0;
   while (stopSignal == 0) {
@@ -174,9 +175,9 @@ int Run(System system, bool json, const std::string& savePath) {
   device.Flush();
   input.reset();
 
-  if (!savePath.empty()) {
-    if (const std::string error = SaveMemory(device, savePath); !error.empty()) {
-      Notice("cannot save to " + savePath + ": " + error);
+  if (savePath) {
+    if (const std::string error = SaveMemory(device, *savePath); !error.empty()) {
+      Notice("cannot save to " + *savePath + ": " + error);
       return kExitFailed;
     }
   }
@@ -198,7 +199,7 @@ int main(int argc, char** argv) {
   auto* alsaFlag = app.add_flag("--alsa", alsa, "Use the ALSA sequencer only, even when a JACK server runs");
   jackFlag->excludes(alsaFlag);
   app.add_flag("--json", json, "Print each line as one JSON object");
-  app.add_option("--save", save, "At the end, write the device's memory to FILE as a patch file (.syx), safely")
+  auto* saveOption = app.add_option("--save", save, "At the end, write the device's memory to FILE as a patch file (.syx), safely")
       ->type_name("FILE");
   try {
     app.parse(argc, argv);
@@ -208,5 +209,6 @@ int main(int argc, char** argv) {
     app.exit(e);
     return kExitUsage;
   }
-  return Run(jack ? System::Jack : alsa ? System::Alsa : System::Any, json, save);
+  return Run(jack ? System::Jack : alsa ? System::Alsa : System::Any, json,
+             saveOption->count() ? std::optional<std::string>(save) : std::nullopt);
 }
