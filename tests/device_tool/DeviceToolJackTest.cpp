@@ -207,6 +207,40 @@ TEST_F(DeviceToolJackTest, PlainLinesAreReadable) {
   EXPECT_FALSE(fs::exists(folder_ / "out.syx"));
 }
 
+// A burst far larger than one period holds: every message gets its line, in the order sent.
+TEST_F(DeviceToolJackTest, ABurstArrivesWholeAndInOrder) {
+  auto device = Start({"--json"});
+  ASSERT_TRUE(output_);
+  constexpr int kMessages = 3000;
+  for (int i = 0; i < kMessages; ++i) Send(DataSet(200, i % 101));
+  for (int i = 0; i < kMessages; ++i) {
+    const json line = NextJson(*device);
+    ASSERT_EQ(line.value("ok", false), true) << "message " << i << ": " << line;
+    ASSERT_EQ(line["params"][0]["value"], i % 101) << "message " << i;
+  }
+  EXPECT_EQ(End(*device), 0);
+  EXPECT_EQ(device->Errors().find("lost"), std::string::npos) << device->Errors();
+}
+
+// The server stopping under the device ends it with a message, and what it received is saved.
+TEST_F(DeviceToolJackTest, AServerThatStopsEndsTheDeviceWithItsMemorySaved) {
+  auto device = Start({"--save", "out.syx"});
+  ASSERT_TRUE(output_);
+  Send(DataSet(200, 77));
+  EXPECT_EQ(device->ReadLine(), "Pre-Amp Volume = 77");
+  output_.reset();  // this process's clients go before the server does (see JackServer)
+  server_->Stop();
+  const std::optional<int> status = device->Wait();
+  server_->Start();
+  ASSERT_TRUE(status) << "corvan-device still ran 10 s after its server stopped";
+  EXPECT_EQ(*status, 1);
+  EXPECT_NE(device->Errors().find("corvan-device: the JACK server has stopped\n"), std::string::npos) << device->Errors();
+  const Bytes saved = FileBytes(folder_ / "out.syx");
+  ASSERT_EQ(saved.size(), 423u);
+  EXPECT_EQ(saved[HighNibbleIndex(200) - 1], 77 / 16);
+  EXPECT_EQ(saved[LowNibbleIndex(200) - 1], 77 % 16);
+}
+
 // A second device under the same name would listen where nobody sends: it ends with a message.
 TEST_F(DeviceToolJackTest, ASecondDeviceOnTheSameServerEndsAndSaysWhy) {
   auto device = Start({});
