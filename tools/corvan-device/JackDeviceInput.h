@@ -1,0 +1,56 @@
+// The device's input on JACK: the client corvan-device with the MIDI input port in, on libjack.
+// It never starts a server.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "DeviceInput.h"
+#include "midi/ByteRing.h"
+
+typedef struct _jack_client jack_client_t;
+typedef struct _jack_port jack_port_t;
+
+namespace corvan::tools {
+
+inline constexpr const char* kDeviceClientName = "corvan-device";
+inline constexpr const char* kDeviceInputPortName = "in";
+
+class JackDeviceInput final : public DeviceInput {
+ public:
+  // Far more than the process thread hands over between two wake-ups of the main thread.
+  static constexpr std::size_t kQueueBytes = 1u << 20;
+
+  // nullptr when no JACK server runs; InputError when one runs but the port cannot be made
+  // (another client already has the name, for one).
+  static std::unique_ptr<JackDeviceInput> Open();
+
+  ~JackDeviceInput() override;
+  JackDeviceInput(const JackDeviceInput&) = delete;
+  JackDeviceInput& operator=(const JackDeviceInput&) = delete;
+
+  std::string Description() const override;
+  std::vector<pollfd> Descriptors() const override;
+  void Take(const InputSink& sink) override;
+  std::string Gone() const override;
+  void Stop() override;
+
+ private:
+  friend struct JackInputCallbacks;
+  JackDeviceInput();
+  int Process(std::uint32_t frames);
+  void Wake();
+  void Close();
+
+  jack_client_t* client_ = nullptr;
+  jack_port_t* port_ = nullptr;
+  int wakeFd_ = -1;  // an eventfd the JACK threads write to when there is something to take
+  ByteRing queue_;
+  std::uint64_t lostPending_ = 0;  // the process thread's own: bytes lost since the last event queued
+  std::atomic<bool> serverGone_{false};
+  bool stopped_ = false;
+  std::vector<std::uint8_t> event_;  // the main thread's copy of one event
+};
+
+}  // namespace corvan::tools
