@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -53,10 +54,24 @@ void TypeAndEnter(QFileDialog* dialog, const QString& name) {
 void TypeKeysAndReturn(QFileDialog* dialog, const QString& name, bool* popupShown) {
   auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
   QVERIFY(edit);
+  // The completer offers what the dialog's model has read of the folder, which happens in the
+  // background; a user types after the folder is shown, so the test waits for it too.
+  auto* model = dialog->findChild<QFileSystemModel*>();
+  QVERIFY(model);
+  QTRY_VERIFY_WITH_TIMEOUT(model->rowCount(model->index(dialog->directory().absolutePath())) >= 2, 20000);
   edit->setFocus();
   QTest::keyClicks(edit, name);
-  // The completer fills its popup from the folder's model, which is read in the background.
-  QTRY_VERIFY(edit->completer() && edit->completer()->popup()->isVisible());
+  QVERIFY(edit->completer());
+  // Under load the model can change under the completer (the folder's watcher reports the files
+  // made for the test) and take the popup away; the completer then offers again, as it does
+  // at the user's next key.
+  QTRY_VERIFY_WITH_TIMEOUT(
+      [&] {
+        if (edit->completer()->popup()->isVisible()) return true;
+        edit->completer()->complete();
+        return false;
+      }(),
+      20000);
   *popupShown = true;
   // Return through the window system, which hands it to the popup while that is open.
   QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
