@@ -34,7 +34,8 @@ class CorvanApplication {
   TAboutBox& AboutBox() { return *aboutBox_; }
   PatchCommands& Commands() { return *commands_; }
   PatchSession& Session() { return session_; }
-  const QString& StartDir() const { return startDir_; }
+  // The folder New loads Default.syx from, as shown (decoded); the commands keep its bytes.
+  QString StartDir() const { return ShownPath(startDir_); }
 
   // Names of the windows in the order they were created, for the start-up rules.
   const QStringList& CreationOrder() const { return creationOrder_; }
@@ -52,7 +53,7 @@ class CorvanApplication {
   std::unique_ptr<TAboutBox> aboutBox_;
   std::unique_ptr<PatchWindow> windowAdapter_;
   std::unique_ptr<PatchCommands> commands_;
-  QString startDir_;
+  std::string startDir_;
   QStringList creationOrder_;
 };
 

@@ -1,8 +1,11 @@
 #include "PatchCommands.h"
 
-#include <QDir>
+#include <unistd.h>
+
 #include <QFile>
+#include <cerrno>
 #include <utility>
+#include <vector>
 
 #include "protocol/PatchFile.h"
 
@@ -10,7 +13,8 @@ namespace corvan {
 
 namespace {
 
-// Paths go to the system as the bytes it names files by.
+// Paths picked in the dialogs go to the system as the bytes it names files by; a name the
+// toolkit could not decode is already lost there.
 std::string SystemPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 QString CaptionFor(const QString& path) { return kPatchCaption + QLatin1Char(' ') + path; }
@@ -19,15 +23,28 @@ constexpr std::int32_t kAlgorithmAddress = 2;
 
 }  // namespace
 
-QString WorkingStartDir() { return QDir::currentPath() + QDir::separator(); }
+std::string WorkingStartDir() {
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    // A working folder that was removed has no name any more; "./" still reaches it, so New
+    // reports the missing Default.syx as it would anywhere else.
+    if (errno != ERANGE) return "./";
+    buffer.resize(buffer.size() * 2);
+  }
+  std::string folder(buffer.data());
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
 
-PatchCommands::PatchCommands(PatchSession& session, PatchWindow& window, PatchDialogs& dialogs, QString startDir)
+QString ShownPath(const std::string& systemPath) { return QFile::decodeName(QByteArray::fromStdString(systemPath)); }
+
+PatchCommands::PatchCommands(PatchSession& session, PatchWindow& window, PatchDialogs& dialogs, std::string startDir)
     : session_(session), window_(window), dialogs_(dialogs), startDir_(std::move(startDir)) {}
 
 void PatchCommands::NewClick() {
-  const QString path = startDir_ + QLatin1String(kDefaultPatchFileName);
+  const std::string path = startDir_ + kDefaultPatchFileName;
   currentFile_.clear();
-  ReadPatchFile(SystemPath(path), session_.Image());
+  ReadPatchFile(path, session_.Image());
   window_.SetCaption(kPatchCaption);
   SendPatch(session_.Image(), session_.Output());
   window_.EnableControls(true);

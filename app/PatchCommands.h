@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <optional>
+#include <string>
 
 #include "protocol/PatchSession.h"
 
@@ -34,23 +35,29 @@ class PatchDialogs {
   virtual void ShowMessage(const QString& text) = 0;
 };
 
-// The working directory followed by the path separator: the StartDir of a window made now.
-QString WorkingStartDir();
+// The working directory followed by "/": the StartDir of a window made now. It is the system's
+// own bytes (getcwd), kept so on the way to the system calls: a folder name that is not valid in
+// the locale's encoding (a Latin-1 "café" under UTF-8) still names its folder.
+std::string WorkingStartDir();
+
+// A path as the system names it (bytes), shown as text: decoded as the toolkit decodes file
+// names, for captions and messages only.
+QString ShownPath(const std::string& systemPath);
 
 // The commands raise what fails (EInOutError, EmidioutputError) and catch nothing: the menu
 // runs each one under the guard, and the steps taken before the failure stay.
 class PatchCommands {
  public:
-  // startDir ends with the separator; New loads Default.syx from it, whatever folder the
-  // dialogs have visited since.
-  PatchCommands(PatchSession& session, PatchWindow& window, PatchDialogs& dialogs, QString startDir);
+  // startDir (the system's bytes) ends with the separator; New loads Default.syx from it,
+  // whatever folder the dialogs have visited since.
+  PatchCommands(PatchSession& session, PatchWindow& window, PatchDialogs& dialogs, std::string startDir);
 
   void NewClick();
   void Open1Click();
   void Save1Click();
   void Saveas1Click();
 
-  const QString& StartDir() const { return startDir_; }
+  const std::string& StartDir() const { return startDir_; }
   // The file last opened or saved as; empty at first and after New.
   const QString& CurrentFile() const { return currentFile_; }
 
@@ -58,7 +65,7 @@ class PatchCommands {
   PatchSession& session_;
   PatchWindow& window_;
   PatchDialogs& dialogs_;
-  QString startDir_;
+  std::string startDir_;
   QString currentFile_;
 };
 

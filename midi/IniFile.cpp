@@ -1,12 +1,13 @@
 #include "midi/IniFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <span>
+
+#include "protocol/SafeFile.h"
 
 namespace corvan {
 
@@ -68,36 +69,17 @@ bool MakeFolders(const fs::path& folder) {
   return ::mkdir(folder.c_str(), 0700) == 0 || (errno == EEXIST && fs::is_directory(folder, ec));
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {
-  // POSIX reads: a stream on a folder throws from deep inside the library instead of failing.
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat info {};
-  std::string text;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    char buffer[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      text.append(buffer, static_cast<std::size_t>(n));
-    }
+  // The one reader of regular files: a pipe or device put in its place never blocks the start.
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = ReadRegularFile(path_);
+  } catch (const EInOutError&) {
+    return;
   }
-  ::close(fd);
-  Parse(text);
+  Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 IniFile::IniFile(std::string path, std::string_view text) : path_(std::move(path)) { Parse(text); }
@@ -165,7 +147,9 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     return;
   }
   if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
-  lines_.push_back("[" + std::string(section) + "]");
+  std::string header(1, '[');  // built by appending: "[" + string trips a false -Wrestrict of GCC 12
+  header.append(section).push_back(']');
+  lines_.push_back(std::move(header));
   lines_.push_back(newLine);
 }
 
@@ -181,40 +165,12 @@ std::string IniFile::Text() const {
 std::string IniFile::UnableToWrite() const { return "Unable to write to " + fs::path(path_).filename().string(); }
 
 void IniFile::UpdateFile() const {
-  std::error_code ec;
-  fs::path target(path_);
-  // A settings file kept as a link elsewhere stays a link: the real file is replaced.
-  if (fs::is_symlink(target, ec)) {
-    const fs::path resolved = fs::canonical(target, ec);
-    if (!ec) target = resolved;
-  }
-  if (!MakeFolders(target.parent_path())) throw EIniFileError(UnableToWrite());
-
-  struct stat old {};
-  const bool existed = ::stat(target.c_str(), &old) == 0;
-  if (existed && S_ISDIR(old.st_mode)) throw EIniFileError(UnableToWrite());
-  const mode_t mode = existed ? (old.st_mode & 07777) : 0644;
+  if (!MakeFolders(fs::path(path_).parent_path())) throw EIniFileError(UnableToWrite());
   const std::string text = Text();
-
-  std::string temporary = target.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    // A folder that takes no new file while the file itself is writable: write it in place.
-    const int inPlace = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (inPlace < 0) throw EIniFileError(UnableToWrite());
-    const bool written = WriteAll(inPlace, text) && ::fsync(inPlace) == 0;
-    if (::close(inPlace) != 0 || !written) throw EIniFileError(UnableToWrite());
-    return;
-  }
-  const bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), target.c_str()) != 0) {
-    ::unlink(temporary.c_str());
+  try {
+    WriteFileSafely(path_, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  } catch (const EInOutError&) {
     throw EIniFileError(UnableToWrite());
-  }
-  const int folder = ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    ::fsync(folder);
-    ::close(folder);
   }
 }
 

@@ -21,7 +21,8 @@ class EIniFileError : public std::runtime_error {
 // Of two equal keys the first counts.
 class IniFile {
  public:
-  // Reads the file at path; a missing or unreadable file reads as empty.
+  // Reads the file at path; a missing or unreadable file, and anything but a regular file (a
+  // folder, a pipe, a device), reads as empty.
   explicit IniFile(std::string path);
   // A file with the given text, not read from disk (for tests and tools).
   IniFile(std::string path, std::string_view text);
@@ -37,9 +38,10 @@ class IniFile {
   // The file's text as UpdateFile writes it.
   std::string Text() const;
 
-  // Writes the file safely: a temporary file beside it, flushed to disk and renamed over it,
-  // so a failed write leaves the old file whole. Creates missing folders (mode 0700). Raises
-  // EIniFileError "Unable to write to <file name>".
+  // Writes the file by the safe replacement of protocol/SafeFile.h, as patch files are: a failed
+  // write leaves the old file whole, hard links, owner and mode stay. Creates missing folders
+  // (mode 0700). Raises EIniFileError "Unable to write to <file name>", also where the file is
+  // not a regular file.
   void UpdateFile() const;
 
  private:

@@ -1,6 +1,7 @@
 // The File commands New, Open, Save and Save as, with a recording window, scripted dialogs
 // and a recording port, on real files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QString>
@@ -79,7 +80,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 class PatchCommandsTest : public ::testing::Test {
  protected:
   PatchCommandsTest()
-      : startDir(Q(home.path()) + QLatin1Char('/')), window(log, port), dialogs(log),
+      : startDir(home.path() + '/'), window(log, port), dialogs(log),
         commands(session, window, dialogs, startDir) {
     testing::WriteFileBytes(home.Path("Default.syx"), defaultBytes);
   }
@@ -108,7 +109,7 @@ class PatchCommandsTest : public ::testing::Test {
   TempFolder home;   // StartDir, holding Default.syx
   TempFolder files;  // somewhere else the user keeps patches
   const Bytes defaultBytes = SamplePatchBytes(7);
-  const QString startDir;
+  const std::string startDir;
   Log log;
   RecordingPort port;
   PatchSession session{port};
@@ -436,8 +437,42 @@ TEST_F(PatchCommandsTest, NothingLostWhenTheNextSaveFails) {
 
 TEST_F(PatchCommandsTest, StartDirIsKeptAsGiven) {
   EXPECT_EQ(commands.StartDir(), startDir);
-  EXPECT_TRUE(WorkingStartDir().endsWith(QLatin1Char('/')));
-  EXPECT_EQ(WorkingStartDir(), Q(std::filesystem::current_path().string()) + QLatin1Char('/'));
+  EXPECT_TRUE(WorkingStartDir().ends_with('/'));
+  EXPECT_EQ(WorkingStartDir(), std::filesystem::current_path().string() + '/');
+}
+
+// Changes the working folder for as long as it lives.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::string& folder) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~WorkingFolder() { std::filesystem::current_path(saved_); }
+
+ private:
+  std::filesystem::path saved_;
+};
+
+// Started in a folder whose name is not UTF-8 (Latin-1 "café": 63 61 66 E9), New finds
+// Default.syx there: the folder is kept as the system's bytes, never decoded and encoded again.
+TEST_F(PatchCommandsTest, NewFindsTheDefaultPatchInAFolderWhoseNameIsNotUtf8) {
+  const std::string latin1 = home.Path("caf\xE9");
+  ASSERT_EQ(::mkdir(latin1.c_str(), 0755), 0);
+  const Bytes bytes = SamplePatchBytes(12);
+  testing::WriteFileBytes(latin1 + "/Default.syx", bytes);
+
+  std::string workingStartDir;
+  {
+    WorkingFolder inside(latin1);
+    workingStartDir = WorkingStartDir();
+  }
+  EXPECT_EQ(workingStartDir, latin1 + "/");
+  PatchCommands started(session, window, dialogs, workingStartDir);
+  started.NewClick();
+  EXPECT_EQ(session.Image().Bytes(), bytes);
+  EXPECT_EQ(port.sent, ThreeBlocks(bytes));
+  // Shown decoded as the toolkit decodes file names; a UTF-8 name reads as written.
+  EXPECT_EQ(ShownPath("/tmp/caf\xC3\xA9/"), QStringLiteral("/tmp/caf\u00E9/"));
 }
 
 }  // namespace

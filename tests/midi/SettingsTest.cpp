@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 
 #include "midi/IniFile.h"
 #include "midi/Settings.h"
+#include "tests/protocol/PatchFileFixtures.h"
 
 namespace corvan {
 namespace {
@@ -226,6 +228,64 @@ TEST_F(SettingsFile, ALinkedSettingsFileStaysALink) {
   WriteMidiSettings({"", "New"});
   EXPECT_TRUE(fs::is_symlink(file));
   EXPECT_EQ(ReadAll(real), "[Midi]\nMidiOut=New\nMidiIn=\n");
+}
+
+// A pipe standing where CORVAN.INI is: the start never waits for its other end, the names
+// read as empty, and OK reports the file as not writable and leaves the pipe alone.
+TEST_F(SettingsFile, APipeInPlaceOfTheFileReadsEmptyAndIsNotWritable) {
+  fs::create_directories(config);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0666), 0);
+  const int code = testing::RunWithin(10, [] {
+    if (!ReadMidiSettings().midiOut.empty()) return 1;
+    if (IniErrorOf([] { WriteMidiSettings({"Keys In", "Synth"}); }) != "Unable to write to CORVAN.INI") return 2;
+    return 0;
+  });
+  ASSERT_NE(code, testing::kTimedOut) << "the settings file hung";
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(file)));
+}
+
+// The fallback for a folder that takes no new file writes the file in place; a write that
+// cannot end there (the file-size limit, as a full disk) fails before an old byte is
+// overwritten. Root ignores folder modes, so the child gives up root first.
+TEST_F(SettingsFile, AnInPlaceWriteThatCannotEndLeavesTheOldFileWhole) {
+  const std::string old = "[Midi]\nMidiIn=Keys In\nMidiOut=Synth\n[Other]\nKey=123\n";
+  ASSERT_EQ(old.size(), 52u);
+  WriteAll(file, old);
+  ::chmod(root.c_str(), 0755);
+  ::chmod(file.c_str(), 0666);
+  ::chmod(config.c_str(), 0555);
+  const int code = testing::RunInChild([] {
+    if (!testing::DropRoot()) return 254;
+    testing::FileSizeLimit limit(60);
+    return IniErrorOf([] { WriteMidiSettings({"Keys In", "A much longer synth name"}); }) ==
+                   "Unable to write to CORVAN.INI"
+               ? 0
+               : 1;
+  });
+  ::chmod(config.c_str(), 0755);
+  if (code == 254) GTEST_SKIP() << "cannot give up root here";
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ReadAll(file), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(config), fs::directory_iterator()), 1);
+
+  // Without the limit the same fallback goes through.
+  EXPECT_EQ(testing::RunInChild([] {
+              if (!testing::DropRoot()) return 254;
+              WriteMidiSettings({"Keys In", "A much longer synth name"});
+              return 0;
+            }),
+            0);
+  EXPECT_EQ(ReadAll(file), "[Midi]\nMidiIn=Keys In\nMidiOut=A much longer synth name\n[Other]\nKey=123\n");
+}
+
+TEST_F(SettingsFile, AHardLinkedSettingsFileKeepsItsLink) {
+  const fs::path other = root / "CORVAN.INI.shared";
+  WriteAll(file, "[Midi]\nMidiOut=Old\n");
+  fs::create_hard_link(file, other);
+  WriteMidiSettings({"", "New"});
+  EXPECT_EQ(ReadAll(other), "[Midi]\nMidiOut=New\nMidiIn=\n");
+  EXPECT_EQ(fs::hard_link_count(file), 2u);
 }
 
 TEST(IniFile, ALineBreakInAValueIsRefusedRatherThanSplittingTheFile) {

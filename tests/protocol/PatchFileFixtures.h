@@ -1,10 +1,12 @@
-// Fixtures for patch-file tests: a folder of their own, a correct sample patch, byte helpers
-// and faults that bind root too (a file size limit, a child process with fewer rights).
+// Fixtures for patch-file tests: a folder of their own, a correct sample patch, byte helpers,
+// faults that bind root too (a file size limit, a child process with fewer rights) and a
+// watchdog for what could hang.
 #pragma once
 
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -127,6 +129,22 @@ inline int RunInChild(const std::function<int()>& work) {
   return WEXITSTATUS(status);
 }
 
+// The exit code RunWithin gives for work that did not end in time.
+inline constexpr int kTimedOut = 128 + SIGALRM;
+
+// Runs work in a child process under a watchdog: work that hangs (a pipe that waits for a
+// reader for ever) is killed after seconds and gives kTimedOut, so the test fails instead of
+// stalling.
+inline int RunWithin(unsigned seconds, const std::function<int()>& work) {
+  return RunInChild([&] {
+    struct sigaction fatal {};
+    fatal.sa_handler = SIG_DFL;
+    ::sigaction(SIGALRM, &fatal, nullptr);
+    ::alarm(seconds);
+    return work();
+  });
+}
+
 // Limits the size of files this process writes, the way a full disk cuts a write short,
 // and binds root too. SIGXFSZ is ignored meanwhile, so the write fails with EFBIG instead of
 // ending the process.
@@ -158,6 +176,27 @@ class FileSizeLimit {
 inline bool DropRoot() {
   if (::geteuid() != 0) return true;
   return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+}
+
+// In a child process run as root, becomes the user uid with primary group gid and the given
+// supplementary groups. Returns false where that is impossible.
+inline bool BecomeUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups = {}) {
+  return ::setgroups(groups.size(), groups.data()) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
+}
+
+// The inode and link count of path, to see that a save kept the file itself.
+struct FileIdentity {
+  ino_t inode = 0;
+  nlink_t links = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
+  mode_t mode = 0;
+};
+
+inline FileIdentity IdentityOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) throw std::runtime_error("cannot stat " + path);
+  return {st.st_ino, st.st_nlink, st.st_uid, st.st_gid, static_cast<mode_t>(st.st_mode & 07777)};
 }
 
 }  // namespace corvan::testing

@@ -1,7 +1,10 @@
 // Patch files on a real file system: reading, sending, the safe save, and the faults a user
-// meets (folders, paths under a file, short, empty and huge files, a write cut short).
+// meets (folders, pipes and devices, paths under a file, short, empty and huge files, a write
+// cut short, hard links and files of other users).
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 #include <filesystem>
 
@@ -581,6 +584,231 @@ TEST(WritePatchFile, WritesInPlaceWhereTheFileCannotBeReplaced) {
   EXPECT_EQ(testing::ReadFileBytes(path), image.Bytes());
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"shared.syx"});
 }
+
+// ---------------------------------------------------------------------------------------
+// Special files: only regular files are read or replaced, and nothing waits for a pipe's
+// other end. Each case runs under a watchdog, as a regression would hang the window.
+
+struct SpecialFile {
+  const char* name;
+  std::function<std::string(const TempFolder&)> make;  // returns the path to use
+};
+
+std::string MakePipe(const TempFolder& f) {
+  const std::string path = f.Path("pipe.syx");
+  if (::mkfifo(path.c_str(), 0666) != 0) throw std::runtime_error("mkfifo failed");
+  return path;
+}
+
+std::string MakeSocket(const TempFolder& f) {
+  const std::string path = f.Path("socket.syx");
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long");
+  std::copy(path.begin(), path.end(), address.sun_path);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) ::close(fd);  // the socket file stays
+  if (!bound) throw std::runtime_error("bind failed");
+  return path;
+}
+
+class SpecialFileTest : public ::testing::TestWithParam<SpecialFile> {};
+
+// The kind of file at path (not following a link), to see it was left as it was.
+mode_t KindOf(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+TEST_P(SpecialFileTest, OpenIsRefusedAtOnce) {
+  TempFolder folder;
+  const std::string path = GetParam().make(folder);
+  const int code = testing::RunWithin(10, [&] {
+    PatchImage image = Marked();
+    try {
+      ReadPatchFile(path, image);
+    } catch (const EInOutError& e) {
+      return image == Marked() && std::string(e.what()) == "File access denied" ? e.ErrorCode() : 253;
+    }
+    return 0;
+  });
+  ASSERT_NE(code, testing::kTimedOut) << "reading " << path << " hung";
+  EXPECT_EQ(code, 5);
+}
+
+TEST_P(SpecialFileTest, SaveIsRefusedAtOnceAndLeavesIt) {
+  TempFolder folder;
+  const std::string path = GetParam().make(folder);
+  const mode_t kind = KindOf(path);
+  const auto names = folder.Names();
+  const int code = testing::RunWithin(10, [&] {
+    PatchImage image = SamplePatch();
+    image[kFirstChecksumIndex] = 0;
+    const PatchImage before = image;
+    try {
+      WritePatchFile(path, image);
+    } catch (const EInOutError& e) {
+      return image == before && std::string(e.what()) == "File access denied" ? e.ErrorCode() : 253;
+    }
+    return 0;
+  });
+  ASSERT_NE(code, testing::kTimedOut) << "saving to " << path << " hung";
+  EXPECT_EQ(code, 5);
+  EXPECT_EQ(KindOf(path), kind);
+  EXPECT_EQ(folder.Names(), names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SpecialFileTest,
+    ::testing::Values(SpecialFile{"Pipe", MakePipe},
+                      SpecialFile{"LinkToAPipe",
+                                  [](const TempFolder& f) {
+                                    MakePipe(f);
+                                    std::filesystem::create_symlink(f.Path("pipe.syx"), f.Path("link.syx"));
+                                    return f.Path("link.syx");
+                                  }},
+                      SpecialFile{"Device",
+                                  [](const TempFolder& f) {
+                                    std::filesystem::create_symlink("/dev/null", f.Path("null.syx"));
+                                    return f.Path("null.syx");
+                                  }},
+                      SpecialFile{"Socket", MakeSocket},
+                      SpecialFile{"Folder",
+                                  [](const TempFolder& f) {
+                                    std::filesystem::create_directory(f.Path("folder.syx"));
+                                    return f.Path("folder.syx");
+                                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// Hard links and owners: a save keeps the file itself where a replacement would break it.
+
+// Every name of a hard-linked patch gets the save, whatever the old file's length.
+class HardLinkTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(HardLinkTest, EveryNameGetsTheSave) {
+  TempFolder folder;
+  const std::string path = folder.Path("song.syx");
+  const std::string other = folder.Path("also.syx");
+  Bytes old = SamplePatchBytes(1);
+  old.resize(GetParam(), 0x42);
+  testing::WriteFileBytes(path, old);
+  ::chmod(path.c_str(), 0640);
+  ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+  const testing::FileIdentity before = testing::IdentityOf(path);
+
+  PatchImage image = SamplePatch(2);
+  WritePatchFile(path, image);
+
+  EXPECT_EQ(testing::ReadFileBytes(path), image.Bytes());
+  EXPECT_EQ(testing::ReadFileBytes(other), image.Bytes());
+  const testing::FileIdentity after = testing::IdentityOf(path);
+  EXPECT_EQ(after.inode, before.inode);
+  EXPECT_EQ(after.links, 2u);
+  EXPECT_EQ(after.mode, 0640u);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"also.syx", "song.syx"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(OldLengths, HardLinkTest, ::testing::Values(0, 300, 423, 1000),
+                         [](const auto& info) { return "bytes_" + std::to_string(info.param); });
+
+struct InPlaceFault {
+  const char* name;
+  std::size_t oldLength;
+  rlim_t limit;
+};
+
+class InPlaceFaultTest : public ::testing::TestWithParam<InPlaceFault> {};
+
+// Written in place, a save that cannot end fails before the first old byte is overwritten:
+// the file-size limit binds root as a full disk would, also where the old file is longer than
+// the limit or shorter than a patch.
+TEST_P(InPlaceFaultTest, TheOldFileStaysWhole) {
+  TempFolder folder;
+  const std::string path = folder.Path("song.syx");
+  const std::string other = folder.Path("also.syx");
+  Bytes old = SamplePatchBytes(1);
+  old.resize(GetParam().oldLength, 0x42);
+  testing::WriteFileBytes(path, old);
+  ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+
+  PatchImage image = SamplePatch(2);
+  image[kFirstChecksumIndex] = 0;
+  try {
+    testing::FileSizeLimit limit(GetParam().limit);
+    WritePatchFile(path, image);
+    FAIL() << "the save went through";
+  } catch (const EInOutError& e) {
+    EXPECT_STREQ(e.what(), "I/O error 112");
+  }
+  EXPECT_EQ(testing::ReadFileBytes(path), old);
+  EXPECT_EQ(testing::ReadFileBytes(other), old);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"also.syx", "song.syx"}));
+  EXPECT_EQ(image[kFirstChecksumIndex], SamplePatch(2)[kFirstChecksumIndex]);  // recomputed all the same
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, InPlaceFaultTest,
+                         ::testing::Values(InPlaceFault{"FullPatchLimitBelowIt", 423, 100},
+                                           InPlaceFault{"ShortFileLimitBetween", 300, 350},
+                                           InPlaceFault{"EmptyFile", 0, 200},
+                                           InPlaceFault{"LongFileLimitBelowIt", 1000, 200}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct OwnerCase {
+  const char* name;
+  uid_t owner;
+  gid_t group;
+  mode_t mode;
+  std::vector<gid_t> saverGroups;  // the saver is uid 2002, primary group 2002
+};
+
+class OtherOwnerTest : public ::testing::TestWithParam<OwnerCase> {};
+
+// Another user's file in a shared folder, saved by a user who may write it but cannot give a
+// new file its owner: it stays its owner's, and its owner can save it again.
+TEST_P(OtherOwnerTest, KeepsOwnerGroupModeAndTheFileItself) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
+  TempFolder folder;
+  ::chmod(folder.path().c_str(), 0777);
+  const std::string path = folder.Path("shared.syx");
+  testing::WriteFileBytes(path, SamplePatchBytes(1));
+  ASSERT_EQ(::chown(path.c_str(), GetParam().owner, GetParam().group), 0);
+  ASSERT_EQ(::chmod(path.c_str(), GetParam().mode), 0);
+  const testing::FileIdentity before = testing::IdentityOf(path);
+
+  const PatchImage image = SamplePatch(2);
+  const auto saveAs = [&](uid_t uid, gid_t gid, const std::vector<gid_t>& groups, int seed) {
+    return testing::RunInChild([&] {
+      if (!testing::BecomeUser(uid, gid, groups)) return 254;
+      PatchImage copy = SamplePatch(seed);
+      try {
+        WritePatchFile(path, copy);
+      } catch (const EInOutError& e) {
+        return e.ErrorCode();
+      }
+      return 0;
+    });
+  };
+  const int code = saveAs(2002, 2002, GetParam().saverGroups, 2);
+  if (code == 254) GTEST_SKIP() << "cannot become another user here";
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(testing::ReadFileBytes(path), image.Bytes());
+  const testing::FileIdentity after = testing::IdentityOf(path);
+  EXPECT_EQ(after.owner, GetParam().owner);
+  EXPECT_EQ(after.group, GetParam().group);
+  EXPECT_EQ(after.mode, GetParam().mode);
+  EXPECT_EQ(after.inode, before.inode);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"shared.syx"});
+
+  EXPECT_EQ(saveAs(GetParam().owner, GetParam().group, {}, 3), 0);
+  EXPECT_EQ(testing::ReadFileBytes(path), SamplePatchBytes(3));
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, OtherOwnerTest,
+                         ::testing::Values(OwnerCase{"GroupWritable", 2001, 3000, 0664, {3000}},
+                                           OwnerCase{"WorldWritable", 2001, 2001, 0666, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace corvan
