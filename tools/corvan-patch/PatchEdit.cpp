@@ -1,6 +1,7 @@
 #include "tools/corvan-patch/PatchEdit.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "device/Memory.h"
 #include "protocol/PatchFile.h"
@@ -62,8 +63,10 @@ PatchImage BytesOf(const nlohmann::json* bytes) {
   return image;
 }
 
-// One entry of "params": true when it changed image.
-bool ImportParam(PatchImage& image, const nlohmann::json& param, std::size_t position) {
+// One entry of "params": true when it changed image. Its value is compared with what the bytes
+// held before anything was set, so that an unchanged character does not undo a changed "name"
+// and an unchanged WAH knob stays where it was when only the WAH type was changed.
+bool ImportParam(PatchImage& image, const PatchImage& original, const nlohmann::json& param, std::size_t position) {
   const std::string where = "\"params\" entry " + std::to_string(position + 1);
   if (!param.is_object()) throw ToolError(where + " should be an object");
   const nlohmann::json* name = Member(param, "name");
@@ -73,12 +76,14 @@ bool ImportParam(PatchImage& image, const nlohmann::json& param, std::size_t pos
   if (Row(id).control == device::Control::NameEdit)
     throw ValueError(where + ": the whole name goes in \"name\"; \"params\" holds Patchname[0] to Patchname[12]");
 
-  const std::int32_t now = image.GetParam(AddressNow(id, image));
+  const std::int32_t address = device::AddressIn(id, device::MemoryFromImage(original));
+  const std::optional<std::int32_t> held =
+      address == device::kNoAddress ? std::nullopt : std::optional<std::int32_t>(original.GetParam(address));
   if (const nlohmann::json* value = Member(param, "value")) {
     if (!value->is_number_integer())
       throw ToolError(where + " (" + rowName + "): \"value\" is " + value->dump() + ", should be a whole number");
     const auto v = value->get<std::int64_t>();
-    if (v != now) {
+    if (!held || v != *held) {
       if (!Allowed(id, v))
         throw ValueError(std::string(rowName) + ": " + std::to_string(v) + " is outside " + RangeText(id));
       Store(image, id, static_cast<std::int32_t>(v));
@@ -88,7 +93,7 @@ bool ImportParam(PatchImage& image, const nlohmann::json& param, std::size_t pos
   // A value left as it was and a text changed: the text says what is meant.
   if (const nlohmann::json* text = Member(param, "text")) {
     if (!text->is_string()) throw ToolError(where + " (" + rowName + "): \"text\" should be a text");
-    if (text->get<std::string>() != device::Text(id, now, ".")) {
+    if (!held || text->get<std::string>() != device::Text(id, *held, ".")) {
       Store(image, id, device::ParseValue(id, text->get<std::string>(), device::ValueForm::Device, "."));
       return true;
     }
@@ -130,7 +135,7 @@ PatchImage ImportPatch(const nlohmann::json& object) {
     if (!params->is_array()) throw ToolError("\"params\" should be a list");
     // In the listed order, which is address order in an export: WAHType (178) comes before the
     // knobs it moves.
-    for (std::size_t i = 0; i < params->size(); ++i) changed = ImportParam(image, (*params)[i], i) || changed;
+    for (std::size_t i = 0; i < params->size(); ++i) changed = ImportParam(image, original, (*params)[i], i) || changed;
   }
   if (changed && image != original) RecomputeChecksums(image);
   return image;

@@ -20,7 +20,7 @@ void ApplyAssignment(PatchImage& image, std::string_view pair, device::ValueForm
 
 // The patch a JSON object (an export, edited or not) stands for: its "bytes", or the default
 // patch where it has none; then its "name" and each of its "params" whose value (or, with an
-// unchanged value, whose text) differs from what the patch holds. Both checksums are recomputed
+// unchanged value, whose text) differs from what the bytes held. Both checksums are recomputed
 // only when something was set, so an unchanged export gives its bytes back exactly. Raises
 // ToolError or device::ValueError for anything that is not such an object or is out of range.
 PatchImage ImportPatch(const nlohmann::json& object);
