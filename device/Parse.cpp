@@ -154,11 +154,9 @@ std::int32_t ParseValue(ParamId id, std::string_view text, ValueForm form, std::
 
   if (row.control == Control::NameCharacter) {
     // One character, exactly as typed: case and spaces count here.
-    const auto codes = NameCodes(text);
-    if (text.empty() || NameCodes(std::string(text) + " ") != codes || codes[1] != ' ' ||
-        (text.size() > 1 && static_cast<unsigned char>(text[0]) < 0x80))
-      throw ValueError(name + ": give one character, or its code 0 to 255");
-    return codes[0];
+    const bool one = text.size() == 1 || (text.size() == 2 && static_cast<unsigned char>(text[0]) >= 0xC0);
+    if (!one) throw ValueError(name + ": give one character, or its code 0 to 255");
+    return NameCodes(text)[0];
   }
 
   // Any other text: one the window shows for a value the controls produce.

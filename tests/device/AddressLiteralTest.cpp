@@ -1,0 +1,57 @@
+// Every control's address is written once, in the device table: no other source of the
+// libraries that read the table writes one as a literal.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "device/Parameters.h"
+
+namespace corvan::device {
+namespace {
+
+// The folders whose sources take addresses from the table; the window joins them once it is
+// built from the table.
+const std::vector<std::string> kFolders{"device", "data"};
+const std::string kTableFile = "ParameterTable.cpp";
+
+std::set<std::string> ControlAddresses() {
+  std::set<std::string> addresses;
+  for (const ParamRow& row : Table()) {
+    if (row.control == Control::NameCharacter || row.control == Control::Field || row.control == Control::NameEdit)
+      continue;
+    addresses.insert(std::to_string(row.address));
+    if (row.otherAddress != kNoAddress) addresses.insert(std::to_string(row.otherAddress));
+  }
+  return addresses;
+}
+
+TEST(AddressLiterals, StandOnlyInTheDeviceTable) {
+  const std::set<std::string> addresses = ControlAddresses();
+  ASSERT_EQ(addresses.size(), 69u);
+  const std::regex number(R"(\b\d+\b)");
+  const std::regex text(R"("([^"\\]|\\.)*")");  // a read-out text such as "200 Hz" is no address
+  int files = 0;
+  for (const std::string& folder : kFolders) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(CORVAN_SOURCE_DIR) + "/" + folder)) {
+      const std::string ext = entry.path().extension();
+      if ((ext != ".cpp" && ext != ".h") || entry.path().filename() == kTableFile) continue;
+      ++files;
+      std::ifstream in(entry.path());
+      std::string line;
+      for (int n = 1; std::getline(in, line); ++n) {
+        // Comments may name addresses.
+        const std::string code = std::regex_replace(line.substr(0, line.find("//")), text, "\"\"");
+        for (std::sregex_iterator it(code.begin(), code.end(), number), end; it != end; ++it)
+          EXPECT_FALSE(addresses.count(it->str())) << entry.path().string() << ":" << n << ": " << line;
+      }
+    }
+  }
+  EXPECT_GT(files, 5);
+}
+
+}  // namespace
+}  // namespace corvan::device
