@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <random>
+#include <stdexcept>
 #include <utility>
 
 namespace corvan {
@@ -186,6 +187,16 @@ std::vector<std::uint8_t> ReadRegularFile(const std::string& path, std::size_t m
 }
 
 SafeFileWriter::SafeFileWriter(const std::string& path) : target_(FollowLinks(path)) {
+  // A constructor that throws runs no destructor: what was made so far goes here.
+  try {
+    Prepare();
+  } catch (...) {
+    DropTemporary();
+    throw;
+  }
+}
+
+void SafeFileWriter::Prepare() {
   struct stat old {};
   bool exists = true;
   if (::stat(target_.c_str(), &old) != 0) {
@@ -242,7 +253,7 @@ void SafeFileWriter::OpenInPlace() {
 }
 
 void SafeFileWriter::Commit(std::span<const std::uint8_t> bytes) {
-  if (committed_) throw EInOutError(file_error::kDeviceError);
+  if (committed_) throw std::logic_error("SafeFileWriter committed twice");
   committed_ = true;
   if (inPlace_)
     CommitInPlace(bytes);

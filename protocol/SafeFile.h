@@ -52,7 +52,8 @@ class SafeFileWriter {
   // Removes a temporary file that was never renamed over the target.
   ~SafeFileWriter();
 
-  // Writes bytes as the whole new content and finishes the replacement. Call once.
+  // Writes bytes as the whole new content and finishes the replacement. Call once (a second
+  // call is a std::logic_error).
   void Commit(std::span<const std::uint8_t> bytes);
 
   // The file really written: path with its symbolic links followed.
@@ -61,6 +62,7 @@ class SafeFileWriter {
   bool InPlace() const { return inPlace_; }
 
  private:
+  void Prepare();
   void OpenInPlace();
   void CommitInPlace(std::span<const std::uint8_t> bytes);
   void CommitReplacement(std::span<const std::uint8_t> bytes);
