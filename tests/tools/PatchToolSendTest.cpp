@@ -1,0 +1,64 @@
+// send over a real JACK server: the program, run as a child, lists the receiver's port and
+// hands the patch's three messages to it byte for byte, a wrong checksum as it stands; a patch
+// the editor refuses sends nothing.
+#include <gtest/gtest.h>
+
+#include "JackClients.h"
+#include "JackServer.h"
+#include "PatchToolFixtures.h"
+
+namespace corvan::testing {
+namespace {
+
+const std::string kProgram = CORVAN_PATCH_PROGRAM;
+
+std::vector<MidiBlock> Messages(const PatchImage& image) {
+  return {image.Bytes(kFirstMessage), image.Bytes(kSecondMessage), image.Bytes(kThirdMessage)};
+}
+
+class SendOverJack : public ::testing::Test {
+ protected:
+  JackServer server_;  // sets JACK_DEFAULT_SERVER, which the program inherits
+  TempFolder folder_;
+};
+
+TEST_F(SendOverJack, ListPortsNamesTheReceiverAsTheEditorDoes) {
+  JackMidiReceiver receiver("patch-receiver");
+  const RunResult r = RunProgram(kProgram, {"--list-ports"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto ports = Lines(r.out);
+  EXPECT_NE(std::find(ports.begin(), ports.end(), receiver.PortName()), ports.end()) << r.out;
+}
+
+TEST_F(SendOverJack, TheThreeMessagesArriveByteForByte) {
+  for (const PatchImage& image : {CorrectPatch(), WrongChecksumPatch()}) {
+    JackMidiReceiver receiver("patch-receiver");
+    const std::string file = folder_.Path("p.syx");
+    WriteBytes(file, image.Bytes());
+    const RunResult r = RunProgram(kProgram, {"send", file, "--port", receiver.PortName()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(receiver.WaitFor(3), Messages(image));
+    EXPECT_EQ(receiver.Lost(), 0u);
+  }
+}
+
+TEST_F(SendOverJack, APatchTheEditorRefusesIsNotSent) {
+  JackMidiReceiver receiver("patch-receiver");
+  const std::string file = folder_.Path("refused.syx");
+  PatchImage image = CorrectPatch();
+  image[13] = 1;
+  RecomputeChecksums(image);
+  WriteBytes(file, image.Bytes());
+  const RunResult r = RunProgram(kProgram, {"send", file, "--port", receiver.PortName()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("algorithm field is 1"), std::string::npos) << r.err;
+  // A correct patch sent after it is the first thing to arrive.
+  const std::string good = folder_.Path("good.syx");
+  WriteBytes(good, CorrectPatch().Bytes());
+  ASSERT_EQ(RunProgram(kProgram, {"send", good, "--port", receiver.PortName()}).status, 0);
+  EXPECT_EQ(receiver.WaitFor(3), Messages(CorrectPatch()));
+}
+
+}  // namespace
+}  // namespace corvan::testing

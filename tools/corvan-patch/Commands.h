@@ -1,0 +1,38 @@
+// The subcommands of corvan-patch, each run on its arguments with its own output and error
+// streams, returning the exit status: 0 success, 1 "no" (problems found, patches differ,
+// not everything sent), 2 bad usage or input that cannot be read (nothing written then).
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "midi/MidiBackend.h"
+
+namespace corvan::patchtool {
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitNo = 1;
+inline constexpr int kExitBadInput = 2;
+
+// Every error line begins so.
+inline constexpr const char* kProgram = "corvan-patch";
+
+int Show(const std::string& file, bool json, std::ostream& out, std::ostream& err);
+int Check(const std::vector<std::string>& files, std::ostream& out, std::ostream& err);
+int Diff(const std::string& a, const std::string& b, bool json, std::ostream& out, std::ostream& err);
+// output empty: the file itself is replaced.
+int Fix(const std::string& file, const std::string& output, std::ostream& out, std::ostream& err);
+int Set(const std::string& file, const std::vector<std::string>& pairs, bool shown, const std::string& output,
+        std::ostream& out, std::ostream& err);
+int Export(const std::string& file, std::ostream& out, std::ostream& err);
+int Import(const std::string& jsonFile, const std::string& output, std::ostream& out, std::ostream& err);
+
+// The system's MIDI output ports, one a line, as the editor names them.
+int ListPorts(std::ostream& out, std::ostream& err, std::shared_ptr<MidiBackend> backend = nullptr);
+// The patch's three messages to the port of that name, through the editor's MIDI output.
+int Send(const std::string& file, const std::string& port, std::ostream& out, std::ostream& err,
+         std::shared_ptr<MidiBackend> backend = nullptr);
+
+}  // namespace corvan::patchtool

@@ -1,0 +1,130 @@
+#include "tools/corvan-patch/PatchCheck.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "device/Parameters.h"
+#include "protocol/DataSet.h"
+#include "tools/corvan-patch/PatchReport.h"
+
+namespace corvan::patchtool {
+
+namespace {
+
+constexpr std::array<const char*, 3> kOrdinals{"first", "second", "third"};
+constexpr std::array<MessageRange, 3> kMessages{kFirstMessage, kSecondMessage, kThirdMessage};
+constexpr std::array<std::uint8_t, 3> kFirstAddressField{0x20, 0x00, 0x00};
+constexpr std::array<std::uint8_t, 3> kSecondAddressField{0x20, 0x01, 0x74};
+constexpr std::array<MessageRange, 2> kDataEntries{MessageRange{10, 253}, MessageRange{265, 408}};
+
+std::string Hex(int byte) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "%02X", byte & 0xFF);
+  return buffer;
+}
+
+std::string HexBytes(const PatchImage& image, int first, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    if (i) text += ' ';
+    text += Hex(image[first + i]);
+  }
+  return text;
+}
+
+template <std::size_t N>
+void CheckBytes(const PatchImage& image, int first, const std::array<std::uint8_t, N>& want, const std::string& what,
+                std::vector<Problem>& problems) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (image[first + static_cast<int>(i)] != want[i]) {
+      std::string wanted;
+      for (std::size_t j = 0; j < N; ++j) {
+        if (j) wanted += ' ';
+        wanted += Hex(want[j]);
+      }
+      problems.push_back({first + static_cast<int>(i), what + " is " + HexBytes(image, first, static_cast<int>(N)) +
+                                                           ", should be " + wanted + " (hex)"});
+      return;
+    }
+  }
+}
+
+// Codes the window's name edit has no character for: the control codes of Latin-1.
+bool Showable(std::int32_t code) { return (code >= 0x20 && code < 0x7F) || code >= 0xA0; }
+
+}  // namespace
+
+std::vector<Problem> CheckPatch(const LoadedPatch& patch) {
+  const PatchImage& image = patch.image;
+  std::vector<Problem> problems;
+
+  if (patch.length < static_cast<std::size_t>(kPatchSize)) {
+    const int next = static_cast<int>(patch.length) + 1;
+    problems.push_back({next, "the file ends after " + std::to_string(patch.length) + " bytes, a patch has " +
+                                  std::to_string(kPatchSize) + "; bytes " + std::to_string(next) + " to " +
+                                  std::to_string(kPatchSize) + " read as 26 (1A hex)"});
+  } else if (patch.length > static_cast<std::size_t>(kPatchSize)) {
+    problems.push_back({kPatchSize, "the file goes on after this byte (" + std::to_string(patch.length) +
+                                        " bytes), a patch has " + std::to_string(kPatchSize) + "; the rest is ignored"});
+  }
+
+  for (std::size_t m = 0; m < kMessages.size(); ++m) {
+    const MessageRange range = kMessages[m];
+    const std::string message = std::string(kOrdinals[m]) + " message";
+    if (image[range.first] != 0xF0)
+      problems.push_back({range.first, "start of the " + message + " is " + Hex(image[range.first]) + ", should be F0"});
+    if (image[range.last] != kEndOfExclusive)
+      problems.push_back({range.last, "end of the " + message + " is " + Hex(image[range.last]) + ", should be F7"});
+  }
+  const std::array<std::uint8_t, 5> header{kExclusiveHeader[1], kExclusiveHeader[2], kExclusiveHeader[3],
+                                           kExclusiveHeader[4], kExclusiveHeader[5]};
+  CheckBytes(image, kFirstMessage.first + 1, header, "header of the first message", problems);
+  CheckBytes(image, kSecondMessage.first + 1, header, "header of the second message", problems);
+  CheckBytes(image, kFirstMessage.first + 6, kFirstAddressField, "address field of the first message", problems);
+  CheckBytes(image, kSecondMessage.first + 6, kSecondAddressField, "address field of the second message", problems);
+  // The third message is carried as it is, but it must still be one exclusive message.
+  for (int i = kThirdMessage.first + 1; i < kThirdMessage.last; ++i)
+    if (image[i] > 0x7F)
+      problems.push_back({i, "byte " + Hex(image[i]) + " inside the third message is no data byte (00 to 7F)"});
+
+  for (const Checksum& c : Checksums(image))
+    if (c.stored != c.computed)
+      problems.push_back({c.index, "checksum of the " + std::string(c.message) + " message is " + Hex(c.stored) +
+                                       ", should be " + Hex(c.computed) + " (hex)"});
+
+  // Runs of entries above 15 are one problem each: a short file's filling is one run.
+  for (const MessageRange& data : kDataEntries) {
+    for (int i = data.first; i <= data.last; ++i) {
+      if (image[i] <= 15) continue;
+      int last = i;
+      while (last < data.last && image[last + 1] > 15) ++last;
+      if (last == i)
+        problems.push_back({i, "entry is " + std::to_string(image[i]) + ", above 15 (a data entry holds one nibble)"});
+      else
+        problems.push_back({i, "entries " + std::to_string(i) + " to " + std::to_string(last) +
+                                   " are above 15 (a data entry holds one nibble)"});
+      i = last;
+    }
+  }
+
+  const std::int32_t algorithmAddress = device::Row(device::ParamId::Algorithm).address;
+  const std::int32_t algorithm = image.GetParam(algorithmAddress);
+  if (algorithm != 0)
+    problems.push_back({HighNibbleIndex(algorithmAddress),
+                        "algorithm field is " + std::to_string(algorithm) + ", not 0: the editor refuses this patch"});
+
+  for (int i = 0; i < 13; ++i) {
+    const std::int32_t address = device::Row(device::NameCharacter(i)).address;
+    const std::int32_t code = image.GetParam(address);
+    if (code > 0xFF) continue;  // its entries are reported above
+    if (!Showable(code))
+      problems.push_back({HighNibbleIndex(address), "name character " + std::to_string(i + 1) + " has code " +
+                                                        std::to_string(code) + ", which the window cannot show"});
+  }
+
+  std::stable_sort(problems.begin(), problems.end(), [](const Problem& a, const Problem& b) { return a.index < b.index; });
+  return problems;
+}
+
+}  // namespace corvan::patchtool

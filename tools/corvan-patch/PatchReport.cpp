@@ -1,0 +1,170 @@
+#include "tools/corvan-patch/PatchReport.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "protocol/PatchFile.h"
+
+namespace corvan::patchtool {
+
+namespace {
+
+using device::ParamValue;
+using device::Row;
+
+bool IsNameCharacter(const ParamValue& p) { return Row(p.id).control == device::Control::NameCharacter; }
+bool IsAlgorithm(const ParamValue& p) { return p.id == device::ParamId::Algorithm; }
+
+std::string Hex(int byte) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "%02X", byte & 0xFF);
+  return buffer;
+}
+
+std::string Column(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text + ' ';
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+Json ParamJson(const ParamValue& p) {
+  return Json{{"name", p.Name()}, {"label", p.label}, {"address", p.address}, {"value", p.value}, {"text", p.text}};
+}
+
+Json SideJson(const std::optional<ParamValue>& side, std::int32_t address) {
+  if (!side) return nullptr;
+  Json object{{"value", side->value}, {"text", side->text}};
+  // WAH1 and WAH2 sit at other addresses under the other WAH type.
+  if (side->address != address) object["address"] = side->address;
+  return object;
+}
+
+std::string SideText(const std::optional<ParamValue>& side) {
+  if (!side) return "(none)";
+  return std::to_string(side->value) + " " + Quoted(side->text);
+}
+
+}  // namespace
+
+std::array<Checksum, 2> Checksums(const PatchImage& image) {
+  PatchImage saved = image;
+  RecomputeChecksums(saved);
+  return {Checksum{"first", kFirstChecksumIndex, image[kFirstChecksumIndex], saved[kFirstChecksumIndex]},
+          Checksum{"second", kSecondChecksumIndex, image[kSecondChecksumIndex], saved[kSecondChecksumIndex]}};
+}
+
+std::vector<ParamValue> Params(const PatchImage& image) { return device::DecodePatch(image, "."); }
+
+std::string PatchName(const PatchImage& image) { return device::NameText(device::MemoryFromImage(image)); }
+
+std::string Caption(const ParamValue& param) {
+  const std::string label = param.label;
+  const std::string block(device::BlockName(Row(param.id).block));
+  if (label.size() > block.size() && label.compare(0, block.size(), block) == 0 && label[block.size()] == ' ')
+    return label.substr(block.size() + 1);
+  return label;
+}
+
+void WriteShow(std::ostream& out, const std::string& path, const LoadedPatch& patch) {
+  const PatchImage& image = patch.image;
+  out << "File:       " << path << '\n';
+  out << "Length:     " << patch.length << " bytes";
+  if (patch.length < static_cast<std::size_t>(kPatchSize))
+    out << ", short: bytes " << patch.length + 1 << " to " << kPatchSize << " read as 26 (1A hex)";
+  else if (patch.length > static_cast<std::size_t>(kPatchSize))
+    out << ", long: the bytes after the " << kPatchSize << "rd are ignored";
+  out << '\n';
+  out << "Name:       " << Quoted(PatchName(image)) << '\n';
+  const std::int32_t algorithm = image.GetParam(device::Row(device::ParamId::Algorithm).address);
+  out << "Algorithm:  " << algorithm << (algorithm == 0 ? "" : " (the editor refuses this patch)") << '\n';
+  out << "Checksums:";
+  for (const Checksum& c : Checksums(image)) {
+    out << "  " << c.message << " message " << Hex(c.stored);
+    if (c.stored == c.computed) out << " (correct)";
+    else out << " (wrong, should be " << Hex(c.computed) << ")";
+  }
+  out << "\n\n";
+
+  std::vector<ParamValue> params = Params(image);
+  std::erase_if(params, [](const ParamValue& p) { return IsNameCharacter(p) || IsAlgorithm(p); });
+  std::stable_sort(params.begin(), params.end(),
+                   [](const ParamValue& a, const ParamValue& b) { return Row(a.id).block < Row(b.id).block; });
+  out << Column("Block", 17) << Column("Parameter", 17) << Column("Name", 14) << "Value  Shown\n";
+  for (const ParamValue& p : params) {
+    char value[16];
+    std::snprintf(value, sizeof value, "%5d", p.value);
+    out << Column(std::string(device::BlockName(Row(p.id).block)), 17) << Column(Caption(p), 17) << Column(p.Name(), 14)
+        << value << "  " << p.text << '\n';
+  }
+  out << Column("Main", 17) << Column("Patch Name", 17) << Column("Patchname", 14) << "       "
+      << Quoted(PatchName(image)) << '\n';
+}
+
+Json ShowJson(const LoadedPatch& patch) {
+  const PatchImage& image = patch.image;
+  Json checksums = Json::object();
+  for (const Checksum& c : Checksums(image))
+    checksums[c.message] = Json{{"index", c.index}, {"stored", c.stored}, {"computed", c.computed}};
+  Json params = Json::array();
+  for (const ParamValue& p : Params(image)) params.push_back(ParamJson(p));
+  return Json{{"name", PatchName(image)},
+              {"algorithm", image.GetParam(device::Row(device::ParamId::Algorithm).address)},
+              {"checksums", std::move(checksums)},
+              {"length", patch.length},
+              {"params", std::move(params)}};
+}
+
+Json ExportJson(const LoadedPatch& patch) {
+  Json object = ShowJson(patch);
+  Json bytes = Json::array();
+  for (int i = 1; i <= kPatchSize; ++i) bytes.push_back(patch.image[i] & 0xFF);
+  object["bytes"] = std::move(bytes);
+  return object;
+}
+
+std::vector<Difference> Differences(const PatchImage& a, const PatchImage& b) {
+  const std::vector<ParamValue> inA = Params(a);
+  const std::vector<ParamValue> inB = Params(b);
+  std::vector<Difference> differences;
+  const auto find = [](const std::vector<ParamValue>& in, device::ParamId id) -> std::optional<ParamValue> {
+    for (const ParamValue& p : in)
+      if (p.id == id) return p;
+    return std::nullopt;
+  };
+  // Address order of A, then what only B has, at its place in B's order.
+  for (const ParamValue& p : inA) {
+    const std::optional<ParamValue> other = find(inB, p.id);
+    if (!other || other->value != p.value || other->address != p.address || other->text != p.text)
+      differences.push_back({p, other});
+  }
+  for (const ParamValue& p : inB)
+    if (!find(inA, p.id)) differences.push_back({std::nullopt, p});
+  return differences;
+}
+
+void WriteDiff(std::ostream& out, const PatchImage& a, const PatchImage& b, const std::vector<Difference>& differences) {
+  const std::string nameA = PatchName(a);
+  const std::string nameB = PatchName(b);
+  if (nameA != nameB) out << "Main Patch Name (Patchname): " << Quoted(nameA) << " -> " << Quoted(nameB) << '\n';
+  for (const Difference& d : differences) {
+    const ParamValue& p = d.a ? *d.a : *d.b;
+    if (IsNameCharacter(p)) continue;  // said above, as the whole name
+    out << p.label << " (" << p.Name() << "): " << SideText(d.a) << " -> " << SideText(d.b) << '\n';
+  }
+}
+
+Json DiffJson(const std::vector<Difference>& differences) {
+  Json list = Json::array();
+  for (const Difference& d : differences) {
+    const ParamValue& p = d.a ? *d.a : *d.b;
+    list.push_back(Json{{"name", p.Name()},
+                        {"label", p.label},
+                        {"address", p.address},
+                        {"a", SideJson(d.a, p.address)},
+                        {"b", SideJson(d.b, p.address)}});
+  }
+  return Json{{"differences", std::move(list)}};
+}
+
+}  // namespace corvan::patchtool

@@ -1,0 +1,57 @@
+// What a patch holds, for people and for programs: the read-out of show, the JSON of show and
+// export, and the differences between two patches.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "device/Decode.h"
+#include "tools/corvan-patch/PatchFileIo.h"
+
+namespace corvan::patchtool {
+
+using Json = nlohmann::ordered_json;
+
+// A checksum byte of the first or second message, as stored and as a save would compute it.
+struct Checksum {
+  const char* message;  // "first", "second"
+  int index;
+  int stored;
+  int computed;
+};
+std::array<Checksum, 2> Checksums(const PatchImage& image);
+
+// Every parameter as the window reads it, in address order (the algorithm field, the 13 name
+// characters, then the controls). Texts use the point as decimal separator, whatever the
+// locale, so that output is the same on every machine.
+std::vector<device::ParamValue> Params(const PatchImage& image);
+
+// The name's 13 characters as the window reads them (UTF-8).
+std::string PatchName(const PatchImage& image);
+
+// The label without its block's name ("Volume" for "Pre-Amp Volume").
+std::string Caption(const device::ParamValue& param);
+
+void WriteShow(std::ostream& out, const std::string& path, const LoadedPatch& patch);
+// {"name", "algorithm", "checksums", "length", "params"}.
+Json ShowJson(const LoadedPatch& patch);
+// The show object with "bytes", the 423 bytes as read.
+Json ExportJson(const LoadedPatch& patch);
+
+// One parameter that differs; a side is empty where the parameter has no address in that
+// patch (the WAH mode and polarity under Pedal).
+struct Difference {
+  std::optional<device::ParamValue> a;
+  std::optional<device::ParamValue> b;
+};
+std::vector<Difference> Differences(const PatchImage& a, const PatchImage& b);
+void WriteDiff(std::ostream& out, const PatchImage& a, const PatchImage& b, const std::vector<Difference>& differences);
+// {"differences": [{"name", "label", "address", "a": {"value", "text"}, "b": {...}}, ...]}.
+Json DiffJson(const std::vector<Difference>& differences);
+
+}  // namespace corvan::patchtool
