@@ -24,7 +24,7 @@
 #include "MidiDump.h"
 #include "midi/JackOutput.h"
 #include "midi/MidiStartup.h"
-#include "midi/TMididevs.h"
+#include "midi/dialog/TMididevs.h"
 #include "protocol/DataSet.h"
 #include "protocol/ErrorGuard.h"
 #include "protocol/PatchSession.h"

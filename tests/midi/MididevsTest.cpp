@@ -17,7 +17,7 @@
 
 #include "FakeMidiBackend.h"
 #include "midi/MidiStartup.h"
-#include "midi/TMididevs.h"
+#include "midi/dialog/TMididevs.h"
 #include "protocol/ErrorGuard.h"
 
 using namespace corvan;

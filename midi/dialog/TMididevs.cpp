@@ -1,4 +1,4 @@
-#include "midi/TMididevs.h"
+#include "midi/dialog/TMididevs.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
