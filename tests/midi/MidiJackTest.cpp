@@ -508,7 +508,9 @@ class StartUpOverJack : public OverJack, public ::testing::WithParamInterface<St
   template <class MakePorts>
   Outcome Run(MakePorts makePorts) {
     reports.clear();
-    auto [input, output] = makePorts();
+    auto ports = makePorts();
+    std::unique_ptr<TMidiInput>& input = ports.first;
+    std::unique_ptr<TMidiOutput>& output = ports.second;
     TMididevs dialog(*input, *output);
     Guarded([&] { SelectMidiPorts(*input, *output); });
     Guarded([&] { dialog.FormCreate(); });
