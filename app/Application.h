@@ -9,7 +9,7 @@
 #include "app/AboutBox.h"
 #include "app/PatchCommands.h"
 #include "editor/TForm1.h"
-#include "midi/TMididevs.h"
+#include "midi/dialog/TMididevs.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
 #include "protocol/PatchSession.h"
