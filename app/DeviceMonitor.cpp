@@ -70,7 +70,9 @@ TDeviceMonitor::TDeviceMonitor(std::shared_ptr<Simulator> simulator, const TMidi
   Memory->verticalHeader()->hide();
   Memory->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Memory->setSelectionBehavior(QAbstractItemView::SelectRows);
-  Memory->horizontalHeader()->setSectionResizeMode(ParameterColumn, QHeaderView::Stretch);
+  for (int column = 0; column < ColumnCount; ++column)
+    Memory->horizontalHeader()->setSectionResizeMode(
+        column, column == ParameterColumn ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
   Memory->verticalHeader()->setDefaultSectionSize(Memory->fontMetrics().height() + 4);
   splitter->addWidget(Log);
   splitter->addWidget(Memory);
@@ -78,7 +80,7 @@ TDeviceMonitor::TDeviceMonitor(std::shared_ptr<Simulator> simulator, const TMidi
   splitter->setStretchFactor(1, 2);
   layout->addWidget(splitter, 1);
   setCentralWidget(client);
-  resize(520, 575);
+  resize(560, 575);
 
   if (simulator_) simulator_->SetChangeNotice([this] { ScheduleUpdate(); });
   UpdateView();
