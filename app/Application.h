@@ -16,6 +16,9 @@
 
 namespace corvan {
 
+class Simulator;
+class TDeviceMonitor;
+
 class CorvanApplication {
  public:
   // The ports are the caller's (the real ones, or ports on a test backend); dialogs may be
@@ -26,8 +29,17 @@ class CorvanApplication {
   // Creates the three windows in order and runs their creation handlers, each under the guard:
   // a failed one is reported and start-up goes on. Shows nothing.
   void Create();
-  // Shows the main window, centred on the screen.
+  // Shows the main window, centred on the screen; with no system MIDI device and the output on
+  // the simulator, the device monitor beside it.
   void Show();
+
+  // The editor's own device, when the ports list it (null when it is switched off); set before
+  // Create.
+  void SetSimulator(std::shared_ptr<Simulator> simulator) { simulator_ = std::move(simulator); }
+  // Options > Device Monitor: made on first use, then kept; shown beside the main window.
+  void OpenDeviceMonitor();
+  // Null until first opened.
+  TDeviceMonitor* Monitor() { return deviceMonitor_.get(); }
 
   TForm1& Form1() { return *form1_; }
   TMididevs& Mididevs() { return *mididevs_; }
@@ -55,6 +67,8 @@ class CorvanApplication {
   std::unique_ptr<PatchCommands> commands_;
   std::string startDir_;
   QStringList creationOrder_;
+  std::shared_ptr<Simulator> simulator_;
+  std::unique_ptr<TDeviceMonitor> deviceMonitor_;
 };
 
 }  // namespace corvan

@@ -67,6 +67,7 @@ class TForm1 : public QMainWindow {
   QAction* Saveas1 = nullptr;
   QAction* Exit1 = nullptr;
   QAction* MidiDevices = nullptr;
+  QAction* DeviceMonitor = nullptr;
   QAction* About1 = nullptr;
 
  protected:

@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <vector>
 
@@ -33,6 +34,12 @@ std::string SettingsPath() {
 MidiSettings ReadMidiSettings(const std::string& path) {
   const IniFile file(path);
   return {file.ReadString(kMidiSection, kMidiInKey), file.ReadString(kMidiSection, kMidiOutKey)};
+}
+
+bool ReadSimulatorEnabled(const std::string& path) {
+  std::string value = IniFile(path).ReadString(kMidiSection, kSimulatorKey);
+  for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return !(value == "0" || value == "false" || value == "no" || value == "off");
 }
 
 void WriteMidiSettings(const MidiSettings& settings, const std::string& path) {

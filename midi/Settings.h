@@ -9,6 +9,7 @@ inline constexpr const char* kSettingsFileName = "CORVAN.INI";
 inline constexpr const char* kMidiSection = "Midi";
 inline constexpr const char* kMidiInKey = "MidiIn";
 inline constexpr const char* kMidiOutKey = "MidiOut";
+inline constexpr const char* kSimulatorKey = "Simulator";
 
 // $XDG_CONFIG_HOME/CORVAN.INI, or ~/.config/CORVAN.INI when that variable is unset, empty or
 // not an absolute path. The folder is made by the first write, not here.
@@ -22,6 +23,11 @@ struct MidiSettings {
 
 // A missing or unreadable file gives two empty names.
 MidiSettings ReadMidiSettings(const std::string& path = SettingsPath());
+
+// Whether the editor's own device is listed after the system's ports: "Simulator=0" (or
+// false, no, off, in any case) leaves it out; absent or any other value keeps it. Read at
+// start-up only; nothing in the editor writes it.
+bool ReadSimulatorEnabled(const std::string& path = SettingsPath());
 
 // Writes both names in one safe replacement of the file, keeping everything else in it.
 // Raises EIniFileError "Unable to write to CORVAN.INI"; then neither name is stored.

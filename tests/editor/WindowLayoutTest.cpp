@@ -92,6 +92,7 @@ void WindowLayoutTest::menu() {
       {form.Saveas1, "Saveas1", "Save as ...", QKeySequence()},
       {form.Exit1, "Exit1", "Exit", QKeySequence(QStringLiteral("Ctrl+X"))},
       {form.MidiDevices, "MidiDevices", "Midi Devices", QKeySequence()},
+      {form.DeviceMonitor, "DeviceMonitor", "Device Monitor", QKeySequence()},
       {form.About1, "About1", "About ...", QKeySequence()},
   };
   for (const Item& item : items) {
@@ -101,7 +102,7 @@ void WindowLayoutTest::menu() {
     QCOMPARE(item.action->shortcut(), item.shortcut);
   }
   QCOMPARE(form.File1->actions(), (QList<QAction*>{form.New, form.Open1, form.Save1, form.Saveas1, form.Exit1}));
-  QCOMPARE(form.Options->actions(), (QList<QAction*>{form.MidiDevices}));
+  QCOMPARE(form.Options->actions(), (QList<QAction*>{form.MidiDevices, form.DeviceMonitor}));
   QCOMPARE(form.Help1->actions(), (QList<QAction*>{form.About1}));
 }
 

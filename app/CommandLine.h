@@ -1,0 +1,22 @@
+// The editor's command line: --help, --version and --no-simulator; nothing else yet.
+#pragma once
+
+#include <QStringList>
+#include <optional>
+
+namespace corvan {
+
+struct CommandLine {
+  bool simulator = true;  // false with --no-simulator
+  // Set when the program ends here: 0 after --help or --version, 2 for a bad command line
+  // (the message is on standard error).
+  std::optional<int> exitCode;
+};
+
+// Reads arguments (the program's name first). With reportErrors false, a command line it does
+// not understand gives neither an exit code nor a message, so it can be read again once the
+// toolkit has taken its own options (-platform, -style, ...) out: --help and --version then
+// work before there is a display to connect to.
+CommandLine ReadCommandLine(const QStringList& arguments, bool reportErrors);
+
+}  // namespace corvan
