@@ -1,6 +1,7 @@
 // A bare toolkit main window for bench/startup to measure the editor's start-up against: the
 // editor's client size under a menu bar of the same three menus and items, and nothing else.
-// With --quit-after-paint it ends once the window has painted, for callgrind.
+// With --quit-after-paint it ends once the window has painted, with
+// --exit-after-show once it has been shown (the map request sent), for callgrind.
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
@@ -9,6 +10,7 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +27,7 @@ class QuitAfterPaint : public QObject {
 
 int main(int argc, char* argv[]) {
   const bool quitAfterPaint = argc > 1 && std::strcmp(argv[1], "--quit-after-paint") == 0;
+  const bool exitAfterShow = argc > 1 && std::strcmp(argv[1], "--exit-after-show") == 0;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Bare Window"));
 
@@ -52,5 +55,6 @@ int main(int argc, char* argv[]) {
   QuitAfterPaint quit;
   if (quitAfterPaint) window.installEventFilter(&quit);
   window.show();
+  if (exitAfterShow) _exit(0);
   return app.exec();
 }

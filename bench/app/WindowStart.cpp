@@ -1,9 +1,12 @@
 // The editor's start-up without its MIDI part: the application object, the error report, the
 // main window with its file dialogs and about box, shown and run until it closes. bench/startup
 // times it beside the bare window (--editor build/bin/window_start) to see what the window
-// itself costs; with --quit-after-paint it ends once the window has painted, for callgrind.
+// itself costs; with --quit-after-paint it ends once the window has painted, with
+// --exit-after-show once it has been shown (the map request sent), for callgrind.
 #include <QApplication>
 #include <QTimer>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "RecordingPort.h"
@@ -29,6 +32,7 @@ class QuitAfterPaint : public QObject {
 
 int main(int argc, char* argv[]) {
   const bool quitAfterPaint = argc > 1 && std::strcmp(argv[1], "--quit-after-paint") == 0;
+  const bool exitAfterShow = argc > 1 && std::strcmp(argv[1], "--exit-after-show") == 0;
   QApplication app(argc, argv);
   QApplication::setApplicationName(corvan::kApplicationTitle);
   corvan::InstallErrorReport();
@@ -42,5 +46,6 @@ int main(int argc, char* argv[]) {
   QuitAfterPaint quit;
   if (quitAfterPaint) form.installEventFilter(&quit);
   form.show();
+  if (exitAfterShow) _exit(0);
   return app.exec();
 }
