@@ -2,7 +2,8 @@
 // main window with its file dialogs and about box, shown and run until it closes. bench/startup
 // times it beside the bare window (--editor build/bin/window_start) to see what the window
 // itself costs; with --quit-after-paint it ends once the window has painted, with
-// --exit-after-show once it has been shown (the map request sent), for callgrind.
+// --exit-after-show once it has been shown (the map request sent), for callgrind. With
+// --dialogs-at-start it builds the two file dialogs at start, to see what that would cost.
 #include <QApplication>
 #include <QTimer>
 #include <unistd.h>
@@ -33,6 +34,8 @@ class QuitAfterPaint : public QObject {
 int main(int argc, char* argv[]) {
   const bool quitAfterPaint = argc > 1 && std::strcmp(argv[1], "--quit-after-paint") == 0;
   const bool exitAfterShow = argc > 1 && std::strcmp(argv[1], "--exit-after-show") == 0;
+  bool dialogsAtStart = false;
+  for (int i = 1; i < argc; ++i) dialogsAtStart = dialogsAtStart || std::strcmp(argv[i], "--dialogs-at-start") == 0;
   QApplication app(argc, argv);
   QApplication::setApplicationName(corvan::kApplicationTitle);
   corvan::InstallErrorReport();
@@ -41,6 +44,10 @@ int main(int argc, char* argv[]) {
   corvan::PatchSession session(port);
   corvan::TForm1 form(session);
   corvan::FileDialogs dialogs(&form);
+  if (dialogsAtStart) {
+    dialogs.OpenDialog();
+    dialogs.SaveDialog();
+  }
   form.FormCreate();
   corvan::TAboutBox about(&form);
   QuitAfterPaint quit;
