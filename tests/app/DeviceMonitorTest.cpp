@@ -19,7 +19,7 @@
 #include "device/Decode.h"
 #include "device/Memory.h"
 #include "editor/widgets/TAbPositionControl.h"
-#include "midi/TMididevs.h"
+#include "midi/dialog/TMididevs.h"
 #include "protocol/DataSet.h"
 #include "tests/midi/FakeMidiBackend.h"
 #include "tests/shell/ShellFixture.h"
