@@ -71,6 +71,8 @@ void TMidiOutput::TakeUndelivered() {
   if (lost.count == 0) return;
   undelivered_.count += lost.count;
   undelivered_.reason = lost.reason;
+  // The open device, also when it was never chosen by name (device 0 at start).
+  undeliveredTo_ = Devices()[static_cast<std::size_t>(deviceId_)].name;
 }
 
 void TMidiOutput::Poll() {
@@ -78,7 +80,7 @@ void TMidiOutput::Poll() {
   if (undelivered_.count == 0) return;
   const MidiOutputConnection::Undelivered lost = std::exchange(undelivered_, {});
   std::string text = std::to_string(lost.count) + (lost.count == 1 ? " MIDI message" : " MIDI messages") +
-                     " could not be delivered to " + productName_;
+                     " could not be delivered to " + undeliveredTo_;
   if (!lost.reason.empty()) text += ": " + lost.reason;
   throw EmidioutputError(text);
 }

@@ -76,6 +76,7 @@ class TMidiOutput : public MidiSender {
   int messagePause_ = 0;
   // Lost messages taken from a connection that closed, not yet reported.
   MidiOutputConnection::Undelivered undelivered_;
+  std::string undeliveredTo_;
   void TakeUndelivered();
 };
 
