@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include "app/DeviceMonitor.h"
 #include "app/PatchDialogs.h"
@@ -61,6 +62,12 @@ void CorvanApplication::Create() {
   creationOrder_ << aboutBox_->objectName();
 
   WireMenu();
+
+  // Messages that wait in the output's queue (the longer, the larger the message pause) and can
+  // no longer go out are reported on this thread, once, through the standard report.
+  auto* undelivered = new QTimer(form1_.get());
+  QObject::connect(undelivered, &QTimer::timeout, undelivered, [this] { Guarded([this] { midiOutput_.Poll(); }); });
+  undelivered->start(250);
 }
 
 void CorvanApplication::FormCreate() {
