@@ -27,6 +27,8 @@ TForm1::TForm1(PatchSession& session, QWidget* parent) : QMainWindow(parent), se
                  Qt::WindowCloseButtonHint);
   BuildMenu();
   BuildWindow();
+  SetUpAccessibility();
+  SetTabOrder();
   StartRecording();
 }
 
@@ -100,6 +102,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       if (event->type() == QEvent::KeyPress && (action == Undo1 || action == Redo1)) return true;
     }
   }
+  // Computed when asked for, so that it always says what the control shows now.
+  if (event->type() == QEvent::ToolTip && specs_.contains(watched))
+    static_cast<QWidget*>(watched)->setToolTip(ToolTipText(static_cast<QWidget*>(watched)));
   WatchInput(watched, event);
   return QMainWindow::eventFilter(watched, event);
 }
