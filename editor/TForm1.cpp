@@ -25,6 +25,7 @@ TForm1::TForm1(PatchSession& session, QWidget* parent) : QMainWindow(parent), se
   // A close box and the system menu; no minimise or maximise button.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
+  InstallAccessibleFactory();
   BuildMenu();
   BuildWindow();
   SetUpAccessibility();

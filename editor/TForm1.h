@@ -119,6 +119,7 @@ class TForm1 : public QMainWindow {
 
   // Tooltips, accessibility and the Tab order (TForm1Access.cpp).
   const ControlSpec& ParameterSpecOf(const QWidget* control) const;
+  static void InstallAccessibleFactory();
   void SetUpAccessibility();
   void SetTabOrder();
 

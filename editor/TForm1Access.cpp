@@ -121,15 +121,19 @@ QString TForm1::ToolTipText(const QWidget* control) const {
       .arg(Tag(Control(*row.param)));
 }
 
-void TForm1::SetUpAccessibility() {
+void TForm1::InstallAccessibleFactory() {
+  // Before any control is made: Qt keeps the first interface it made for an object.
   static const bool installed = [] {
     QAccessible::installFactory(ControlAccessibleFactory);
     return true;
   }();
   (void)installed;
+}
+
+void TForm1::SetUpAccessibility() {
   for (const ControlSpec& row : Catalogue()) {
     QWidget* control = FindControl(QString::fromLatin1(row.Name()));
-    // Qt's lists and edits take a fixed name; the others ask the window each time.
+    // Qt's lists and edits take a fixed name; the other controls ask the window each time.
     if (row.IsList() || row.Kind() == ControlKind::NameEdit || row.Kind() == ControlKind::PositionEdit)
       control->setAccessibleName(AccessibleLabel(control));
   }
