@@ -192,6 +192,7 @@ class DeviceProgramEndToEndTest : public QObject {
         QVERIFY2(sent[i] == expected[i], qPrintable(QString::number(i) + ": " + QString::fromStdString(Hex(sent[i]))));
       QCOMPARE(tap.Lost(), std::uint64_t(0));
       sentSoFar = sent.size();
+      qInfo("the editor sent %zu messages: the three blocks and %zu of the refresh", sent.size(), sent.size() - 3);
 
       device::DeviceMemory memory;
       for (std::size_t i = 0; i < sent.size(); ++i) {
