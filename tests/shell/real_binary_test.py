@@ -7,6 +7,7 @@ outside, through the X protocol, as a user's desktop would.
 Usage: real_binary_test.py EDITOR DATA_FOLDER [unittest arguments]
 """
 
+import ctypes
 import os
 import select
 import shutil
@@ -23,6 +24,14 @@ from Xlib.protocol import event as xevent
 
 EDITOR = None
 DATA = None
+
+_libc = ctypes.CDLL(None, use_errno=True)
+PR_SET_PDEATHSIG = 1
+
+
+def _die_with_test():
+    # A test killed by its time limit leaves no X server or editor behind.
+    _libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 MAIN_TITLE = "Corvan Editor"
 MONITOR_TITLE = "Device Monitor"
@@ -51,7 +60,8 @@ class Xvfb:
             self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
                                           "-nolisten", "tcp", "-noreset"],
                                          stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                                         pass_fds=(write_end,), start_new_session=True)
+                                         pass_fds=(write_end,), start_new_session=True,
+                                         preexec_fn=_die_with_test)
         os.close(write_end)
         number = b""
         deadline = time.monotonic() + 15
@@ -102,7 +112,8 @@ class Editor:
         self.log = os.path.join(workdir, "editor.log")
         with open(self.log, "wb") as log:
             self.proc = subprocess.Popen([EDITOR], cwd=DATA, env=env, stdin=subprocess.DEVNULL, stdout=log,
-                                         stderr=subprocess.STDOUT, start_new_session=True)
+                                         stderr=subprocess.STDOUT, start_new_session=True,
+                                         preexec_fn=_die_with_test)
 
     def output(self):
         with open(self.log, errors="replace") as f:
