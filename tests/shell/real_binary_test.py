@@ -108,12 +108,35 @@ class Editor:
                    QT_QPA_PLATFORM="xcb",
                    # No server answers to this name, and no client may start one.
                    JACK_DEFAULT_SERVER=f"corvan-absent-{os.getpid()}", JACK_NO_START_SERVER="1")
+        # Under AddressSanitizer: its strict string checks take libxkbcommon-x11's bounded
+        # strndup of a keymap name for a read of the whole string and end every X client at its
+        # connection; the bound is right, so that one check is off for the editor.
+        if "ASAN_OPTIONS" in env:
+            options = [o for o in env["ASAN_OPTIONS"].split(":") if o and not o.startswith("strict_string_checks=")]
+            env["ASAN_OPTIONS"] = ":".join(options + ["strict_string_checks=0"])
+        if "LSAN_OPTIONS" in env:
+            env["LSAN_OPTIONS"] = self._with_x_suppressions(env["LSAN_OPTIONS"], workdir)
         self.config = config
         self.log = os.path.join(workdir, "editor.log")
         with open(self.log, "wb") as log:
             self.proc = subprocess.Popen([EDITOR], cwd=DATA, env=env, stdin=subprocess.DEVNULL, stdout=log,
                                          stderr=subprocess.STDOUT, start_new_session=True,
                                          preexec_fn=_die_with_test)
+
+    @staticmethod
+    def _with_x_suppressions(options, workdir):
+        # The session bus library that the toolkit's X platform loads keeps a buffer for the
+        # life of the process; not ours, and only seen in a program on a real X server.
+        parts = [o for o in options.split(":") if o]
+        previous = [o.split("=", 1)[1] for o in parts if o.startswith("suppressions=")]
+        lines = ""
+        for path in previous:
+            with open(path) as f:
+                lines += f.read() + "\n"
+        path = os.path.join(workdir, "lsan-x.supp")
+        with open(path, "w") as f:
+            f.write(lines + "leak:libdbus-1.so\n")
+        return ":".join([o for o in parts if not o.startswith("suppressions=")] + ["suppressions=" + path])
 
     def output(self):
         with open(self.log, errors="replace") as f:
@@ -174,6 +197,18 @@ class Screen:
             if t == title:
                 return window
         return None
+
+    def has_focus(self, window):
+        """Whether the keyboard focus is in window or one of its descendants."""
+        focus = self.disp.get_input_focus().focus
+        while isinstance(focus, type(window)) and focus.id not in (0, self.root.id):
+            if focus.id == window.id:
+                return True
+            try:
+                focus = focus.query_tree().parent
+            except xerror.XError:
+                return False
+        return False
 
     def ask_to_close(self, window):
         """The close request that a window manager's close box sends."""
@@ -273,17 +308,25 @@ class RealBinaryTest(unittest.TestCase):
         self.screen.ask_to_close(monitor)
         self.wait_for(lambda: self.screen.window_titled(MONITOR_TITLE) is None, 10, "the device monitor closes")
         self.screen.focus(main)
+        self.wait_for(lambda: self.screen.has_focus(main), 10, "the main window has the keys")
 
         def only_main():
             shown = self.screen.viewable()
             return len(shown) == 1 and shown[0][0] == main
 
+        def dialog():
+            return next((w for w, _, _, _, o in self.screen.viewable() if w != main and not o), None)
+
         def dialog_shown():
-            return any(w != main and not o for w, _, _, _, o in self.screen.viewable())
+            return dialog() is not None
+
+        def dialog_has_keys():
+            shown = dialog()
+            return shown is not None and self.screen.has_focus(shown)
 
         self.assertTrue(only_main(), self.screen.describe())
         self.screen.key("o", ("Control_L",))
-        self.wait_for(dialog_shown, 10, "Ctrl+O shows the Open dialog")
+        self.wait_for(dialog_has_keys, 10, "Ctrl+O shows the Open dialog, and it takes the keys")
         # The dialog reads its folder before it offers names to complete; a user waits for it too.
         time.sleep(1.0)
         self.screen.type_text("Default.syx")
@@ -298,7 +341,7 @@ class RealBinaryTest(unittest.TestCase):
 
         # The next key reaches the main window: Ctrl+O shows the dialog again.
         self.screen.key("o", ("Control_L",))
-        self.wait_for(dialog_shown, 10, "a second Ctrl+O, right after the first Open, shows the Open dialog")
+        self.wait_for(dialog_has_keys, 10, "a second Ctrl+O, right after the first Open, shows the Open dialog")
         self.screen.key("Escape")
         self.wait_for(only_main, 10, "Escape closes the Open dialog")
         self.close_editor(main)
