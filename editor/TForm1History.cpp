@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QScopeGuard>
 
+#include <ranges>
+
 #include "TForm1.h"
 
 namespace corvan {
@@ -51,7 +53,7 @@ void TForm1::Replay(const EditStep& step, bool backwards) {
   };
   try {
     if (backwards)
-      for (auto c = step.changes.rbegin(); c != step.changes.rend(); ++c) send(*c, true);
+      for (const ParamChange& c : std::ranges::reverse_view(step.changes)) send(c, true);
     else
       for (const ParamChange& c : step.changes) send(c, false);
   } catch (...) {

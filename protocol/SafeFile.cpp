@@ -116,12 +116,12 @@ std::string FollowLinks(const std::string& path) {
     if (n < 0) RaiseFileError(errno, current);
     if (static_cast<std::size_t>(n) == target.size()) continue;  // grew meanwhile: read again
     const std::string to(target.data(), static_cast<std::size_t>(n));
-    if (!to.empty() && to.front() == '/')
-      current = to;
-    else if (current.find('/') == std::string::npos)
+    // A link's target is taken from the link's own folder, unless it is absolute or the link
+    // stands in the working folder.
+    if ((!to.empty() && to.front() == '/') || current.find('/') == std::string::npos)
       current = to;
     else
-      current = FolderOf(current) + "/" + to;
+      current = FolderOf(current).append("/").append(to);
   }
 }
 

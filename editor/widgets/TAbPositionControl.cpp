@@ -114,8 +114,8 @@ void TAbPositionControl::SetUnitColour(const QColor& colour) {
 }
 
 QString TAbPositionControl::ValueText() const {
-  const int point = valueFormat_.indexOf(QLatin1Char('.'));
-  const int decimals = point < 0 ? 0 : int(valueFormat_.size()) - point - 1;
+  const qsizetype point = valueFormat_.indexOf(QLatin1Char('.'));
+  const int decimals = point < 0 ? 0 : static_cast<int>(valueFormat_.size() - point - 1);
   const double scale = std::pow(10.0, decimals);
   double v = std::round(Value() * scale) / scale;  // half away from zero
   if (v == 0) v = 0;                               // no "-0"

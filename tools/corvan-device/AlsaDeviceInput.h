@@ -4,10 +4,10 @@
 
 #include <memory>
 
+#include <alsa/asoundlib.h>
+
 #include "DeviceInput.h"
 
-typedef struct _snd_seq snd_seq_t;
-typedef struct snd_midi_event snd_midi_event_t;
 
 namespace corvan::tools {
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <memory>
 
+#include <jack/types.h>
+
 #include "DeviceInput.h"
 #include "midi/ByteRing.h"
 
-typedef struct _jack_client jack_client_t;
-typedef struct _jack_port jack_port_t;
 
 namespace corvan::tools {
 

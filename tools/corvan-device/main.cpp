@@ -1,7 +1,7 @@
 // corvan-device: the simulated Corvan on a MIDI port of its own. It prints one line for each
 // exclusive message it receives and, when asked, saves its memory as a patch file at the end.
 #include <poll.h>
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): sigaction and sigset_t are POSIX
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -187,7 +187,9 @@ int Run(System system, bool json, const std::optional<std::string>& savePath) {
 }  // namespace
 }  // namespace corvan::tools
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   using namespace corvan::tools;
   CLI::App app{kDescription, "corvan-device"};
   app.footer(kFooter);
@@ -211,4 +213,17 @@ int main(int argc, char** argv) {
   }
   return Run(jack ? System::Jack : alsa ? System::Alsa : System::Any, json,
              saveOption->count() ? std::optional<std::string>(save) : std::nullopt);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Nothing may end the program unexplained: what escapes the run (memory, the option parser's
+  // own set-up) is said as every other failure is, with the status of a start that failed.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    corvan::tools::Notice(e.what());
+    return 2;
+  }
 }

@@ -43,8 +43,10 @@ void CheckBytes(const PatchImage& image, int first, const std::array<std::uint8_
         if (j) wanted += ' ';
         wanted += Hex(want[j]);
       }
-      problems.push_back({first + static_cast<int>(i), what + " is " + HexBytes(image, first, static_cast<int>(N)) +
-                                                           ", should be " + wanted + " (hex)"});
+      std::string problem = what;
+      problem.append(" is ").append(HexBytes(image, first, static_cast<int>(N))).append(", should be ");
+      problem.append(wanted).append(" (hex)");
+      problems.push_back({first + static_cast<int>(i), std::move(problem)});
       return;
     }
   }

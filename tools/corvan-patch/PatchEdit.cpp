@@ -74,7 +74,7 @@ bool ImportParam(PatchImage& image, const PatchImage& original, const nlohmann::
   const ParamId id = device::ParamByName(name->get<std::string>());
   const char* rowName = Row(id).name;
   if (Row(id).control == device::Control::NameEdit)
-    throw ValueError(where + ": the whole name goes in \"name\"; \"params\" holds Patchname[0] to Patchname[12]");
+    throw ValueError(where + R"(: the whole name goes in "name"; "params" holds Patchname[0] to Patchname[12])");
 
   const std::int32_t address = device::AddressIn(id, device::MemoryFromImage(original));
   const std::optional<std::int32_t> held =

@@ -59,7 +59,7 @@ std::vector<ParamValue> Params(const PatchImage& image) { return device::DecodeP
 std::string PatchName(const PatchImage& image) { return device::NameText(device::MemoryFromImage(image)); }
 
 std::string Caption(const ParamValue& param) {
-  const std::string label = param.label;
+  std::string label = param.label;
   const std::string block(device::BlockName(Row(param.id).block));
   if (label.size() > block.size() && label.compare(0, block.size(), block) == 0 && label[block.size()] == ' ')
     return label.substr(block.size() + 1);

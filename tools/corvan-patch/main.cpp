@@ -19,7 +19,7 @@ constexpr const char* kExitNote =
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   CLI::App app{"Reads, checks, compares, fixes, sets, converts and sends Corvan patch files (.syx).", kProgram};
   app.set_version_flag("--version", std::string(kProgram) + " " + CORVAN_VERSION);
   app.footer(kExitNote);
@@ -96,4 +96,15 @@ int main(int argc, char** argv) {
   }
   err << kProgram << ": a command is required\nRun with --help for more information.\n";
   return kExitBadInput;
+}
+
+int main(int argc, char** argv) {
+  // What escapes the run (memory, the option parser's own set-up) is said on standard error,
+  // with the status of input that could not be handled.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << kProgram << ": " << e.what() << '\n';
+    return 2;
+  }
 }
