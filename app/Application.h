@@ -8,11 +8,16 @@
 
 #include "app/AboutBox.h"
 #include "app/PatchCommands.h"
+#include "app/RecentFiles.h"
 #include "editor/TForm1.h"
 #include "midi/TMididevs.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
 #include "protocol/PatchSession.h"
+
+class QAction;
+class QMenu;
+class QObject;
 
 namespace corvan {
 
@@ -28,12 +33,20 @@ class CorvanApplication {
   void Create();
   // Shows the main window, centred on the screen.
   void Show();
+  // Opens the first of files (named on the command line) as Open does, once the event loop has
+  // shown the windows; nothing when files is empty. A relative path is taken from the working
+  // folder.
+  void OpenAtStart(const QStringList& files);
 
   TForm1& Form1() { return *form1_; }
   TMididevs& Mididevs() { return *mididevs_; }
   TAboutBox& AboutBox() { return *aboutBox_; }
   PatchCommands& Commands() { return *commands_; }
   PatchSession& Session() { return session_; }
+  RecentFiles& Recent() { return *recent_; }
+  // File > Open Recent and File > Send Patch.
+  QMenu* OpenRecent() const { return openRecent_; }
+  QAction* SendPatch1() const { return sendPatch_; }
   // The folder New loads Default.syx from, as shown (decoded); the commands keep its bytes.
   QString StartDir() const { return ShownPath(startDir_); }
 
@@ -43,6 +56,10 @@ class CorvanApplication {
  private:
   void FormCreate();
   void WireMenu();
+  void ShowRecentFiles();
+  void OpenRecentFile(const std::string& systemPath);
+  // Opens a dropped or named file after the event that brought it has ended.
+  void OpenLater(const std::string& systemPath);
 
   TMidiInput& midiInput_;
   TMidiOutput& midiOutput_;
@@ -53,6 +70,11 @@ class CorvanApplication {
   std::unique_ptr<TAboutBox> aboutBox_;
   std::unique_ptr<PatchWindow> windowAdapter_;
   std::unique_ptr<PatchCommands> commands_;
+  std::unique_ptr<RecentFiles> recent_;
+  std::unique_ptr<QObject> windowEvents_;
+  QMenu* openRecent_ = nullptr;
+  QAction* sendPatch_ = nullptr;
+  bool recentWriteReported_ = false;
   std::string startDir_;
   QStringList creationOrder_;
 };

@@ -21,5 +21,7 @@ int main(int argc, char* argv[]) {
   corvan::CorvanApplication editor(midiInput, midiOutput);
   editor.Create();
   editor.Show();
+  // A patch file named on the command line is opened, as Open opens it, once the windows are up.
+  editor.OpenAtStart(QApplication::arguments().mid(1));
   return app.exec();
 }
