@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QShowEvent>
 
+#include "protocol/ErrorGuard.h"
+
 namespace corvan {
 
 namespace {
@@ -25,9 +27,10 @@ TForm1::TForm1(PatchSession& session, QWidget* parent) : QMainWindow(parent), se
                  Qt::WindowCloseButtonHint);
   BuildMenu();
   BuildWindow();
+  StartRecording();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() { session_.SetParamObserver(nullptr); }
 
 void TForm1::BuildMenu() {
   // The window's own menu bar, so that the client area is the same on every desktop.
@@ -45,6 +48,14 @@ void TForm1::BuildMenu() {
   Save1 = add(File1, "Save1", QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
   Saveas1 = add(File1, "Saveas1", QStringLiteral("Save as ..."), QKeySequence());
   Exit1 = add(File1, "Exit1", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_X));
+  Edit1 = menuBar()->addMenu(QStringLiteral("Edit"));
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  Undo1 = add(Edit1, "Undo1", QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+  Redo1 = add(Edit1, "Redo1", QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+  Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  // The window's own commands: they need nothing of the application.
+  connect(Undo1, &QAction::triggered, this, [this] { Guarded([this] { Undo(); }); });
+  connect(Redo1, &QAction::triggered, this, [this] { Guarded([this] { Redo(); }); });
   Options = menuBar()->addMenu(QStringLiteral("Options"));
   Options->setObjectName(QStringLiteral("Options"));
   MidiDevices = add(Options, "MidiDevices", QStringLiteral("Midi Devices"), QKeySequence());
@@ -75,16 +86,21 @@ void TForm1::showEvent(QShowEvent* event) {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   // An edit claims Ctrl+X (and others) for itself through the shortcut override; the menu's
   // shortcuts come first in this window, so such a claim is refused here.
-  if (event->type() == QEvent::ShortcutOverride) {
+  if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const QKeySequence pressed(key->keyCombination());
-    for (const QAction* action : {New, Open1, Save1, Saveas1, Exit1, MidiDevices, About1}) {
-      if (!action->shortcut().isEmpty() && action->shortcut() == pressed && action->isEnabled()) {
+    for (const QAction* action : {New, Open1, Save1, Saveas1, Exit1, Undo1, Redo1, MidiDevices, About1}) {
+      if (!action->shortcuts().contains(pressed)) continue;
+      if (event->type() == QEvent::ShortcutOverride && action->isEnabled()) {
         event->ignore();
         return true;
       }
+      // The name edit's own undo would step past the window's history; with nothing to undo
+      // or redo the keys do nothing.
+      if (event->type() == QEvent::KeyPress && (action == Undo1 || action == Redo1)) return true;
     }
   }
+  WatchInput(watched, event);
   return QMainWindow::eventFilter(watched, event);
 }
 

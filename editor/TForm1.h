@@ -8,7 +8,9 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 
+#include "EditHistory.h"
 #include "device/Parameters.h"
 #include "protocol/PatchSession.h"
 
@@ -50,6 +52,26 @@ class TForm1 : public QMainWindow {
   // True only while a refresh writes the patch name into its edit.
   bool Refreshing() const { return refreshing_; }
 
+  // The edit history. Each change the user makes (a drag, a run of keys or wheel notches on one
+  // control, typing in the name edit, one click) is one step of what SendParam sent; a refresh
+  // is none. Undo sends a step's old values again, last first, redo its new values in order;
+  // each then sets the controls from the image without sending. A replay that fails leaves the
+  // step where it was.
+  void Undo();
+  void Redo();
+  bool CanUndo() const { return history_.CanUndo(); }
+  bool CanRedo() const { return history_.CanRedo(); }
+  EditHistory& History() { return history_; }
+
+  // True when the history stands elsewhere than where it was last marked saved.
+  bool HasUnsavedChanges() const;
+  // After Save and Save as.
+  void MarkSaved();
+  // After New and Open: an empty history, nothing unsaved.
+  void StartFreshHistory();
+  // Called with HasUnsavedChanges() whenever it changes.
+  void SetUnsavedChangesListener(std::function<void(bool)> listener);
+
   // Any control, label or panel of the window by its name, or null.
   QWidget* FindControl(const QString& name) const { return named_.value(name); }
   template <class T>
@@ -59,6 +81,7 @@ class TForm1 : public QMainWindow {
 
   // The menu bar, the window's own.
   QMenu* File1 = nullptr;
+  QMenu* Edit1 = nullptr;
   QMenu* Options = nullptr;
   QMenu* Help1 = nullptr;
   QAction* New = nullptr;
@@ -66,6 +89,8 @@ class TForm1 : public QMainWindow {
   QAction* Save1 = nullptr;
   QAction* Saveas1 = nullptr;
   QAction* Exit1 = nullptr;
+  QAction* Undo1 = nullptr;
+  QAction* Redo1 = nullptr;
   QAction* MidiDevices = nullptr;
   QAction* About1 = nullptr;
 
@@ -74,6 +99,15 @@ class TForm1 : public QMainWindow {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // History (TForm1History.cpp): what each handler's change records, and the replays.
+  void StartRecording();
+  void EnterChange(const QObject* source, bool mergeable);
+  void LeaveChange();
+  void Replay(const EditStep& step, bool backwards);
+  void RefreshQuietly();
+  void HistoryChanged();
+  bool WatchInput(QObject* watched, QEvent* event);
+
   // Window building (TForm1Build.cpp).
   void BuildMenu();
   void BuildWindow();
@@ -115,6 +149,14 @@ class TForm1 : public QMainWindow {
   TLabel* CaptionOf(device::ParamId id) const { return captions_[static_cast<std::size_t>(id)]; }
 
   PatchSession& session_;
+  EditHistory history_;
+  std::function<void(bool)> unsavedListener_;
+  bool unsavedShown_ = false;      // what the listener was last told
+  int notRecording_ = 0;           // a refresh or a replay is under way: its sends are no change
+  bool quiet_ = false;             // a refresh that sends nothing: knobs and sliders move quietly
+  int changeDepth_ = 0;            // handlers running, nested ones included
+  const QObject* pressed_ = nullptr;  // the control the left mouse button went down on
+  int gesture_ = 0;                // counts presses: one drag, one gesture
   bool refreshing_ = false;
   bool shownOnce_ = false;
   QWidget* client_ = nullptr;

@@ -43,29 +43,42 @@ void TForm1::ShowReadOut(const TAbPositionControl& control, const ControlSpec& r
 // names.
 void TForm1::PositionChange(TAbPositionControl& control) {
   const ControlSpec& row = SpecOf(&control);
-  SendPosition(control);
+  EnterChange(&control, true);
+  const auto leave = qScopeGuard([this] { LeaveChange(); });
+  if (!quiet_) SendPosition(control);
   if (row.Device().readOut != device::ReadOutRule::None) ShowReadOut(control, row);
   BlankNoteList(row);
 }
 
 // AmpTypeChange, RevTypeChange and BPMChange: the item index, by the list's conversion.
 void TForm1::ListChange(TComboBox& list) {
+  EnterChange(&list, true);
+  const auto leave = qScopeGuard([this] { LeaveChange(); });
   session_.SendParam(Tag(&list),
                      static_cast<float>(device::ToDevice(SpecOf(&list).Device().conversion, list.ItemIndex())));
 }
 
 // AmpPosClick.
-void TForm1::UpDownClick(TUpDown& upDown) { session_.SendParam(Tag(&upDown), static_cast<float>(upDown.Position())); }
+void TForm1::UpDownClick(TUpDown& upDown) {
+  EnterChange(&upDown, true);
+  const auto leave = qScopeGuard([this] { LeaveChange(); });
+  session_.SendParam(Tag(&upDown), static_cast<float>(upDown.Position()));
+}
 
 // PatchnameChange.
 void TForm1::NameChange(TEdit& edit) {
   if (refreshing_) return;
+  EnterChange(&edit, true);
+  const auto leave = qScopeGuard([this] { LeaveChange(); });
   // The edit holds only Latin-1 characters, so each one is its own 8-bit code.
   const QByteArray codes = edit.Text().toLatin1();
   session_.SendPatchName(std::string_view(codes.constData(), static_cast<std::size_t>(codes.size())));
 }
 
 void TForm1::RefreshControls() {
+  // What a refresh sends is what the image holds already: no change to record.
+  ++notRecording_;
+  const auto done = qScopeGuard([this] { --notRecording_; });
   for (const ControlSpec& row : Catalogue())
     if (row.EditsParameter()) RefreshControl(Control(*row.param), row);
   // DelayBPM comes before the delay-time knobs, whose moves empty it again; setting the note

@@ -1,6 +1,8 @@
 // The on/off and mode buttons: a click decides the next state from what the button shows and
 // sends it; a refresh sets the button, and what hangs on it, from the device value. The rules
 // special to one button are told apart here, by the handler its row names.
+#include <QScopeGuard>
+
 #include "ButtonLooks.h"
 #include "Catalogue.h"
 #include "TForm1.h"
@@ -31,6 +33,9 @@ int StateAnyOtherCaptionGoesTo(Handler handler) {
 
 void TForm1::ButtonClick(TColor95Button& button) {
   const ControlSpec& row = SpecOf(&button);
+  // One click, one step: the knobs it moves and the buttons it rebinds come back with it.
+  EnterChange(&button, false);
+  const auto leave = qScopeGuard([this] { LeaveChange(); });
   if (row.handler == Handler::AmpGainClick) return GainClick(button);
   const int tested = StateAnyOtherCaptionGoesTo(row.handler);
   const int state = button.Caption() == QString::fromLatin1(row.Items()[static_cast<std::size_t>(tested)]) ? 1 - tested

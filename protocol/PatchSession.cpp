@@ -22,7 +22,9 @@ void PatchSession::SendParam(std::int32_t address, float value) {
   const auto field = AddressField(address);
   lastMessage_ = BuildDataSetMessage(field, v);
   output_->SendLong(lastMessage_.data(), static_cast<std::uint16_t>(lastMessage_.size()));
+  const std::int32_t old = image_.GetParam(address);
   image_.StoreParam(address, v);
+  if (observer_) observer_(address, old, image_.GetParam(address));
 }
 
 void PatchSession::SendPatchName(std::string_view name) {

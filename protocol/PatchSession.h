@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -33,11 +34,18 @@ class PatchSession {
   // as 13 parameters at addresses 8, 10, ..., 32, in that order.
   void SendPatchName(std::string_view name);
 
+  // Runs after each parameter that SendParam has sent and stored, with the device value the
+  // image held before and the one it holds now; not for a send that failed. The window's edit
+  // history listens here, so that whatever route a change takes, it is recorded as it was sent.
+  using ParamObserver = std::function<void(std::int32_t address, std::int32_t oldValue, std::int32_t newValue)>;
+  void SetParamObserver(ParamObserver observer) { observer_ = std::move(observer); }
+
   // The device value a float becomes: truncation toward zero (non-finite values give 0).
   static std::int32_t DeviceValue(float value);
 
  private:
   MidiSender* output_;
+  ParamObserver observer_;
   PatchImage image_;
   std::vector<std::uint8_t> lastMessage_;
 };

@@ -78,7 +78,7 @@ void WindowLayoutTest::menu() {
   QVERIFY(!form.menuBar()->isNativeMenuBar());
   QStringList menus;
   for (QAction* a : form.menuBar()->actions()) menus << a->text();
-  QCOMPARE(menus, (QStringList{"File", "Options", "Help"}));
+  QCOMPARE(menus, (QStringList{"File", "Edit", "Options", "Help"}));
   struct Item {
     QAction* action;
     const char* name;
@@ -91,6 +91,8 @@ void WindowLayoutTest::menu() {
       {form.Save1, "Save1", "Save", QKeySequence(QStringLiteral("Ctrl+S"))},
       {form.Saveas1, "Saveas1", "Save as ...", QKeySequence()},
       {form.Exit1, "Exit1", "Exit", QKeySequence(QStringLiteral("Ctrl+X"))},
+      {form.Undo1, "Undo1", "Undo", QKeySequence(QStringLiteral("Ctrl+Z"))},
+      {form.Redo1, "Redo1", "Redo", QKeySequence(QStringLiteral("Ctrl+Shift+Z"))},
       {form.MidiDevices, "MidiDevices", "Midi Devices", QKeySequence()},
       {form.About1, "About1", "About ...", QKeySequence()},
   };
@@ -101,6 +103,10 @@ void WindowLayoutTest::menu() {
     QCOMPARE(item.action->shortcut(), item.shortcut);
   }
   QCOMPARE(form.File1->actions(), (QList<QAction*>{form.New, form.Open1, form.Save1, form.Saveas1, form.Exit1}));
+  QCOMPARE(form.Edit1->objectName(), QStringLiteral("Edit1"));
+  QCOMPARE(form.Edit1->actions(), (QList<QAction*>{form.Undo1, form.Redo1}));
+  QCOMPARE(form.Redo1->shortcuts(),
+           (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));
   QCOMPARE(form.Options->actions(), (QList<QAction*>{form.MidiDevices}));
   QCOMPARE(form.Help1->actions(), (QList<QAction*>{form.About1}));
 }
