@@ -42,7 +42,7 @@ class StartupTest : public QObject {
     QVERIFY(ports.backend->sent.empty());
     QVERIFY(ports.output.IsOpen());
     QCOMPARE(ports.output.ProductName(), std::string("Corvan Out"));
-    QCOMPARE(app.Form1().windowTitle(), QStringLiteral("Corvan Editor"));
+    QCOMPARE(ShownTitle(app.Form1()), QStringLiteral("Corvan Editor"));
     QVERIFY(!app.Form1().isVisible());
     QVERIFY(!app.Mididevs().isVisible());
     QVERIFY(!app.AboutBox().isVisible());
@@ -108,14 +108,17 @@ class StartupTest : public QObject {
     QTest::keyClicks(name, QStringLiteral("Lead"));
     ports.backend->sent.clear();
 
-    // Ctrl+N from the name edit starts New: Default.syx's three messages go out.
+    // Ctrl+N from the name edit starts New, which asks about the typed name first; discarded,
+    // Default.syx's three messages go out.
+    shell.dialogs->saveChanges.push_back(SaveChangesAnswer::Discard);
     QTest::keyClick(name, Qt::Key_N, Qt::ControlModifier);
     QVERIFY(shell.reports.empty());
+    QCOMPARE(shell.dialogs->questions, 1);
     QVERIFY(ports.backend->sent.size() >= 3);
     QCOMPARE(ports.backend->sent[0].second.size(), size_t(255));
     QCOMPARE(ports.backend->sent[1].second.size(), size_t(155));
     QCOMPARE(ports.backend->sent[2].second.size(), size_t(13));
-    QCOMPARE(app.Form1().windowTitle(), QStringLiteral("Corvan editor"));
+    QCOMPARE(ShownTitle(app.Form1()), QStringLiteral("Corvan editor"));
 
     // Ctrl+X from the name edit ends the program instead of cutting text.
     name->setFocus();
@@ -123,6 +126,7 @@ class StartupTest : public QObject {
     const QString text = name->text();
     QTest::keyClick(name, Qt::Key_X, Qt::ControlModifier);
     QVERIFY(!app.Form1().isVisible());
+    QCOMPARE(shell.dialogs->questions, 1);  // nothing changed since New
     QCOMPARE(name->text(), text);
   }
 
@@ -147,7 +151,7 @@ class StartupTest : public QObject {
     app.Form1().Open1->trigger();
     QCOMPARE(shell.reports, std::vector<std::string>{"File not found"});
     QVERIFY(ports.backend->sent.empty());
-    QCOMPARE(app.Form1().windowTitle(), QStringLiteral("Corvan Editor"));
+    QCOMPARE(ShownTitle(app.Form1()), QStringLiteral("Corvan Editor"));
   }
 
   // Closing ends the program without a question; the windows go, then the output port closes
