@@ -4,16 +4,20 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <sys/stat.h>
 
 #include <cerrno>
 
+#include "app/DeviceMonitor.h"
 #include "app/PatchDialogs.h"
+#include "app/Simulator.h"
 #include "midi/MidiStartup.h"
 #include "midi/Settings.h"
 #include "protocol/FileError.h"
@@ -112,6 +116,7 @@ CorvanApplication::CorvanApplication(TMidiInput& midiInput, TMidiOutput& midiOut
 
 CorvanApplication::~CorvanApplication() {
   // The dialogs belong to the main window; they go before it.
+  deviceMonitor_.reset();
   aboutBox_.reset();
   mididevs_.reset();
   if (form1_ && windowEvents_) form1_->removeEventFilter(windowEvents_.get());
@@ -182,11 +187,40 @@ void CorvanApplication::WireMenu() {
   guardedCommand(form.Saveas1, [this] { commands_->Saveas1Click(); });
   guardedCommand(form.Exit1, [this] { form1_->close(); });
   guardedCommand(sendPatch_, [this] { commands_->SendPatchClick(); });
-  guardedCommand(form.MidiDevices, [this] { mididevs_->exec(); });
+  guardedCommand(form.MidiDevices, [this] {
+    mididevs_->exec();
+    // OK may have moved the output to another port; the monitor says where it sends.
+    if (deviceMonitor_) deviceMonitor_->UpdateView();
+  });
+  guardedCommand(form.DeviceMonitor, [this] { OpenDeviceMonitor(); });
   guardedCommand(form.About1, [this] { aboutBox_->exec(); });
 }
 
-void CorvanApplication::Show() { form1_->show(); }
+void CorvanApplication::Show() {
+  form1_->show();
+  // A first start without MIDI hardware: show at once what each turn of a knob does.
+  if (simulator_ && simulator_->Connected() && midiOutput_.DeviceCount() == 1) OpenDeviceMonitor();
+}
+
+void CorvanApplication::OpenDeviceMonitor() {
+  const bool first = !deviceMonitor_;
+  if (first) deviceMonitor_ = std::make_unique<TDeviceMonitor>(simulator_, midiOutput_, *dialogs_, form1_.get());
+  TDeviceMonitor& monitor = *deviceMonitor_;
+  if (first) {
+    // Beside the main window: to its right where the screen has room, else to its left.
+    const QRect main = form1_->frameGeometry();
+    const QScreen* screen = form1_->screen() ? form1_->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    const int width = monitor.frameGeometry().width();
+    int left = main.right() + 1;
+    if (room.isValid() && left + width > room.right() + 1 && main.left() - width >= room.left())
+      left = main.left() - width;
+    monitor.move(left, main.top());
+  }
+  monitor.show();
+  monitor.raise();
+  monitor.activateWindow();
+}
 
 void CorvanApplication::ShowRecentFiles() {
   openRecent_->clear();

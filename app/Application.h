@@ -10,7 +10,7 @@
 #include "app/PatchCommands.h"
 #include "app/RecentFiles.h"
 #include "editor/TForm1.h"
-#include "midi/TMididevs.h"
+#include "midi/dialog/TMididevs.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
 #include "protocol/PatchSession.h"
@@ -20,6 +20,9 @@ class QMenu;
 class QObject;
 
 namespace corvan {
+
+class Simulator;
+class TDeviceMonitor;
 
 class CorvanApplication {
  public:
@@ -31,12 +34,21 @@ class CorvanApplication {
   // Creates the three windows in order and runs their creation handlers, each under the guard:
   // a failed one is reported and start-up goes on. Shows nothing.
   void Create();
-  // Shows the main window, centred on the screen.
+  // Shows the main window, centred on the screen; with no system MIDI device and the output on
+  // the simulator, the device monitor beside it.
   void Show();
   // Opens the first of files (named on the command line) as Open does, once the event loop has
   // shown the windows; nothing when files is empty. A relative path is taken from the working
   // folder.
   void OpenAtStart(const QStringList& files);
+
+  // The editor's own device, when the ports list it (null when it is switched off); set before
+  // Create.
+  void SetSimulator(std::shared_ptr<Simulator> simulator) { simulator_ = std::move(simulator); }
+  // Options > Device Monitor: made on first use, then kept; shown beside the main window.
+  void OpenDeviceMonitor();
+  // Null until first opened.
+  TDeviceMonitor* Monitor() { return deviceMonitor_.get(); }
 
   TForm1& Form1() { return *form1_; }
   TMididevs& Mididevs() { return *mididevs_; }
@@ -77,6 +89,8 @@ class CorvanApplication {
   bool recentWriteReported_ = false;
   std::string startDir_;
   QStringList creationOrder_;
+  std::shared_ptr<Simulator> simulator_;
+  std::unique_ptr<TDeviceMonitor> deviceMonitor_;
 };
 
 }  // namespace corvan

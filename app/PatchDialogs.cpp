@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -11,8 +12,13 @@ namespace corvan {
 
 namespace {
 
-std::unique_ptr<QFileDialog> MakeDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& name) {
-  auto dialog = std::make_unique<QFileDialog>(parent);
+std::unique_ptr<QFileDialog> MakeDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& name,
+                                        const QString& folder, QFileDialog* other) {
+  auto dialog = std::make_unique<QFileDialog>(parent, QString(), folder);
+  // The toolkit keeps one "folder last visited" for all its file dialogs, which a new dialog
+  // sets to its own and which is written to the toolkit's settings at the end; it goes back to
+  // the other dialog's folder, as if both had been made at start.
+  if (other) other->setDirectory(other->directory());
   dialog->setObjectName(name);
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setAcceptMode(mode);
@@ -56,16 +62,25 @@ QStringList NameFilters(const QString& filter) {
   return filters;
 }
 
-FileDialogs::FileDialogs(QWidget* parent)
-    : parent_(parent),
-      openDialog_(MakeDialog(parent, QFileDialog::AcceptOpen, QStringLiteral("OpenDialog"))),
-      saveDialog_(MakeDialog(parent, QFileDialog::AcceptSave, QStringLiteral("SaveDialog"))) {}
+FileDialogs::FileDialogs(QWidget* parent) : parent_(parent), startFolder_(QDir::currentPath()) {}
 
 FileDialogs::~FileDialogs() = default;
 
-std::optional<QString> FileDialogs::AskOpenPath() { return Ask(*openDialog_, parent_); }
+QFileDialog& FileDialogs::OpenDialog() {
+  if (!openDialog_)
+    openDialog_ = MakeDialog(parent_, QFileDialog::AcceptOpen, QStringLiteral("OpenDialog"), startFolder_, saveDialog_.get());
+  return *openDialog_;
+}
 
-std::optional<QString> FileDialogs::AskSavePath() { return Ask(*saveDialog_, parent_); }
+QFileDialog& FileDialogs::SaveDialog() {
+  if (!saveDialog_)
+    saveDialog_ = MakeDialog(parent_, QFileDialog::AcceptSave, QStringLiteral("SaveDialog"), startFolder_, openDialog_.get());
+  return *saveDialog_;
+}
+
+std::optional<QString> FileDialogs::AskOpenPath() { return Ask(OpenDialog(), parent_); }
+
+std::optional<QString> FileDialogs::AskSavePath() { return Ask(SaveDialog(), parent_); }
 
 void FileDialogs::ShowMessage(const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, kApplicationTitle, text, QMessageBox::Ok, parent_);

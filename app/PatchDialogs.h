@@ -23,7 +23,10 @@ QStringList NameFilters(const QString& filter);
 // OpenDialog accepts a name that does not exist (so that opening it reports "File not found");
 // SaveDialog asks before replacing a file. Both add ".syx" to a name typed without an
 // extension before anything else looks at it, and both are the toolkit's own dialogs on every
-// desktop, so that this holds everywhere. The two are made once and remember their folders.
+// desktop, so that this holds everywhere. Each is made on its first use (building one with its
+// icons and folder model costs more than the main window itself) in the folder that was the
+// working one when FileDialogs was made, and kept from then on: it remembers its folder, filter
+// and typed names between uses.
 class FileDialogs : public PatchDialogs {
  public:
   explicit FileDialogs(QWidget* parent = nullptr);
@@ -37,11 +40,14 @@ class FileDialogs : public PatchDialogs {
   // and the close box are Cancel.
   SaveChangesAnswer AskSaveChanges() override;
 
-  QFileDialog& OpenDialog() { return *openDialog_; }
-  QFileDialog& SaveDialog() { return *saveDialog_; }
+  // The dialog, made now if it is not yet.
+  QFileDialog& OpenDialog();
+  QFileDialog& SaveDialog();
 
  private:
   QWidget* parent_;
+  QString startFolder_;
+  // Destroyed save first, then open: the order in which they write the toolkit's dialog settings.
   std::unique_ptr<QFileDialog> openDialog_;
   std::unique_ptr<QFileDialog> saveDialog_;
 };

@@ -59,6 +59,7 @@ void TForm1::BuildMenu() {
   Options = menuBar()->addMenu(QStringLiteral("Options"));
   Options->setObjectName(QStringLiteral("Options"));
   MidiDevices = add(Options, "MidiDevices", QStringLiteral("Midi Devices"), QKeySequence());
+  DeviceMonitor = add(Options, "DeviceMonitor", QStringLiteral("Device Monitor"), QKeySequence());
   Help1 = menuBar()->addMenu(QStringLiteral("Help"));
   Help1->setObjectName(QStringLiteral("Help1"));
   About1 = add(Help1, "About1", QStringLiteral("About ..."), QKeySequence());

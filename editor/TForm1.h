@@ -92,6 +92,7 @@ class TForm1 : public QMainWindow {
   QAction* Undo1 = nullptr;
   QAction* Redo1 = nullptr;
   QAction* MidiDevices = nullptr;
+  QAction* DeviceMonitor = nullptr;
   QAction* About1 = nullptr;
 
  protected:

@@ -25,9 +25,13 @@ constexpr std::size_t kLengthBytes = sizeof(std::uint16_t);
 // How long a close waits while the queue makes no progress (a stalled server) before it gives up.
 constexpr auto kStallLimit = std::chrono::seconds(1);
 
-// How long an open waits for the first period that carries the connection; a server that runs
-// no period is no use.
+// How long the first send waits for the first period, which tells how large a block a period
+// can carry; a server that runs no period is no use.
 constexpr auto kFirstPeriodLimit = std::chrono::seconds(2);
+
+// A connection takes effect at the start of one of the next periods; when this many have run
+// without it, the target went away before it could.
+constexpr std::uint32_t kConnectionPeriods = 64;
 
 void SilentJackMessage(const char*) {}
 
@@ -54,11 +58,25 @@ struct JackCallbacks {
 
 JackOutput::JackOutput(std::string target, std::size_t queueBytes) : target_(std::move(target)), queue_(queueBytes) {}
 
-std::unique_ptr<JackOutput> JackOutput::Open(const std::string& target, std::size_t queueBytes) {
+jack_client_t* OpenJackClient(const char* name) {
+  QuietJack();
+  jack_status_t status{};
+  return jack_client_open(name, JackNoStartServer, &status);
+}
+
+std::vector<std::string> JackMidiPorts(jack_client_t* client, bool inputs) {
+  std::vector<std::string> names;
+  const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, inputs ? JackPortIsInput : JackPortIsOutput);
+  if (!ports) return names;
+  for (const char** port = ports; *port; ++port) names.emplace_back(*port);
+  jack_free(ports);
+  return names;
+}
+
+std::unique_ptr<JackOutput> JackOutput::Open(const std::string& target, std::size_t queueBytes, jack_client_t* client) {
   QuietJack();
   std::unique_ptr<JackOutput> output(new JackOutput(target, queueBytes));
-  jack_status_t status{};
-  output->client_ = jack_client_open(kJackClientName, JackNoStartServer, &status);
+  output->client_ = client ? client : OpenJackClient();
   if (!output->client_) return nullptr;
   output->port_ = jack_port_register(output->client_, kJackOutputPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
   if (!output->port_) return nullptr;
@@ -69,20 +87,29 @@ std::unique_ptr<JackOutput> JackOutput::Open(const std::string& target, std::siz
   const jack_nframes_t rate = jack_get_sample_rate(output->client_);
   const double period = rate ? static_cast<double>(jack_get_buffer_size(output->client_)) / rate : 0.0;
   output->quietLimitNs_ = std::max<std::int64_t>(static_cast<std::int64_t>(4e9 * period), 20'000'000);
+  output->lastCycleNs_.store(NowNs(), std::memory_order_release);
   if (jack_activate(output->client_) != 0) return nullptr;
   const int connected = jack_connect(output->client_, jack_port_name(output->port_), target.c_str());
   if (connected != 0 && connected != EEXIST) return nullptr;
-
-  // A connection takes effect at the start of a later period, and what a period carries before
-  // then reaches nobody; so the open returns once a period has run with the connection in place.
-  // That period also tells how large a block a period can carry, which Send needs to refuse a
-  // block that could never go out.
-  const auto deadline = Clock::now() + kFirstPeriodLimit;
-  while (!output->connected_.load(std::memory_order_acquire)) {
-    if (output->serverGone_.load(std::memory_order_acquire) || Clock::now() > deadline) return nullptr;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  // The connection takes effect at the start of a later period, and what a period carries before
+  // then reaches nobody; the process callback keeps the queue until its period has it in place.
   return output;
+}
+
+bool JackOutput::StillConnectedTo(const std::string& target) {
+  if (target != target_ || !client_ || serverGone_.load(std::memory_order_acquire) || !ServerAnswers()) return false;
+  const Link link = link_.load(std::memory_order_acquire);
+  if (link == Link::Lost) return false;
+  return link == Link::Pending || jack_port_connected_to(port_, target_.c_str());
+}
+
+bool JackOutput::WaitForFirstPeriod() {
+  const auto deadline = Clock::now() + kFirstPeriodLimit;
+  while (largestEvent_.load(std::memory_order_acquire) == 0) {
+    if (serverGone_.load(std::memory_order_acquire) || Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return true;
 }
 
 JackOutput::~JackOutput() {
@@ -98,11 +125,11 @@ void JackOutput::CloseClient() {
 }
 
 void JackOutput::LetQueueDrain() {
-  if (!queuedAny_) return;
+  if (!queuedAny_ || !client_) return;
   std::size_t lastQueued = queue_.Readable();
   auto lastProgress = Clock::now();
   while (queue_.Readable() != 0) {
-    if (serverGone_.load(std::memory_order_acquire)) return;
+    if (serverGone_.load(std::memory_order_acquire) || link_.load(std::memory_order_acquire) == Link::Lost) return;
     const std::size_t queued = queue_.Readable();
     if (queued != lastQueued) {
       lastQueued = queued;
@@ -118,6 +145,7 @@ void JackOutput::LetQueueDrain() {
   while (cycles_.load(std::memory_order_acquire) < seen + 2 && !serverGone_.load(std::memory_order_acquire) &&
          Clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  queuedAny_ = false;
 }
 
 bool JackOutput::ServerAnswers() {
@@ -144,11 +172,19 @@ void JackOutput::Send(const std::uint8_t* data, std::uint16_t length) {
     throw EmidioutputError(std::to_string(count) + " MIDI message(s) no longer fitted into a JACK period and were not sent");
   }
   if (length == 0) throw EmidioutputError("An empty MIDI message cannot be sent");
+  // Only a send right after the open meets a client that has not run its first period yet.
+  if (largestEvent_.load(std::memory_order_acquire) == 0 && !WaitForFirstPeriod()) {
+    CloseClient();
+    serverGone_.store(true, std::memory_order_release);
+    throw EmidioutputError("The JACK server has stopped");
+  }
   const std::uint32_t largest = largestEvent_.load(std::memory_order_acquire);
   if (length > largest)
     throw EmidioutputError("A MIDI message of " + std::to_string(length) + " bytes does not fit into a JACK period of " +
                            std::to_string(largest) + " bytes");
-  if (!jack_port_connected_to(port_, target_.c_str()))
+  // Until a period carries the new connection, blocks wait in the queue for it.
+  const Link link = link_.load(std::memory_order_acquire);
+  if (link == Link::Lost || (link == Link::Connected && !jack_port_connected_to(port_, target_.c_str())))
     throw EmidioutputError("MIDI output device " + target_ + " is no longer there");
   if (!queue_.Write(&length, kLengthBytes, data, length)) throw EmidioutputError("The MIDI output buffer is full");
   queuedAny_ = true;
@@ -161,9 +197,14 @@ int JackOutput::Process(std::uint32_t frames) {
   largestEvent_.store(largest, std::memory_order_release);
   // The process thread reads the graph of its own period; other threads may see a new
   // connection before or after the period that carries it.
-  if (!connected_.load(std::memory_order_relaxed) && jack_port_connected_to(port_, target_.c_str()))
-    connected_.store(true, std::memory_order_release);
-  while (queue_.Readable() >= kLengthBytes) {
+  const Link link = link_.load(std::memory_order_relaxed);
+  if (link == Link::Pending) {
+    if (jack_port_connected_to(port_, target_.c_str()))
+      link_.store(Link::Connected, std::memory_order_release);
+    else if (++pendingPeriods_ >= kConnectionPeriods)
+      link_.store(Link::Lost, std::memory_order_release);
+  }
+  while (link_.load(std::memory_order_relaxed) == Link::Connected && queue_.Readable() >= kLengthBytes) {
     std::uint16_t length = 0;
     queue_.Peek(0, &length, kLengthBytes);
     if (length > largest) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "midi/ByteRing.h"
 #include "midi/MidiBackend.h"
@@ -24,9 +25,12 @@ class JackOutput final : public MidiOutputConnection {
   // Room for some 17,000 data-set messages: far more than a whole patch and a refresh send at once.
   static constexpr std::size_t kDefaultQueueBytes = 256 * 1024;
 
-  // Opens a client on the running server (never starts one) and connects its port to the port
-  // named target ("client:port"). nullptr when there is no server or the target cannot be reached.
-  static std::unique_ptr<JackOutput> Open(const std::string& target, std::size_t queueBytes = kDefaultQueueBytes);
+  // Opens a client on the running server (never starts one), or takes the given one (opened by
+  // OpenJackClient, not yet active), and connects its port to the port named target
+  // ("client:port"). nullptr when there is no server or the target cannot be reached. Returns
+  // without waiting for the connection to take effect: sends queue until a period carries it.
+  static std::unique_ptr<JackOutput> Open(const std::string& target, std::size_t queueBytes = kDefaultQueueBytes,
+                                          jack_client_t* client = nullptr);
 
   ~JackOutput() override;
   JackOutput(const JackOutput&) = delete;
@@ -35,12 +39,18 @@ class JackOutput final : public MidiOutputConnection {
   // Queues the block at once; the process callback moves it into the next period with room.
   void Send(const std::uint8_t* data, std::uint16_t length) override;
 
+  // Lets what is queued go out (a bounded wait); the client and its connection stay.
+  void LetQueueDrain();
+  // Whether this output can carry on to target as it is, without a new client or connection:
+  // the server still answers and the connection is in place or on its way.
+  bool StillConnectedTo(const std::string& target);
+
  private:
   friend struct JackCallbacks;
   JackOutput(std::string target, std::size_t queueBytes);
   int Process(std::uint32_t frames);
-  void LetQueueDrain();
   bool ServerAnswers();
+  bool WaitForFirstPeriod();
   void CloseClient();
 
   std::string target_;
@@ -51,7 +61,11 @@ class JackOutput final : public MidiOutputConnection {
   std::atomic<bool> serverGone_{false};
   std::atomic<std::uint32_t> largestEvent_{0};  // what fits into an empty period buffer
   std::atomic<std::uint64_t> cycles_{0};
-  std::atomic<bool> connected_{false};  // a period has run with the port connected to target_
+  // Pending until a period runs with the port connected to target_; Lost when none did within
+  // kConnectionPeriods (the target went between the connect and the period that carries it).
+  enum class Link { Pending, Connected, Lost };
+  std::atomic<Link> link_{Link::Pending};
+  std::uint32_t pendingPeriods_ = 0;  // process thread only
   std::atomic<std::int64_t> lastCycleNs_{0};  // steady clock
   std::int64_t quietLimitNs_ = 0;  // no period for this long: ask the server whether it still runs
   std::atomic<std::uint32_t> dropped_{0};
@@ -61,5 +75,11 @@ class JackOutput final : public MidiOutputConnection {
 
 // libjack prints to the console on its own; the editor has no console, so it is silenced once.
 void QuietJack();
+
+// A client named kJackClientName on the running server, not activated; nullptr when none runs.
+jack_client_t* OpenJackClient(const char* name = kJackClientName);
+// The full names of the server's MIDI ports that take data (inputs) or give it (outputs), in
+// the server's order.
+std::vector<std::string> JackMidiPorts(jack_client_t* client, bool inputs);
 
 }  // namespace corvan

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,12 @@ std::string SettingsPath() {
 MidiSettings ReadMidiSettings(const std::string& path) {
   const IniFile file(path);
   return {file.ReadString(kMidiSection, kMidiInKey), file.ReadString(kMidiSection, kMidiOutKey)};
+}
+
+bool ReadSimulatorEnabled(const std::string& path) {
+  std::string value = IniFile(path).ReadString(kMidiSection, kSimulatorKey);
+  for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return !(value == "0" || value == "false" || value == "no" || value == "off");
 }
 
 void WriteMidiSettings(const MidiSettings& settings, const std::string& path) {

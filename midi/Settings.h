@@ -15,6 +15,7 @@ inline constexpr const char* kRecentSection = "Recent";
 // The keys of the recent files are File1 (the latest) to File8.
 inline constexpr const char* kRecentFileKey = "File";
 inline constexpr std::size_t kRecentFileCount = 8;
+inline constexpr const char* kSimulatorKey = "Simulator";
 
 // $XDG_CONFIG_HOME/CORVAN.INI, or ~/.config/CORVAN.INI when that variable is unset, empty or
 // not an absolute path. The folder is made by the first write, not here.
@@ -28,6 +29,11 @@ struct MidiSettings {
 
 // A missing or unreadable file gives two empty names.
 MidiSettings ReadMidiSettings(const std::string& path = SettingsPath());
+
+// Whether the editor's own device is listed after the system's ports: "Simulator=0" (or
+// false, no, off, in any case) leaves it out; absent or any other value keeps it. Read at
+// start-up only; nothing in the editor writes it.
+bool ReadSimulatorEnabled(const std::string& path = SettingsPath());
 
 // Writes both names in one safe replacement of the file, keeping everything else in it.
 // Raises EIniFileError "Unable to write to CORVAN.INI"; then neither name is stored.

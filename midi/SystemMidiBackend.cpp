@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <future>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "midi/JackOutput.h"
@@ -19,6 +21,7 @@ namespace corvan {
 
 namespace {
 
+// The listing of a port on its own; a listing for the output takes the output's name.
 constexpr const char* kListingClientName = "corvan-editor-list";
 constexpr const char* kAlsaClientName = "corvan-editor";
 constexpr const char* kAlsaOutputPortName = "out";
@@ -57,47 +60,54 @@ bool AlsaSequencerAvailable() {
   return true;
 }
 
-bool JackServerRunning() {
-  QuietMidiLibraries();
-  jack_status_t status{};
-  jack_client_t* client = jack_client_open(kListingClientName, JackNoStartServer, &status);
-  if (!client) return false;
-  jack_client_close(client);
-  return true;
-}
-
 bool Available(RtMidi::Api api) {
-  if (!Compiled(api)) return false;
-  if (api == RtMidi::LINUX_ALSA) return AlsaSequencerAvailable();
-  if (api == RtMidi::UNIX_JACK) return JackServerRunning();
-  return false;
+  return Compiled(api) && api == RtMidi::LINUX_ALSA && AlsaSequencerAvailable();
 }
 
 template <class Port>
-void AppendDevices(RtMidi::Api api, int apiId, std::vector<MidiDevice>& devices) {
-  if (!Available(api)) return;
+void AppendAlsaDevices(std::vector<MidiDevice>& devices) {
+  if (!Available(RtMidi::LINUX_ALSA)) return;
   RtMidiErrors errors;
   try {
-    Port port(api, kListingClientName);
+    Port port(RtMidi::LINUX_ALSA, kListingClientName);
     port.setErrorCallback(&RtMidiErrors::Record, &errors);
     const unsigned count = port.getPortCount();
     for (unsigned i = 0; i < count; ++i) {
       errors.Clear();
       const std::string name = port.getPortName(i);
       if (errors.any || name.empty()) continue;
-      devices.push_back({apiId == kAlsaMidiApi ? WithoutAlsaPortNumbers(name) : name, apiId, name});
+      devices.push_back({WithoutAlsaPortNumbers(name), kAlsaMidiApi, name});
     }
   } catch (const RtMidiError&) {
-    // The API went away between the probe and the listing: it contributes what it listed.
+    // The sequencer went away between the probe and the listing: it contributes what it listed.
   }
 }
 
-template <class Port>
-std::vector<MidiDevice> ListDevices() {
-  std::vector<MidiDevice> devices;
-  AppendDevices<Port>(RtMidi::LINUX_ALSA, kAlsaMidiApi, devices);
-  AppendDevices<Port>(RtMidi::UNIX_JACK, kJackMidiApi, devices);
-  return devices;
+// A device the editor receives from gives data: on JACK, an output port; one it sends to is an
+// input port.
+void AppendJackDevices(jack_client_t* client, bool inputDevices, std::vector<MidiDevice>& devices) {
+  if (!client) return;
+  for (const std::string& name : JackMidiPorts(client, !inputDevices)) devices.push_back({name, kJackMidiApi, name});
+}
+
+// What one look at the system found: the devices of the directions asked for, ALSA first, and
+// the JACK client that listed them, open but not active (null when no server runs).
+struct Listing {
+  std::vector<MidiDevice> inputs;
+  std::vector<MidiDevice> outputs;
+  jack_client_t* jack = nullptr;
+};
+
+Listing ListSystem(bool inputs, bool outputs, const char* jackClientName) {
+  QuietMidiLibraries();
+  Listing listing;
+  if (inputs) AppendAlsaDevices<RtMidiIn>(listing.inputs);
+  if (outputs) AppendAlsaDevices<RtMidiOut>(listing.outputs);
+  // One client lists both directions; a failed open means no server is running.
+  listing.jack = OpenJackClient(jackClientName);
+  if (inputs) AppendJackDevices(listing.jack, true, listing.inputs);
+  if (outputs) AppendJackDevices(listing.jack, false, listing.outputs);
+  return listing;
 }
 
 // An ALSA output over RtMidi. RtMidi's ALSA send does not look whether the port is open and
@@ -148,16 +158,91 @@ class AlsaOutput final : public MidiOutputConnection {
   RtMidiErrors errors_;
 };
 
+// The JACK output the backend keeps between a close and the next open, and the client of the
+// listing until an output takes it. Used on the window's thread only.
+struct JackSlot {
+  std::unique_ptr<JackOutput> output;
+  jack_client_t* spare = nullptr;
+
+  ~JackSlot() {
+    output.reset();
+    if (spare) jack_client_close(spare);
+  }
+};
+
+// An open JACK output as the port sees it. Closing it lets the queue drain and keeps the
+// client and its connection, so that an open on the same device right after (the devices
+// dialog's, OK's) needs neither a new client nor a new connection.
+class JackLease final : public MidiOutputConnection {
+ public:
+  explicit JackLease(std::shared_ptr<JackSlot> slot) : slot_(std::move(slot)) {}
+  ~JackLease() override {
+    if (slot_->output) slot_->output->LetQueueDrain();
+  }
+  void Send(const std::uint8_t* data, std::uint16_t length) override { slot_->output->Send(data, length); }
+
+ private:
+  std::shared_ptr<JackSlot> slot_;
+};
+
 class SystemBackend final : public MidiBackend {
  public:
-  std::vector<MidiDevice> InputDevices() override { return ListDevices<RtMidiIn>(); }
-  std::vector<MidiDevice> OutputDevices() override { return ListDevices<RtMidiOut>(); }
+  // Lists on every call, with a client of its own that it closes again.
+  SystemBackend() = default;
+  // Takes the devices from a listing under way; its JACK client carries the output.
+  explicit SystemBackend(std::future<Listing> scan) : scan_(std::move(scan)) {}
+  ~SystemBackend() override {
+    if (scan_.valid()) Scanned();
+  }
+
+  std::vector<MidiDevice> InputDevices() override { return Scanned() ? scanned_.inputs : ListOnce(true); }
+  std::vector<MidiDevice> OutputDevices() override { return Scanned() ? scanned_.outputs : ListOnce(false); }
 
   std::unique_ptr<MidiOutputConnection> OpenOutput(const MidiDevice& device) override {
-    if (device.api == kJackMidiApi) return JackOutput::Open(device.address);
-    if (device.api == kAlsaMidiApi) return AlsaOutput::Open(device);
+    if (device.api == kJackMidiApi) return OpenJack(device.address);
+    if (device.api == kAlsaMidiApi) {
+      // One output at a time, as the port has one connection.
+      jack_->output.reset();
+      return AlsaOutput::Open(device);
+    }
     return nullptr;
   }
+
+ private:
+  bool Scanned() {
+    if (scan_.valid()) {
+      scanned_ = scan_.get();
+      jack_->spare = std::exchange(scanned_.jack, nullptr);
+      haveScan_ = true;
+    }
+    return haveScan_;
+  }
+
+  static std::vector<MidiDevice> ListOnce(bool inputs) {
+    Listing listing = ListSystem(inputs, !inputs, kListingClientName);
+    if (listing.jack) jack_client_close(listing.jack);
+    return inputs ? listing.inputs : listing.outputs;
+  }
+
+  std::unique_ptr<MidiOutputConnection> OpenJack(const std::string& target) {
+    JackSlot& slot = *jack_;
+    if (slot.output && slot.output->StillConnectedTo(target)) return std::make_unique<JackLease>(jack_);
+    // The old client goes first: the new one takes its name, and one of a stopped server must be
+    // closed before a client of a restarted one can work.
+    slot.output.reset();
+    if (jack_client_t* spare = std::exchange(slot.spare, nullptr)) {
+      slot.output = JackOutput::Open(target, JackOutput::kDefaultQueueBytes, spare);
+      // The listing's client may belong to a server that has stopped since; a new one follows.
+    }
+    if (!slot.output) slot.output = JackOutput::Open(target);
+    if (!slot.output) return nullptr;
+    return std::make_unique<JackLease>(jack_);
+  }
+
+  std::future<Listing> scan_;
+  Listing scanned_;
+  bool haveScan_ = false;
+  std::shared_ptr<JackSlot> jack_ = std::make_shared<JackSlot>();
 };
 
 }  // namespace
@@ -169,6 +254,10 @@ void QuietMidiLibraries() {
 }
 
 std::shared_ptr<MidiBackend> SystemMidiBackend() { return std::make_shared<SystemBackend>(); }
+
+std::shared_ptr<MidiBackend> StartSystemMidiScan() {
+  return std::make_shared<SystemBackend>(std::async(std::launch::async, [] { return ListSystem(true, true, kJackClientName); }));
+}
 
 std::string WithoutAlsaPortNumbers(const std::string& rtMidiName) {
   // Strip " <digits>:<digits>" at the very end, and nothing else.

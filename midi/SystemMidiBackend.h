@@ -13,8 +13,14 @@ namespace corvan {
 inline constexpr int kAlsaMidiApi = 1;
 inline constexpr int kJackMidiApi = 2;
 
-// The backend the ports use unless they are given another.
+// The backend the ports use unless they are given another; it lists on every call.
 std::shared_ptr<MidiBackend> SystemMidiBackend();
+
+// Starts listing both directions' devices on a worker thread at once, so that the listing runs
+// while the windows are built. Ports on the returned backend take the result at their first
+// use (on the caller's thread, which waits for it there), and the JACK output opens on the
+// client that listed. One backend for both ports of the editor.
+std::shared_ptr<MidiBackend> StartSystemMidiScan();
 
 // RtMidi names an ALSA port "client:port 20:0"; the numbers change when a device is plugged in
 // again, so the name the user sees and the settings keep ends before them.

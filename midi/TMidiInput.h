@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,17 +28,21 @@ class TMidiInput {
   // Raises EMidiInputError "Invalid device ID".
   void SetDeviceID(int id);
 
-  const std::string& ProductName() const { return productName_; }
+  const std::string& ProductName() const;
   // Raises "MIDI Input Device <name> not installed " (with its trailing blank).
   void SetProductName(const std::string& name);
 
-  int DeviceCount() const { return static_cast<int>(devices_.size()); }
+  int DeviceCount() const { return static_cast<int>(Devices().size()); }
   std::string DeviceName(int id) const;
 
  private:
-  std::vector<MidiDevice> devices_;
+  // The devices, read from the backend at the first use: at once on the system's devices; a
+  // backend that lists in the background is asked only when its answer is needed.
+  const std::vector<MidiDevice>& Devices() const;
+  std::shared_ptr<MidiBackend> backend_;
+  mutable std::optional<std::vector<MidiDevice>> devices_;
   int deviceId_ = 0;
-  std::string productName_;
+  mutable std::string productName_;  // set with the devices, to device 0's name
 };
 
 }  // namespace corvan

@@ -6,10 +6,14 @@
 
 namespace corvan {
 
-TMidiOutput::TMidiOutput() : TMidiOutput(SystemMidiBackend()) {}
+TMidiOutput::TMidiOutput() : TMidiOutput(SystemMidiBackend()) { Devices(); }
 
-TMidiOutput::TMidiOutput(std::shared_ptr<MidiBackend> backend)
-    : backend_(std::move(backend)), devices_(backend_->OutputDevices()) {}
+TMidiOutput::TMidiOutput(std::shared_ptr<MidiBackend> backend) : backend_(std::move(backend)) {}
+
+const std::vector<MidiDevice>& TMidiOutput::Devices() const {
+  if (!devices_) devices_ = backend_->OutputDevices();
+  return *devices_;
+}
 
 TMidiOutput::~TMidiOutput() { Close(); }
 
@@ -17,13 +21,13 @@ void TMidiOutput::SetDeviceID(int id) {
   if (IsOpen()) throw EmidioutputError("Change to DeviceID while device was open");
   if (id < 0 || id >= DeviceCount()) throw EmidioutputError("Invalid device ID");
   deviceId_ = id;
-  productName_ = devices_[static_cast<std::size_t>(id)].name;
+  productName_ = Devices()[static_cast<std::size_t>(id)].name;
 }
 
 void TMidiOutput::SetProductName(const std::string& name) {
   if (IsOpen()) throw EmidioutputError("Change to ProductName while device was open");
   for (int id = 0; id < DeviceCount(); ++id) {
-    if (devices_[static_cast<std::size_t>(id)].name == name) {
+    if (Devices()[static_cast<std::size_t>(id)].name == name) {
       SetDeviceID(id);
       return;
     }
@@ -33,13 +37,13 @@ void TMidiOutput::SetProductName(const std::string& name) {
 
 std::string TMidiOutput::DeviceName(int id) const {
   if (id < 0 || id >= DeviceCount()) throw EmidioutputError("Invalid device ID");
-  return devices_[static_cast<std::size_t>(id)].name;
+  return Devices()[static_cast<std::size_t>(id)].name;
 }
 
 void TMidiOutput::Open() {
   if (IsOpen() || deviceId_ < 0 || deviceId_ >= DeviceCount()) return;
   try {
-    connection_ = backend_->OpenOutput(devices_[static_cast<std::size_t>(deviceId_)]);
+    connection_ = backend_->OpenOutput(Devices()[static_cast<std::size_t>(deviceId_)]);
   } catch (const std::exception&) {
     // A refused open is no error of its own; the next send reports that the port is closed.
     connection_.reset();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ class TMidiOutput : public MidiSender {
   void SetProductName(const std::string& name);
 
   // The number of output devices when the port was created, and their names.
-  int DeviceCount() const { return static_cast<int>(devices_.size()); }
+  int DeviceCount() const { return static_cast<int>(Devices().size()); }
   std::string DeviceName(int id) const;
 
   // Opening reports no failure: a device that the system refuses leaves the port closed, and
@@ -50,7 +51,10 @@ class TMidiOutput : public MidiSender {
 
  private:
   std::shared_ptr<MidiBackend> backend_;
-  std::vector<MidiDevice> devices_;
+  // The devices, read from the backend at the first use: at once on the system's devices; a
+  // backend that lists in the background is asked only when its answer is needed.
+  const std::vector<MidiDevice>& Devices() const;
+  mutable std::optional<std::vector<MidiDevice>> devices_;
   int deviceId_ = 0;
   std::string productName_;
   std::unique_ptr<MidiOutputConnection> connection_;

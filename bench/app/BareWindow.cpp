@@ -1,13 +1,33 @@
 // A bare toolkit main window for bench/startup to measure the editor's start-up against: the
 // editor's client size under a menu bar of the same three menus and items, and nothing else.
+// With --quit-after-paint it ends once the window has painted, with
+// --exit-after-show once it has been shown (the map request sent), for callgrind.
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+class QuitAfterPaint : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
+  const bool quitAfterPaint = argc > 1 && std::strcmp(argv[1], "--quit-after-paint") == 0;
+  const bool exitAfterShow = argc > 1 && std::strcmp(argv[1], "--exit-after-show") == 0;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Bare Window"));
 
@@ -32,6 +52,9 @@ int main(int argc, char* argv[]) {
   client->setFixedSize(794, 531);
   window.setCentralWidget(client);
   window.setFixedSize(794, 531 + bar->sizeHint().height());
+  QuitAfterPaint quit;
+  if (quitAfterPaint) window.installEventFilter(&quit);
   window.show();
+  if (exitAfterShow) _exit(0);
   return app.exec();
 }

@@ -54,12 +54,15 @@ void TypeAndEnter(QFileDialog* dialog, const QString& name) {
 void TypeKeysAndReturn(QFileDialog* dialog, const QString& name, bool* popupShown) {
   auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
   QVERIFY(edit);
-  // The completer offers what the dialog's model has read of the folder, which happens in the
-  // background; a user types after the folder is shown, so the test waits for it too.
+  // The keys go in once the name box has the focus and the folder is listed, as a user sees
+  // them before typing: the activation of a dialog just shown can still move the focus, and a
+  // file the list picks while the name box has no focus replaces what was typed so far; the
+  // folder's model is read in the background.
   auto* model = dialog->findChild<QFileSystemModel*>();
   QVERIFY(model);
   QTRY_VERIFY_WITH_TIMEOUT(model->rowCount(model->index(dialog->directory().absolutePath())) >= 2, 20000);
   edit->setFocus();
+  QTRY_VERIFY(edit->hasFocus());
   QTest::keyClicks(edit, name);
   QVERIFY(edit->completer());
   // Under load the model can change under the completer (the folder's watcher reports the files
@@ -236,6 +239,51 @@ class PatchDialogsTest : public QObject {
     });
     dialogs->AskOpenPath();
     QCOMPARE(dialogs->OpenDialog().directory().absolutePath(), sub);
+  }
+
+  // Nothing of the dialogs is built until one is asked for, and each is built once.
+  void eachDialogIsMadeOnItsFirstUse() {
+    QWidget window;
+    FileDialogs lazy(&window);
+    QVERIFY(window.findChildren<QFileDialog*>().isEmpty());
+    WhenShown<QFileDialog>([](QFileDialog* d) { d->reject(); });
+    lazy.AskOpenPath();
+    QCOMPARE(window.findChildren<QFileDialog*>().size(), 1);
+    QCOMPARE(window.findChild<QFileDialog*>()->objectName(), QStringLiteral("OpenDialog"));
+    WhenShown<QFileDialog>([](QFileDialog* d) { d->reject(); });
+    lazy.AskOpenPath();
+    QCOMPARE(window.findChildren<QFileDialog*>().size(), 1);
+    QFileDialog* saveDialog = &lazy.SaveDialog();
+    QCOMPARE(&lazy.SaveDialog(), saveDialog);
+    QCOMPARE(window.findChildren<QFileDialog*>().size(), 2);
+  }
+
+  // A dialog made late starts where one made at start would: in the folder that was the working
+  // one then, whatever the other dialog has visited since; and the folder last visited, which the
+  // toolkit shares among its dialogs and keeps in its settings, stays the other dialog's.
+  void aDialogMadeLateStartsInTheStartFolder_data() { bothDialogsAreSetUpAlike_data(); }
+  void aDialogMadeLateStartsInTheStartFolder() {
+    QFETCH(bool, save);
+    const QString start = QDir(folder->path()).filePath(QStringLiteral("start"));
+    const QString visited = QDir(folder->path()).filePath(QStringLiteral("visited"));
+    QVERIFY(QDir().mkpath(start) && QDir().mkpath(visited));
+    const QString before = QDir::currentPath();
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    QVERIFY(QDir::setCurrent(start));
+    FileDialogs late;
+    QVERIFY(QDir::setCurrent(folder->path()));
+    QFileDialog& first = save ? late.OpenDialog() : late.SaveDialog();
+    QCOMPARE(first.directory().absolutePath(), start);
+    WhenShown<QFileDialog>([&](QFileDialog* d) {
+      d->setDirectory(visited);
+      d->reject();
+    });
+    save ? late.AskOpenPath() : late.AskSavePath();
+    QFileDialog& second = save ? late.SaveDialog() : late.OpenDialog();
+    QCOMPARE(second.directory().absolutePath(), start);
+    QCOMPARE(first.directory().absolutePath(), visited);
+    QFileDialog other;  // takes the folder last visited
+    QCOMPARE(other.directory().absolutePath(), visited);
   }
 
   // A name typed key by key pops up the completer; once the dialog has closed, nothing of it

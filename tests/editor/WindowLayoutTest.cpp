@@ -94,6 +94,7 @@ void WindowLayoutTest::menu() {
       {form.Undo1, "Undo1", "Undo", QKeySequence(QStringLiteral("Ctrl+Z"))},
       {form.Redo1, "Redo1", "Redo", QKeySequence(QStringLiteral("Ctrl+Shift+Z"))},
       {form.MidiDevices, "MidiDevices", "Midi Devices", QKeySequence()},
+      {form.DeviceMonitor, "DeviceMonitor", "Device Monitor", QKeySequence()},
       {form.About1, "About1", "About ...", QKeySequence()},
   };
   for (const Item& item : items) {
@@ -107,7 +108,7 @@ void WindowLayoutTest::menu() {
   QCOMPARE(form.Edit1->actions(), (QList<QAction*>{form.Undo1, form.Redo1}));
   QCOMPARE(form.Redo1->shortcuts(),
            (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));
-  QCOMPARE(form.Options->actions(), (QList<QAction*>{form.MidiDevices}));
+  QCOMPARE(form.Options->actions(), (QList<QAction*>{form.MidiDevices, form.DeviceMonitor}));
   QCOMPARE(form.Help1->actions(), (QList<QAction*>{form.About1}));
 }
 

@@ -24,7 +24,8 @@
 #include "MidiDump.h"
 #include "midi/JackOutput.h"
 #include "midi/MidiStartup.h"
-#include "midi/TMididevs.h"
+#include "midi/SystemMidiBackend.h"
+#include "midi/dialog/TMididevs.h"
 #include "protocol/DataSet.h"
 #include "protocol/ErrorGuard.h"
 #include "protocol/PatchSession.h"
@@ -424,6 +425,133 @@ TEST_F(OverJack, ADeviceGoneBetweenListingAndOpeningLeavesThePortClosedWithoutAM
   EXPECT_FALSE(output.IsOpen());
   EXPECT_EQ(ErrorOf([&] { Send(output, DataSet(200, 1)); }), "The MIDI output port is not open");
 }
+
+// The editor's own start-up path: the devices listed on a worker thread from the start, one
+// client for the listing and the output, the dialog's close and reopen on the same connection.
+std::vector<std::string> Names(const TMidiInput& input) {
+  std::vector<std::string> names;
+  for (int id = 0; id < input.DeviceCount(); ++id) names.push_back(input.DeviceName(id));
+  return names;
+}
+std::vector<std::string> Names(const TMidiOutput& output) {
+  std::vector<std::string> names;
+  for (int id = 0; id < output.DeviceCount(); ++id) names.push_back(output.DeviceName(id));
+  return names;
+}
+
+TEST_F(OverJack, TheListingOnAWorkerThreadGivesThePortsTheDevicesTheyListThemselves) {
+  graph->AddMidiPort("synth-in", true);
+  graph->AddMidiPort("keys-out", false);
+  graph->AddMidiPort("pads-out", false);
+  ConsoleCapture console;
+  std::shared_ptr<MidiBackend> scan = StartSystemMidiScan();
+  TMidiInput input(scan);
+  TMidiOutput output(scan);
+  const std::vector<std::string> inputs = Names(input), outputs = Names(output);
+  EXPECT_EQ(console.Stop(), "");
+  TMidiInput ownInput;
+  TMidiOutput ownOutput;
+  EXPECT_EQ(inputs, Names(ownInput));
+  EXPECT_EQ(outputs, Names(ownOutput));
+  EXPECT_EQ(input.ProductName(), inputs.front()) << "the input port sets itself to device 0";
+  EXPECT_EQ(outputs.back(), "devices:synth-in");
+}
+
+TEST_F(OverJack, StartUpOpensOneClientAndTheDialogKeepsItsConnectionAndTheFirstMessagesArrive) {
+  MidiDump dump;
+  ASSERT_TRUE(graph->WaitForPort(MidiDump::kPort, true));
+  const std::string keys = graph->AddMidiPort("keys-out", false);
+  Store("[Midi]\nMidiIn=" + keys + "\nMidiOut=" + MidiDump::kPort + "\n");
+  const std::size_t eventsBefore = graph->Events().size();
+
+  std::shared_ptr<MidiBackend> scan = StartSystemMidiScan();
+  TMidiInput input(scan);
+  TMidiOutput output(scan);
+  TMididevs dialog(input, output);
+  Guarded([&] { SelectMidiPorts(input, output); });
+  Guarded([&] { dialog.FormCreate(); });
+  ASSERT_EQ(reports, std::vector<std::string>{});
+  ASSERT_TRUE(output.IsOpen());
+  EXPECT_EQ(output.ProductName(), MidiDump::kPort);
+  // Sent at once, before any period may have carried the connection: nothing is lost.
+  const std::vector<MidiBlock> blocks = {DataSet(200, 1), ExclusiveBlock(255, 1), DataSet(202, 2)};
+  for (const MidiBlock& block : blocks) Send(output, block);
+  EXPECT_EQ(dump.WaitFor(blocks.size()), blocks);
+
+  const std::string ours = std::string(kJackClientName) + ":" + kJackOutputPortName;
+  ASSERT_TRUE(graph->WaitForEvent("connect " + ours + " " + MidiDump::kPort));
+  std::vector<std::string> editorEvents;
+  const std::vector<std::string> events = graph->Events();
+  for (std::size_t i = eventsBefore; i < events.size(); ++i)
+    if (events[i].find("corvan-editor") != std::string::npos) editorEvents.push_back(events[i]);
+  EXPECT_EQ(editorEvents, (std::vector<std::string>{"client+ corvan-editor", "connect " + ours + " " + MidiDump::kPort}));
+}
+
+// Where the start-up selection fails, the worker thread changes nothing: the same reports in
+// the same order, the same device open or closed, as with ports that list for themselves.
+struct StartUpCase {
+  const char* name;
+  std::string settings;  // "<in>" and "<out>" stand for the listed devices
+  bool inputDevice;      // whether there is one to receive from
+  std::vector<std::string> reports;  // where the system has no ALSA devices
+};
+
+class StartUpOverJack : public OverJack, public ::testing::WithParamInterface<StartUpCase> {
+ protected:
+  struct Outcome {
+    std::vector<std::string> reports;
+    bool open = false;
+    std::string output;
+    std::string input;
+    bool operator==(const Outcome&) const = default;
+  };
+  template <class MakePorts>
+  Outcome Run(MakePorts makePorts) {
+    reports.clear();
+    auto ports = makePorts();
+    std::unique_ptr<TMidiInput>& input = ports.first;
+    std::unique_ptr<TMidiOutput>& output = ports.second;
+    TMididevs dialog(*input, *output);
+    Guarded([&] { SelectMidiPorts(*input, *output); });
+    Guarded([&] { dialog.FormCreate(); });
+    Outcome outcome{reports, output->IsOpen(), output->ProductName(), input->ProductName()};
+    output.reset();
+    return outcome;
+  }
+};
+
+TEST_P(StartUpOverJack, TheListingOnAWorkerThreadReportsAndSelectsAsThePortsThemselves) {
+  const std::string keys = GetParam().inputDevice ? graph->AddMidiPort("keys-out", false) : "";
+  const std::string synth = graph->AddMidiPort("synth-in", true);
+  std::string text = GetParam().settings;
+  for (auto [mark, name] : {std::pair<std::string, std::string>{"<in>", keys}, {"<out>", synth}})
+    if (const auto at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), name);
+  Store(text);
+
+  const Outcome own = Run([] { return std::pair{std::make_unique<TMidiInput>(), std::make_unique<TMidiOutput>()}; });
+  const Outcome scanned = Run([] {
+    std::shared_ptr<MidiBackend> scan = StartSystemMidiScan();
+    return std::pair{std::make_unique<TMidiInput>(scan), std::make_unique<TMidiOutput>(scan)};
+  });
+  EXPECT_EQ(scanned.reports, own.reports);
+  EXPECT_EQ(scanned.open, own.open);
+  EXPECT_EQ(scanned.output, own.output);
+  EXPECT_EQ(scanned.input, own.input);
+  if (!AlsaSequencerPresent()) {
+    EXPECT_EQ(own.reports, GetParam().reports);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, StartUpOverJack,
+    ::testing::Values(StartUpCase{"noSettings", "", true, {}},
+                      StartUpCase{"bothStored", "[Midi]\nMidiIn=<in>\nMidiOut=<out>\n", true, {}},
+                      StartUpCase{"inputNotInstalled", "[Midi]\nMidiIn=gone:out\nMidiOut=<out>\n", true,
+                                  {"MIDI Input Device gone:out not installed "}},
+                      StartUpCase{"outputNotInstalled", "[Midi]\nMidiIn=<in>\nMidiOut=gone:in\n", true,
+                                  {"MIDI output Device gone:in not installed"}},
+                      StartUpCase{"noInputDevice", "[Midi]\nMidiOut=<out>\n", false, {"Invalid device ID"}}),
+    [](const ::testing::TestParamInfo<StartUpCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace corvan

@@ -17,7 +17,7 @@
 
 #include "FakeMidiBackend.h"
 #include "midi/MidiStartup.h"
-#include "midi/TMididevs.h"
+#include "midi/dialog/TMididevs.h"
 #include "protocol/ErrorGuard.h"
 
 using namespace corvan;
@@ -104,9 +104,9 @@ class MididevsTest : public QObject {
 
     QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("Label1")), dialog->Label1);
     QCOMPARE(dialog->Label1->text(), QStringLiteral("Midi Input device"));
-    QCOMPARE(dialog->Label1->geometry(), QRect(22, 26, 81, 13));
+    QCOMPARE(dialog->Label1->pos(), QPoint(22, 26));
     QCOMPARE(dialog->Label2->text(), QStringLiteral("Midi Output device"));
-    QCOMPARE(dialog->Label2->geometry(), QRect(22, 58, 89, 13));
+    QCOMPARE(dialog->Label2->pos(), QPoint(22, 58));
     QVERIFY(!dialog->Label1->autoFillBackground());
 
     for (QComboBox* combo : {dialog->cMidiIn, dialog->cMidiOut}) {
@@ -128,6 +128,30 @@ class MididevsTest : public QObject {
     QCOMPARE(dialog->font().family(), QStringLiteral("Liberation Sans"));
     QCOMPARE(dialog->font().pixelSize(), 11);
     QCOMPARE(dialog->Label1->palette().color(QPalette::WindowText), QColor(Qt::black));
+  }
+
+  // Each label is as wide as its text in its own font, and ends before the combo box beside it.
+  void labelsShowTheirWholeText_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("input") << QStringLiteral("Label1") << QStringLiteral("Midi Input device");
+    QTest::newRow("output") << QStringLiteral("Label2") << QStringLiteral("Midi Output device");
+  }
+  void labelsShowTheirWholeText() {
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    const QLabel* label = dialog->findChild<QLabel*>(name);
+    QVERIFY(label);
+    QCOMPARE(label->text(), text);
+    QCOMPARE(label->font().family(), QStringLiteral("Liberation Sans"));
+    QCOMPARE(label->font().pixelSize(), 11);
+    const QFontMetrics metrics(label->font());
+    const int advance = metrics.horizontalAdvance(text);
+    QVERIFY2(label->width() >= advance, qPrintable(QStringLiteral("%1 < %2").arg(label->width()).arg(advance)));
+    QVERIFY(label->height() >= metrics.height());
+    QVERIFY(label->geometry().right() < dialog->cMidiIn->x());
+    // Drawn, the text's last letter is there: the label's own rendering ends where the text does.
+    QVERIFY(label->contentsRect().width() >= advance);
   }
 
   void tabOrderStartsAtOkWhichHasTheFocus() {

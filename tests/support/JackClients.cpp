@@ -3,6 +3,7 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <stdexcept>
@@ -136,7 +137,27 @@ void JackMidiReceiver::Hold() {
 
 void JackMidiReceiver::Release() { holdWanted_.store(false); }
 
+struct GraphCallbacks {
+  static void Record(void* self, std::string event) {
+    auto* graph = static_cast<JackGraph*>(self);
+    std::lock_guard<std::mutex> lock(graph->eventsMutex_);
+    graph->events_.push_back(std::move(event));
+  }
+  static void Client(const char* name, int registered, void* self) {
+    Record(self, std::string(registered ? "client+ " : "client- ") + name);
+  }
+  static void Connection(jack_port_id_t a, jack_port_id_t b, int connected, void* self) {
+    auto* graph = static_cast<JackGraph*>(self);
+    const jack_port_t* from = jack_port_by_id(graph->client_, a);
+    const jack_port_t* to = jack_port_by_id(graph->client_, b);
+    Record(self, std::string(connected ? "connect " : "disconnect ") + (from ? jack_port_name(from) : "?") + " " +
+                     (to ? jack_port_name(to) : "?"));
+  }
+};
+
 JackGraph::JackGraph(const std::string& clientName) : client_(OpenClient(clientName)), clientName_(clientName) {
+  jack_set_client_registration_callback(client_, &GraphCallbacks::Client, this);
+  jack_set_port_connect_callback(client_, &GraphCallbacks::Connection, this);
   if (jack_activate(client_) != 0) {
     jack_client_close(client_);
     throw std::runtime_error("JACK client " + clientName + " cannot be activated");
@@ -144,6 +165,20 @@ JackGraph::JackGraph(const std::string& clientName) : client_(OpenClient(clientN
 }
 
 JackGraph::~JackGraph() { jack_client_close(client_); }
+
+std::vector<std::string> JackGraph::Events() const {
+  std::lock_guard<std::mutex> lock(eventsMutex_);
+  return events_;
+}
+
+bool JackGraph::WaitForEvent(const std::string& event, std::chrono::milliseconds timeout) const {
+  return WaitUntil(
+      [&] {
+        const std::vector<std::string> events = Events();
+        return std::find(events.begin(), events.end(), event) != events.end();
+      },
+      timeout);
+}
 
 std::string JackGraph::AddMidiPort(const std::string& name, bool input) {
   jack_port_t* port =

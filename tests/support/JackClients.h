@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -80,9 +81,19 @@ class JackGraph {
                          std::chrono::milliseconds timeout = 5s) const;
   std::vector<std::string> MidiPorts(bool inputs) const;
 
+  // What the server told this client since it was made, in order: "client+ <name>",
+  // "client- <name>", "connect <from> <to>", "disconnect <from> <to>". The notices come on a
+  // thread of libjack's own, some time after the change.
+  std::vector<std::string> Events() const;
+  // Waits until an event equal to event has come.
+  bool WaitForEvent(const std::string& event, std::chrono::milliseconds timeout = 5s) const;
+
  private:
+  friend struct GraphCallbacks;
   jack_client_t* client_ = nullptr;
   std::string clientName_;
+  mutable std::mutex eventsMutex_;
+  std::vector<std::string> events_;
 };
 
 }  // namespace corvan::testing

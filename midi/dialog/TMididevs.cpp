@@ -1,4 +1,4 @@
-#include "midi/TMididevs.h"
+#include "midi/dialog/TMididevs.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -54,11 +54,14 @@ QComboBox* DeviceCombo(QWidget* parent, const QString& name, const QRect& geomet
   return combo;
 }
 
-QLabel* Caption(QWidget* parent, const QString& name, const QString& text, const QRect& geometry) {
+// An auto-sized label: at its place, as wide and high as its text needs in the dialog's font
+// (the widths the form gives, 81 and 89, cut the last letters in Liberation Sans).
+QLabel* Caption(QWidget* parent, const QString& name, const QString& text, const QPoint& topLeft) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
-  label->setGeometry(geometry);
   label->setAutoFillBackground(false);
+  label->move(topLeft);
+  label->adjustSize();
   return label;
 }
 
@@ -79,8 +82,8 @@ TMididevs::TMididevs(TMidiInput& input, TMidiOutput& output, QWidget* parent)
   black.setColor(QPalette::ButtonText, Qt::black);
   setPalette(black);
 
-  Label1 = Caption(this, QStringLiteral("Label1"), QStringLiteral("Midi Input device"), QRect(22, 26, 81, 13));
-  Label2 = Caption(this, QStringLiteral("Label2"), QStringLiteral("Midi Output device"), QRect(22, 58, 89, 13));
+  Label1 = Caption(this, QStringLiteral("Label1"), QStringLiteral("Midi Input device"), QPoint(22, 26));
+  Label2 = Caption(this, QStringLiteral("Label2"), QStringLiteral("Midi Output device"), QPoint(22, 58));
   cMidiIn = DeviceCombo(this, QStringLiteral("cMidiIn"), QRect(142, 18, 209, 21));
   cMidiOut = DeviceCombo(this, QStringLiteral("cMidiOut"), QRect(142, 58, 209, 21));
 

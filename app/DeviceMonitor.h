@@ -1,0 +1,67 @@
+// The device monitor: a window beside the main one with a live log of what Corvan Simulator
+// received, decoded, and its memory as a table of every parameter, the rows the last message
+// wrote marked. It can save that memory as a patch file.
+#pragma once
+
+#include <QMainWindow>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "device/Parameters.h"
+
+class QAction;
+class QLabel;
+class QPlainTextEdit;
+class QTableWidget;
+
+namespace corvan {
+
+class PatchDialogs;
+class Simulator;
+class TMidiOutput;
+
+class TDeviceMonitor : public QMainWindow {
+  Q_OBJECT
+ public:
+  enum Column { AddressColumn, ParameterColumn, ValueColumn, TextColumn, NameColumn, ColumnCount };
+  // Set on the items of a row that the last message wrote.
+  static constexpr int kMarkedRole = Qt::UserRole + 1;
+
+  // simulator is null when it is switched off; the window then says so. output is the port the
+  // editor sends to; dialogs ask for the file to save to.
+  TDeviceMonitor(std::shared_ptr<Simulator> simulator, const TMidiOutput& output, PatchDialogs& dialogs,
+                 QWidget* parent = nullptr);
+  ~TDeviceMonitor() override;
+
+  // Brings the status line, the log and the table up to date with the device and the port.
+  void UpdateView();
+  // Asks for a file and writes the device's memory to it as a patch. Raises EInOutError.
+  void SaveMemoryClick();
+
+  QAction* SaveMemory = nullptr;
+  QAction* CloseMonitor = nullptr;
+  QLabel* Status = nullptr;
+  QPlainTextEdit* Log = nullptr;
+  QTableWidget* Memory = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // Notes that the view is out of date; the update runs once, from the event loop. Called
+  // inside the editor's send, so it only posts.
+  void ScheduleUpdate();
+  void UpdateStatus();
+  void UpdateLog();
+  void UpdateTable();
+
+  std::shared_ptr<Simulator> simulator_;
+  const TMidiOutput& output_;
+  PatchDialogs& dialogs_;
+  bool updatePending_ = false;
+  std::uint64_t linesShown_ = 0;
+  std::vector<device::ParamId> rows_;
+};
+
+}  // namespace corvan
