@@ -1,5 +1,6 @@
 // The JACK output: a queue that Send fills at once and a process callback that moves as many
-// whole blocks into each period as fit, keeping the rest, in order, for the next periods.
+// whole blocks into each period as fit and the message pause allows, each at its frame offset,
+// keeping the rest, in order, for the next periods.
 #include "midi/JackOutput.h"
 
 #include <jack/jack.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "protocol/MidiSender.h"
@@ -85,6 +87,7 @@ std::unique_ptr<JackOutput> JackOutput::Open(const std::string& target, std::siz
   // The shutdown notice comes on a thread of libjack's own and may come late; when no period
   // has run for four periods' time, a send asks the server itself.
   const jack_nframes_t rate = jack_get_sample_rate(output->client_);
+  output->sampleRate_ = rate;
   const double period = rate ? static_cast<double>(jack_get_buffer_size(output->client_)) / rate : 0.0;
   output->quietLimitNs_ = std::max<std::int64_t>(static_cast<std::int64_t>(4e9 * period), 20'000'000);
   output->lastCycleNs_.store(NowNs(), std::memory_order_release);
@@ -155,11 +158,36 @@ bool JackOutput::ServerAnswers() {
   return true;
 }
 
-void JackOutput::Send(const std::uint8_t* data, std::uint16_t length) {
+bool JackOutput::ServerStopped() {
   if (!serverGone_.load(std::memory_order_acquire) &&
-      NowNs() - lastCycleNs_.load(std::memory_order_acquire) > quietLimitNs_ && !ServerAnswers())
+      (!client_ || (NowNs() - lastCycleNs_.load(std::memory_order_acquire) > quietLimitNs_ && !ServerAnswers())))
     serverGone_.store(true, std::memory_order_release);
-  if (serverGone_.load(std::memory_order_acquire)) {
+  return serverGone_.load(std::memory_order_acquire);
+}
+
+void JackOutput::SetMessagePause(int milliseconds) { pauseMs_.store(milliseconds, std::memory_order_release); }
+
+MidiOutputConnection::Undelivered JackOutput::TakeUndelivered() {
+  // Nothing waits: nothing to ask the server.
+  if (queued_.load(std::memory_order_relaxed) == taken_.load(std::memory_order_acquire) + lostReported_) return {};
+  std::string reason;
+  if (ServerStopped()) {
+    // No period runs any more once the client is closed, so what is left stays left.
+    CloseClient();
+    reason = "the JACK server has stopped";
+  } else if (link_.load(std::memory_order_acquire) == Link::Lost) {
+    // The process callback stops taking blocks when it finds the connection gone.
+    reason = "the device is no longer there";
+  } else {
+    return {};
+  }
+  const std::uint64_t lost = queued_.load(std::memory_order_relaxed) - taken_.load(std::memory_order_acquire) - lostReported_;
+  lostReported_ += lost;
+  return {static_cast<std::size_t>(lost), reason};
+}
+
+void JackOutput::Send(const std::uint8_t* data, std::uint16_t length) {
+  if (ServerStopped()) {
     // libjack keeps the stopped server's state for the whole process while any client of it
     // stays open, and a client opened on a restarted server then fails; so this one goes now.
     CloseClient();
@@ -187,6 +215,7 @@ void JackOutput::Send(const std::uint8_t* data, std::uint16_t length) {
   if (link == Link::Lost || (link == Link::Connected && !jack_port_connected_to(port_, target_.c_str())))
     throw EmidioutputError("MIDI output device " + target_ + " is no longer there");
   if (!queue_.Write(&length, kLengthBytes, data, length)) throw EmidioutputError("The MIDI output buffer is full");
+  queued_.fetch_add(1, std::memory_order_relaxed);
   queuedAny_ = true;
 }
 
@@ -203,23 +232,34 @@ int JackOutput::Process(std::uint32_t frames) {
       link_.store(Link::Connected, std::memory_order_release);
     else if (++pendingPeriods_ >= kConnectionPeriods)
       link_.store(Link::Lost, std::memory_order_release);
+  } else if (link == Link::Connected && queue_.Readable() != 0 && !jack_port_connected_to(port_, target_.c_str())) {
+    // The target went: what waits stays in the queue, to be counted as lost, instead of going
+    // into periods that reach nobody.
+    link_.store(Link::Lost, std::memory_order_release);
   }
+  spacing_.SetPause(PauseFrames(pauseMs_.load(std::memory_order_acquire), sampleRate_));
   while (link_.load(std::memory_order_relaxed) == Link::Connected && queue_.Readable() >= kLengthBytes) {
     std::uint16_t length = 0;
     queue_.Peek(0, &length, kLengthBytes);
     if (length > largest) {
       // The period buffer has shrunk since Send took the block: it can never go out.
       queue_.Consume(kLengthBytes + length);
+      taken_.fetch_add(1, std::memory_order_release);
       dropped_.fetch_add(1, std::memory_order_release);
       continue;
     }
+    const std::optional<std::uint32_t> offset = spacing_.NextOffset(frames);
+    if (!offset) break;
     // Asking first keeps libjack from printing that the buffer is full.
     if (jack_midi_max_event_size(buffer) < length) break;
-    jack_midi_data_t* event = jack_midi_event_reserve(buffer, 0, length);
+    jack_midi_data_t* event = jack_midi_event_reserve(buffer, *offset, length);
     if (!event) break;
     queue_.Peek(kLengthBytes, event, length);
     queue_.Consume(kLengthBytes + length);
+    taken_.fetch_add(1, std::memory_order_release);
+    spacing_.Placed(*offset);
   }
+  spacing_.EndPeriod(frames);
   lastCycleNs_.store(NowNs(), std::memory_order_release);
   cycles_.fetch_add(1, std::memory_order_release);
   return 0;

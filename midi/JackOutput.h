@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "midi/ByteRing.h"
+#include "midi/MessageSpacing.h"
 #include "midi/MidiBackend.h"
 
 typedef struct _jack_client jack_client_t;
@@ -39,8 +40,14 @@ class JackOutput final : public MidiOutputConnection {
   // Queues the block at once; the process callback moves it into the next period with room.
   void Send(const std::uint8_t* data, std::uint16_t length) override;
 
+  // Spaced by frame offsets within and across periods, at the server's sample rate.
+  void SetMessagePause(int milliseconds) override;
+
   // Lets what is queued go out (a bounded wait); the client and its connection stay.
-  void LetQueueDrain();
+  void LetQueueDrain() override;
+
+  // Once the server has stopped or the target went, what is still queued is lost.
+  Undelivered TakeUndelivered() override;
   // Whether this output can carry on to target as it is, without a new client or connection:
   // the server still answers and the connection is in place or on its way.
   bool StillConnectedTo(const std::string& target);
@@ -50,6 +57,8 @@ class JackOutput final : public MidiOutputConnection {
   JackOutput(std::string target, std::size_t queueBytes);
   int Process(std::uint32_t frames);
   bool ServerAnswers();
+  // Whether the server has stopped, asking it when no period has run for a while.
+  bool ServerStopped();
   bool WaitForFirstPeriod();
   void CloseClient();
 
@@ -69,6 +78,14 @@ class JackOutput final : public MidiOutputConnection {
   std::atomic<std::int64_t> lastCycleNs_{0};  // steady clock
   std::int64_t quietLimitNs_ = 0;  // no period for this long: ask the server whether it still runs
   std::atomic<std::uint32_t> dropped_{0};
+  // Blocks queued (editor's thread) and taken out by a period, sent or dropped (process thread);
+  // the difference is what waits.
+  std::atomic<std::uint64_t> queued_{0};
+  std::atomic<std::uint64_t> taken_{0};
+  std::uint64_t lostReported_ = 0;  // editor's thread
+  std::atomic<int> pauseMs_{0};
+  std::uint32_t sampleRate_ = 0;
+  MessageSpacing spacing_;  // process thread only
   std::uint32_t droppedReported_ = 0;
   bool queuedAny_ = false;
 };

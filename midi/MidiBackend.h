@@ -3,6 +3,7 @@
 // put a fake device list behind the same interface.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +28,22 @@ class MidiOutputConnection {
   // Hands one complete exclusive block to the system, copying it. Raises EmidioutputError when
   // the system refuses it (buffer full, device gone, server stopped); then nothing of it is sent.
   virtual void Send(const std::uint8_t* data, std::uint16_t length) = 0;
+
+  // The least time from the start of one message to the start of the next, 0 to 100 ms; 0
+  // sends them back to back. Sends still only queue. An output that cannot space ignores it.
+  virtual void SetMessagePause(int milliseconds) { (void)milliseconds; }
+
+  // Lets what is queued go out (a bounded wait), sending nothing of its own.
+  virtual void LetQueueDrain() {}
+
+  // Messages that were taken but can no longer go out (the device went, the server stopped),
+  // each counted once: the next call counts only those lost since. Reason is the cause, for
+  // the user, without a full stop.
+  struct Undelivered {
+    std::size_t count = 0;
+    std::string reason;
+  };
+  virtual Undelivered TakeUndelivered() { return {}; }
 };
 
 class MidiBackend {

@@ -180,6 +180,9 @@ class JackLease final : public MidiOutputConnection {
     if (slot_->output) slot_->output->LetQueueDrain();
   }
   void Send(const std::uint8_t* data, std::uint16_t length) override { slot_->output->Send(data, length); }
+  void SetMessagePause(int milliseconds) override { slot_->output->SetMessagePause(milliseconds); }
+  void LetQueueDrain() override { slot_->output->LetQueueDrain(); }
+  Undelivered TakeUndelivered() override { return slot_->output->TakeUndelivered(); }
 
  private:
   std::shared_ptr<JackSlot> slot_;

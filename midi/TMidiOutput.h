@@ -47,7 +47,22 @@ class TMidiOutput : public MidiSender {
 
   // One complete exclusive block, copied before the call returns. Raises EmidioutputError when
   // the port is not open or the system refuses the block.
+  // Before anything else, raises the report of messages lost since the last one (see Poll).
   void SendLong(const std::uint8_t* data, std::uint16_t length) override;
+
+  // The least time from the start of one message to the start of the next, for devices that
+  // cannot take messages back to back; values beyond 0 to 100 ms are taken as the nearer end.
+  // 0 (the default) sends back to back. Kept across Close, Open and device changes; sends
+  // still return at once, the output spaces what it queues.
+  void SetMessagePause(int milliseconds);
+  int MessagePause() const { return messagePause_; }
+
+  // Messages wait in the output's queue, the longer the larger the pause. When queued messages
+  // can no longer go out (the device went, the server stopped), this raises EmidioutputError
+  // once with how many ("3 MIDI messages could not be delivered to <device>: <cause>"), on the
+  // caller's thread; the application calls it from a timer of the window's thread, through
+  // the standard guard. Does nothing otherwise, and nothing on a closed port with nothing lost.
+  void Poll();
 
  private:
   std::shared_ptr<MidiBackend> backend_;
@@ -58,6 +73,11 @@ class TMidiOutput : public MidiSender {
   int deviceId_ = 0;
   std::string productName_;
   std::unique_ptr<MidiOutputConnection> connection_;
+  int messagePause_ = 0;
+  // Lost messages taken from a connection that closed, not yet reported.
+  MidiOutputConnection::Undelivered undelivered_;
+  std::string undeliveredTo_;
+  void TakeUndelivered();
 };
 
 }  // namespace corvan

@@ -38,6 +38,10 @@ class FakeMidiBackend : public MidiBackend {
   std::vector<std::string> log;  // "open X", "close X"
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sent;
   std::string opened;  // the device of the open connection, empty when none
+  // The pause each connection was given, in order: device and milliseconds.
+  std::vector<std::pair<std::string, int>> pauses;
+  // What the open connection gives at its next count of lost messages; then it is taken.
+  MidiOutputConnection::Undelivered lose;
 
  private:
   class Connection : public MidiOutputConnection {
@@ -51,6 +55,8 @@ class FakeMidiBackend : public MidiBackend {
       if (backend_.sendFailure) throw EmidioutputError(*backend_.sendFailure);
       backend_.sent.emplace_back(name_, std::vector<std::uint8_t>(data, data + length));
     }
+    void SetMessagePause(int milliseconds) override { backend_.pauses.emplace_back(name_, milliseconds); }
+    Undelivered TakeUndelivered() override { return std::exchange(backend_.lose, {}); }
 
    private:
     FakeMidiBackend& backend_;

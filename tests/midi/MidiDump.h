@@ -30,13 +30,17 @@ class MidiDump {
   // Returns once the dump listens. It registers its port before it activates its client, and the
   // port of a client that is not active yet takes no connection (an output opening on it stays
   // closed); so the port must first take one from outside.
-  MidiDump() {
+  // With frameTimes, each line starts with the event's frame time since the dump started
+  // (jack_midi_dump -a) instead of its offset in the period.
+  explicit MidiDump(bool frameTimes = false) {
     std::string pattern = (std::filesystem::temp_directory_path() / "corvan-midi-dump-XXXXXX").string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) throw std::runtime_error("no temporary file for jack_midi_dump");
     output_ = pattern;
     // Line-buffered, so each message is in the file as soon as it is printed.
-    pid_ = Start({"stdbuf", "-oL", "jack_midi_dump"}, fd);
+    std::vector<std::string> args = {"stdbuf", "-oL", "jack_midi_dump"};
+    if (frameTimes) args.push_back("-a");
+    pid_ = Start(args, fd);
     ::close(fd);
     if (pid_ < 0) throw std::runtime_error("cannot start jack_midi_dump");
     if (!WaitUntilListening()) {
@@ -57,21 +61,48 @@ class MidiDump {
     pid_ = -1;
   }
 
+  // A message with the time printed before it.
+  struct Timed {
+    std::uint64_t time = 0;
+    std::vector<std::uint8_t> bytes;
+  };
+
   // Every message printed so far: each line "  time: xx xx xx ..." gives one.
-  std::vector<std::vector<std::uint8_t>> Messages() const {
-    std::vector<std::vector<std::uint8_t>> messages;
+  std::vector<Timed> TimedMessages() const {
+    std::vector<Timed> messages;
     std::ifstream in(output_);
     std::string line;
     while (std::getline(in, line)) {
       const std::size_t colon = line.find(':');
       if (colon == std::string::npos) continue;
+      Timed message;
+      try {
+        message.time = std::stoull(line.substr(0, colon));
+      } catch (const std::exception&) {
+        continue;
+      }
       std::istringstream words(line.substr(colon + 1));
-      std::vector<std::uint8_t> message;
       std::string word;
       while (words >> word && word.size() == 2 && std::isxdigit(static_cast<unsigned char>(word[0])) &&
              std::isxdigit(static_cast<unsigned char>(word[1])))
-        message.push_back(static_cast<std::uint8_t>(std::stoi(word, nullptr, 16)));
-      if (!message.empty()) messages.push_back(std::move(message));
+        message.bytes.push_back(static_cast<std::uint8_t>(std::stoi(word, nullptr, 16)));
+      if (!message.bytes.empty()) messages.push_back(std::move(message));
+    }
+    return messages;
+  }
+
+  std::vector<std::vector<std::uint8_t>> Messages() const {
+    std::vector<std::vector<std::uint8_t>> messages;
+    for (Timed& message : TimedMessages()) messages.push_back(std::move(message.bytes));
+    return messages;
+  }
+
+  std::vector<Timed> WaitForTimed(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto messages = TimedMessages();
+    while (messages.size() < count && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      messages = TimedMessages();
     }
     return messages;
   }
