@@ -47,6 +47,8 @@ class Form1Window : public PatchWindow {
   TForm1& form_;
 };
 
+constexpr int kOutputPollMs = 250;
+
 // The one local file of a drop, when it is a patch file (.syx, in any letter case).
 std::optional<std::string> DroppedPatch(const QMimeData* data) {
   if (!data || !data->hasUrls()) return std::nullopt;
@@ -153,11 +155,20 @@ void CorvanApplication::Create() {
   creationOrder_ << aboutBox_->objectName();
 
   WireMenu();
+
+  // Messages that waited in the output's queue and could not go out (the device gone, the
+  // server stopped) are reported here, on the window's thread, once.
+  auto* poll = new QTimer(form1_.get());
+  poll->setInterval(kOutputPollMs);
+  QObject::connect(poll, &QTimer::timeout, poll, [this] { Guarded([this] { midiOutput_.Poll(); }); });
+  poll->start();
 }
 
 void CorvanApplication::FormCreate() {
   form1_->FormCreate();
   startDir_ = WorkingStartDir();
+  // The pause the devices dialog stored holds from the start, whatever port is then chosen.
+  midiOutput_.SetMessagePause(ReadMidiSettings().messagePause.value_or(0));
   SelectMidiPorts(midiInput_, midiOutput_);
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -35,7 +36,18 @@ std::string SettingsPath() {
 
 MidiSettings ReadMidiSettings(const std::string& path) {
   const IniFile file(path);
-  return {file.ReadString(kMidiSection, kMidiInKey), file.ReadString(kMidiSection, kMidiOutKey)};
+  MidiSettings settings{file.ReadString(kMidiSection, kMidiInKey), file.ReadString(kMidiSection, kMidiOutKey), {}};
+  // A key with no value is as good as none.
+  if (const std::string pause = file.ReadString(kMidiSection, kMessagePauseKey); !pause.empty()) {
+    long long value = 0;
+    const auto [end, error] = std::from_chars(pause.data(), pause.data() + pause.size(), value);
+    if (error == std::errc::result_out_of_range)
+      value = pause.front() == '-' ? 0 : kMaxMessagePause;
+    else if (error != std::errc() || end != pause.data() + pause.size())
+      value = 0;
+    settings.messagePause = static_cast<int>(std::clamp<long long>(value, 0, kMaxMessagePause));
+  }
+  return settings;
 }
 
 bool ReadSimulatorEnabled(const std::string& path) {
@@ -48,6 +60,9 @@ void WriteMidiSettings(const MidiSettings& settings, const std::string& path) {
   IniFile file(path);
   file.WriteString(kMidiSection, kMidiInKey, settings.midiIn);
   file.WriteString(kMidiSection, kMidiOutKey, settings.midiOut);
+  if (settings.messagePause)
+    file.WriteString(kMidiSection, kMessagePauseKey,
+                     std::to_string(std::clamp(*settings.messagePause, 0, kMaxMessagePause)));
   file.UpdateFile();
 }
 

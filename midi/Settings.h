@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ inline constexpr const char* kRecentSection = "Recent";
 inline constexpr const char* kRecentFileKey = "File";
 inline constexpr std::size_t kRecentFileCount = 8;
 inline constexpr const char* kSimulatorKey = "Simulator";
+// Milliseconds from the start of one message to the start of the next, 0 to 100.
+inline constexpr const char* kMessagePauseKey = "MessagePause";
+inline constexpr int kMaxMessagePause = 100;
 
 // $XDG_CONFIG_HOME/CORVAN.INI, or ~/.config/CORVAN.INI when that variable is unset, empty or
 // not an absolute path. The folder is made by the first write, not here.
@@ -25,9 +29,13 @@ std::string SettingsPath();
 struct MidiSettings {
   std::string midiIn;
   std::string midiOut;
+  // Written only where set (the devices dialog's OK sets it); read as nothing where the file
+  // has no such key, which means back to back, as 0 does.
+  std::optional<int> messagePause = std::nullopt;
 };
 
-// A missing or unreadable file gives two empty names.
+// A missing or unreadable file gives two empty names. A MessagePause that is no whole number
+// reads as 0, one beyond 0 to 100 as the nearer end.
 MidiSettings ReadMidiSettings(const std::string& path = SettingsPath());
 
 // Whether the editor's own device is listed after the system's ports: "Simulator=0" (or
@@ -35,8 +43,9 @@ MidiSettings ReadMidiSettings(const std::string& path = SettingsPath());
 // start-up only; nothing in the editor writes it.
 bool ReadSimulatorEnabled(const std::string& path = SettingsPath());
 
-// Writes both names in one safe replacement of the file, keeping everything else in it.
-// Raises EIniFileError "Unable to write to CORVAN.INI"; then neither name is stored.
+// Writes both names (and the pause, where set) in one safe replacement of the file, keeping
+// everything else in it. Raises EIniFileError "Unable to write to CORVAN.INI"; then nothing
+// is stored.
 void WriteMidiSettings(const MidiSettings& settings, const std::string& path = SettingsPath());
 
 // The recent patch files, the latest first, as the system's bytes; empty and repeated entries

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "midi/IniFile.h"
@@ -367,6 +368,46 @@ TEST_F(SettingsFile, RecentFilesKeepTheSystemsBytes) {
 TEST_F(SettingsFile, RecentFilesThatCannotBeWrittenGiveTheUnableToWriteError) {
   fs::create_directories(file);
   EXPECT_EQ(IniErrorOf([] { WriteRecentFiles({"/x.syx"}); }), "Unable to write to CORVAN.INI");
+}
+
+// MessagePause as the file holds it: a whole number of milliseconds, 0 to 100; anything else
+// is taken as back to back, or as the nearer end.
+struct PauseCase {
+  const char* name;
+  const char* text;
+  std::optional<int> pause;
+};
+
+class MessagePauseRead : public SettingsFile, public ::testing::WithParamInterface<PauseCase> {};
+
+TEST_P(MessagePauseRead, ReadsAsTheOutputTakesIt) {
+  WriteAll(file, std::string("[Midi]\nMidiOut=Corvan USB\n") + GetParam().text);
+  EXPECT_EQ(ReadMidiSettings().messagePause, GetParam().pause);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, MessagePauseRead,
+                         ::testing::Values(PauseCase{"Absent", "", std::nullopt},
+                                           PauseCase{"Empty", "MessagePause=\n", std::nullopt},
+                                           PauseCase{"Zero", "MessagePause=0\n", 0},
+                                           PauseCase{"Twenty", "MessagePause=20\n", 20},
+                                           PauseCase{"Blanks", "messagepause =  15 \n", 15},
+                                           PauseCase{"Hundred", "MessagePause=100\n", 100},
+                                           PauseCase{"Beyond", "MessagePause=250\n", 100},
+                                           PauseCase{"Huge", "MessagePause=99999999999999999999\n", 100},
+                                           PauseCase{"Negative", "MessagePause=-5\n", 0},
+                                           PauseCase{"Unit", "MessagePause=15ms\n", 0},
+                                           PauseCase{"Text", "MessagePause=slow\n", 0},
+                                           PauseCase{"OtherSection", "[Other]\nMessagePause=20\n", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Written with the names where set; a write without it leaves the key as it stands.
+TEST_F(SettingsFile, MessagePauseIsWrittenWithTheNamesWhereSet) {
+  WriteMidiSettings({"Keys In", "Corvan USB", 20});
+  EXPECT_EQ(ReadAll(file), "[Midi]\nMidiIn=Keys In\nMidiOut=Corvan USB\nMessagePause=20\n");
+  WriteMidiSettings({"Keys In", "Synth A"});
+  EXPECT_EQ(ReadAll(file), "[Midi]\nMidiIn=Keys In\nMidiOut=Synth A\nMessagePause=20\n");
+  WriteMidiSettings({"", "", 0});
+  EXPECT_EQ(ReadAll(file), "[Midi]\nMidiIn=\nMidiOut=\nMessagePause=0\n");
 }
 
 }  // namespace

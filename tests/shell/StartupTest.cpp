@@ -96,6 +96,24 @@ class StartupTest : public QObject {
     QCOMPARE(app.Session().Image().GetParam(200), 0);
   }
 
+  // The pause the devices dialog stored is the output's from the start; none stored, none.
+  void theStoredPauseHoldsFromTheStart_data() {
+    QTest::addColumn<int>("stored");
+    QTest::newRow("none") << -1;
+    QTest::newRow("20 ms") << 20;
+  }
+  void theStoredPauseHoldsFromTheStart() {
+    QFETCH(int, stored);
+    ShellFixture shell;
+    Ports ports({"Keys In"}, {"Corvan Out"});
+    MidiSettings settings{"", "Corvan Out"};
+    if (stored >= 0) settings.messagePause = stored;
+    WriteMidiSettings(settings);
+    shell.Start(ports.input, ports.output);
+    QVERIFY(shell.reports.empty());
+    QCOMPARE(ports.output.MessagePause(), stored >= 0 ? stored : 0);
+  }
+
   void menuShortcutsWinOverTheNameEdit() {
     ShellFixture shell;
     Ports ports({"Keys In"}, {"Corvan Out"});
