@@ -25,8 +25,11 @@ TForm1::TForm1(PatchSession& session, QWidget* parent) : QMainWindow(parent), se
   // A close box and the system menu; no minimise or maximise button.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
+  InstallAccessibleFactory();
   BuildMenu();
   BuildWindow();
+  SetUpAccessibility();
+  SetTabOrder();
   StartRecording();
 }
 
@@ -101,6 +104,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       if (event->type() == QEvent::KeyPress && (action == Undo1 || action == Redo1)) return true;
     }
   }
+  // Computed when asked for, so that it always says what the control shows now.
+  if (event->type() == QEvent::ToolTip && specs_.contains(watched))
+    static_cast<QWidget*>(watched)->setToolTip(ToolTipText(static_cast<QWidget*>(watched)));
   WatchInput(watched, event);
   return QMainWindow::eventFilter(watched, event);
 }

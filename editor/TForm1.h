@@ -72,6 +72,15 @@ class TForm1 : public QMainWindow {
   // Called with HasUnsavedChanges() whenever it changes.
   void SetUnsavedChangesListener(std::function<void(bool)> listener);
 
+  // What a control says of itself (tooltip, accessible name and value): its parameter's label
+  // under the mode the window shows, the device value it shows, the text shown for that value.
+  bool IsControl(const QWidget* widget) const;
+  QString AccessibleLabel(const QWidget* control) const;
+  std::int32_t ShownDeviceValue(const QWidget* control) const;
+  QString ShownText(const QWidget* control) const;
+  // "Pre-Amp Volume: 50 (address 200)".
+  QString ToolTipText(const QWidget* control) const;
+
   // Any control, label or panel of the window by its name, or null.
   QWidget* FindControl(const QString& name) const { return named_.value(name); }
   template <class T>
@@ -108,6 +117,12 @@ class TForm1 : public QMainWindow {
   void RefreshQuietly();
   void HistoryChanged();
   bool WatchInput(QObject* watched, QEvent* event);
+
+  // Tooltips, accessibility and the Tab order (TForm1Access.cpp).
+  const ControlSpec& ParameterSpecOf(const QWidget* control) const;
+  static void InstallAccessibleFactory();
+  void SetUpAccessibility();
+  void SetTabOrder();
 
   // Window building (TForm1Build.cpp).
   void BuildMenu();

@@ -10,7 +10,7 @@
 
 namespace corvan {
 
-TUpDown::TUpDown(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
+TUpDown::TUpDown(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
 
 void TUpDown::SetBuddy(QLineEdit* edit) {
   buddy_ = edit;
@@ -59,6 +59,11 @@ void TUpDown::paintEvent(QPaintEvent*) {
     p.setBrush(arrow);
     p.drawPolygon(triangle, 3);
   }
+  if (hasFocus()) {
+    p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect().adjusted(1, 1, -2, -2));
+  }
 }
 
 void TUpDown::mousePressEvent(QMouseEvent* event) {
@@ -76,7 +81,20 @@ void TUpDown::mouseReleaseEvent(QMouseEvent* event) {
   update();
 }
 
-void TUpDown::keyPressEvent(QKeyEvent* event) { event->ignore(); }
+// The arrow keys stay ignored; + and - (either row of keys) click the arrows.
+void TUpDown::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Plus:
+      event->accept();
+      ClickArrow(true);
+      return;
+    case Qt::Key_Minus:
+      event->accept();
+      ClickArrow(false);
+      return;
+    default: event->ignore();
+  }
+}
 
 void TUpDown::changeEvent(QEvent* event) {
   if (event->type() == QEvent::EnabledChange) {

@@ -1,5 +1,5 @@
 // Up-down arrows that drive a read-only buddy edit: a position between two limits, no wrap,
-// arrow keys ignored, no thousands separator. A click on an arrow runs OnClick under the error
+// arrow keys ignored (+ and - step it from the keyboard), no thousands separator. A click on an arrow runs OnClick under the error
 // guard when it moves the position; setting the position from code runs nothing.
 #pragma once
 

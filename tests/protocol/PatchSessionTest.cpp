@@ -1,6 +1,8 @@
 // The send route: message first, then the image; failures leave the image alone.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "RecordingPort.h"
 #include "protocol/DataSet.h"
 #include "protocol/PatchSession.h"
@@ -52,6 +54,29 @@ TEST(SendParam, FailedSendKeepsImageAndLastMessage) {
   EXPECT_EQ(session.Image().GetParam(200), 30);
   EXPECT_EQ(session.LastMessage(), Message(200, 100));
   EXPECT_EQ(port.sent.size(), 1u);
+}
+
+// The observer hears each parameter once it has gone out and been stored, with the value the
+// image held before; a send that fails is not heard of.
+TEST(SendParam, ObserverHearsWhatWasSentAndStored) {
+  RecordingPort port;
+  PatchSession session(port);
+  std::vector<std::array<std::int32_t, 3>> heard;
+  session.SetParamObserver([&](std::int32_t a, std::int32_t o, std::int32_t n) { heard.push_back({a, o, n}); });
+  session.SendParam(200, 30.9f);
+  session.SendParam(200, 100);
+  port.FailNext();
+  EXPECT_THROW(session.SendParam(200, 7), EmidioutputError);
+  port.Heal();
+  session.SendPatchName("A");
+  ASSERT_EQ(heard.size(), 2u + 13u);
+  EXPECT_EQ(heard[0], (std::array<std::int32_t, 3>{200, 0, 30}));
+  EXPECT_EQ(heard[1], (std::array<std::int32_t, 3>{200, 30, 100}));
+  EXPECT_EQ(heard[2], (std::array<std::int32_t, 3>{8, 0, 65}));
+  EXPECT_EQ(heard[14], (std::array<std::int32_t, 3>{32, 0, 32}));
+  session.SetParamObserver(nullptr);
+  session.SendParam(202, 1);
+  EXPECT_EQ(heard.size(), 15u);
 }
 
 TEST(SendParam, NoMessageBeforeTheFirst) {

@@ -1,0 +1,220 @@
+// Controls that say what they are: tooltips and accessible names and values over the whole
+// layout table, kept current as values and modes change; the Tab order through the panels; the
+// up-down from the keyboard.
+#include <QAccessible>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMap>
+#include <QTest>
+
+#include "WindowFixture.h"
+#include "editor/Catalogue.h"
+
+using namespace corvan;
+using namespace corvan::testing;
+
+namespace {
+
+// What the control shows as its tooltip when the mouse rests on it.
+QString ToolTip(QWidget* control) {
+  QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), control->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(control, &event);
+  return control->toolTip();
+}
+
+QString AccessibleText(QWidget* control, QAccessible::Text text) {
+  // Qt's own list interface gives the chosen item as the name on this platform and the
+  // widget's accessible name elsewhere.
+  if (text == QAccessible::Name && qobject_cast<QComboBox*>(control)) return control->accessibleName();
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+  return face ? face->text(text) : QStringLiteral("<no interface>");
+}
+
+// A patch in which every parameter holds a value of its own: a third into its range, 1 for
+// the buttons and lists, the second note for the note-value lists; the WAH in Auto. Where two
+// controls share an address, the one later in the table wins.
+QMap<int, int> Values() {
+  QMap<int, int> values;
+  for (const ControlSpec& row : Catalogue()) {
+    if (!row.EditsParameter() || row.Kind() == ControlKind::NameEdit) continue;
+    const device::ParamRow& p = row.Device();
+    int v = p.deviceMin + (p.deviceMax - p.deviceMin) / 3;
+    if (row.IsButton() || row.Kind() == ControlKind::List) v = 1;
+    if (row.Kind() == ControlKind::NoteList) v = device::kNoteValueBase + 1;
+    values[p.mode == device::ModeRule::WahAddress ? p.otherAddress : p.address] = v;
+  }
+  return values;
+}
+
+}  // namespace
+
+class AccessTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void everyControlSaysWhatItIs_data();
+  void everyControlSaysWhatItIs();
+  void examples_data();
+  void examples();
+  void keptCurrent();
+  void tabOrderFollowsThePanels();
+  void hiddenControlsAreSkipped();
+  void upDownTakesPlusAndMinus();
+};
+
+void AccessTest::everyControlSaysWhatItIs_data() {
+  QTest::addColumn<QString>("control");
+  for (const ControlSpec& row : Catalogue())
+    if (row.EditsParameter() && row.Kind() != ControlKind::NameEdit) QTest::newRow(row.Name()) << QString::fromLatin1(row.Name());
+}
+
+void AccessTest::everyControlSaysWhatItIs() {
+  QFETCH(QString, control);
+  WindowFixture w;
+  const QMap<int, int> values = Values();
+  for (auto v = values.begin(); v != values.end(); ++v) w.Put(v.key(), v.value());
+  w.Form().RefreshControls();
+  QWidget* widget = w.Form().FindControl(control);
+  const ControlSpec& row = *FindSpec(control.toStdString());
+  const int address = Tag(widget);
+  const int v = values.value(address);
+  // Comp1 and Comp2 under Limiter (CompType 1), WAH1 and WAH2 under Auto.
+  const QString label = QString::fromLatin1(device::Label(*row.param, 1));
+  QCOMPARE(ToolTip(widget), QStringLiteral("%1: %2 (address %3)").arg(label).arg(v).arg(address));
+  QCOMPARE(AccessibleText(widget, QAccessible::Name), label);
+  QCOMPARE(AccessibleText(widget, QAccessible::Value), QString::fromStdString(device::Text(*row.param, v)));
+  QVERIFY(widget->focusPolicy() & Qt::TabFocus);
+}
+
+void AccessTest::examples_data() {
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<QString>("toolTip");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("value");
+  QTest::newRow("knob") << "AmpVol" << "Pre-Amp Volume: 50 (address 200)" << "Pre-Amp Volume" << "50";
+  QTest::newRow("offset 50") << "CompTone" << "Compressor Tone: 60 (address 172)" << "Compressor Tone" << "10";
+  QTest::newRow("WAH knob, Pedal") << "WAH1" << "WAH Pedal: 64 (address 180)" << "WAH Pedal" << "64";
+  QTest::newRow("read-out") << "MainBMP" << "Main Tempo: 100 (address 352)" << "Main Tempo" << "BPM: 100";
+  QTest::newRow("on/off button") << "AmpOn" << "Pre-Amp On: 1 (address 196)" << "Pre-Amp On" << "On";
+  QTest::newRow("mode button") << "WAHType" << "WAH Type: 0 (address 178)" << "WAH Type" << "Pedal";
+  QTest::newRow("list") << "AmpType" << "Pre-Amp Type: 2 (address 198)" << "Pre-Amp Type"
+                        << QString::fromLatin1(device::AmpTypes()[2]);
+  QTest::newRow("up-down") << "AmpPos" << "Pre-Amp FX Position: 3 (address 222)" << "Pre-Amp FX Position" << "3";
+  QTest::newRow("its edit") << "tAmpPos" << "Pre-Amp FX Position: 3 (address 222)" << "Pre-Amp FX Position" << "3";
+  QTest::newRow("name edit") << "Patchname" << "Main Patch Name: \"Lead         \" (addresses 8 to 32)"
+                             << "Main Patch Name" << "Lead         ";
+}
+
+void AccessTest::examples() {
+  QFETCH(QString, control);
+  QFETCH(QString, toolTip);
+  QFETCH(QString, name);
+  QFETCH(QString, value);
+  WindowFixture w;
+  w.Put(200, 50);
+  w.Put(172, 60);
+  w.Put(178, 0);
+  w.Put(180, 64);
+  w.Put(352, 100);
+  w.Put(196, 1);
+  w.Put(198, 2);
+  w.Put(222, 3);
+  const char* lead = "Lead         ";
+  for (int i = 0; i < 13; ++i) w.Put(8 + 2 * i, lead[i]);
+  w.Form().RefreshControls();
+  QWidget* widget = w.Form().FindControl(control);
+  QCOMPARE(ToolTip(widget), toolTip);
+  QCOMPARE(AccessibleText(widget, QAccessible::Name), name);
+  QCOMPARE(AccessibleText(widget, QAccessible::Value), value);
+}
+
+// A turn, a click that changes the mode, and an undo: each is what the next look says.
+void AccessTest::keptCurrent() {
+  WindowFixture w;
+  w.Put(200, 50);
+  w.Put(178, 0);
+  w.Form().RefreshControls();
+  QWidget* volume = w.Widget("AmpVol");
+  QTest::keyClick(volume, Qt::Key_Up);
+  QCOMPARE(ToolTip(volume), QStringLiteral("Pre-Amp Volume: 51 (address 200)"));
+  QCOMPARE(AccessibleText(volume, QAccessible::Value), QStringLiteral("51"));
+  QWidget* wah1 = w.Widget("WAH1");
+  QCOMPARE(AccessibleText(wah1, QAccessible::Name), QStringLiteral("WAH Pedal"));
+  QTest::mouseClick(w.Widget("WAHType"), Qt::LeftButton);
+  QCOMPARE(AccessibleText(wah1, QAccessible::Name), QStringLiteral("WAH Sens"));
+  QCOMPARE(ToolTip(wah1), QStringLiteral("WAH Sens: 0 (address 184)"));
+  QCOMPARE(AccessibleText(w.Widget("WAHType"), QAccessible::Value), QStringLiteral("Auto"));
+  w.Form().Undo();
+  QCOMPARE(ToolTip(wah1), QStringLiteral("WAH Pedal: 0 (address 180)"));
+}
+
+void AccessTest::tabOrderFollowsThePanels() {
+  WindowFixture w;
+  w.Form().show();
+  QVERIFY(QTest::qWaitForWindowActive(&w.Form()));
+  const QStringList expected = QStringLiteral(
+      "AmpVol AmpBass AmpMiddle AmpTreble AmpPres AmpMaster AmpDirect AmpMicLevel AmpMicSet AmpGain AmpType "
+      "AmpOn AmpBrightOn tAmpPos AmpPos "
+      "Comp1 Comp2 CompTone CompLevel CompType CompOn "
+      "ChorusLevel ChorusDepth ChorusPreDel ChorusHighCut ChorusRate ChorusBPM ChorusMode ChorusOn "
+      "WAH1 WAH2 WAHPeak WAHRate WahDepth WAHLevel WAHBPM WAHType WAHOn WAHMode WAHPolarity "
+      "NSTreshold NSRelease NSOn "
+      "DelayFeedback DelayHiCut AbDial3 DelayTime FineTime TapTime DelayBPM DelayType DelayOn "
+      "ReverbTime PreDelay RevLoCut RevHiCut RevDens RevFXLev RevType RevOn "
+      "MainLevel MainFootVol MainBMP Patchname "
+      "HiEQ HiMidEQ LoMidEQ LoEQ HiMidf LoMidf HiMidQ LoMidQ EQLevel EQOn AmpVol")
+                                  .split(QLatin1Char(' '));
+  w.Widget("AmpVol")->setFocus();
+  QStringList visited;
+  for (int i = 0; i < expected.size(); ++i) {
+    visited << QApplication::focusWidget()->objectName();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  QCOMPARE(visited, expected);
+  // And back, from AmpBass.
+  for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("EQLevel"));
+}
+
+void AccessTest::hiddenControlsAreSkipped() {
+  WindowFixture w;
+  w.Put(178, 0);  // Pedal
+  w.Put(302, 0);  // Single
+  w.Form().RefreshControls();
+  w.Form().show();
+  QVERIFY(QTest::qWaitForWindowActive(&w.Form()));
+  w.Widget("WAH2")->setFocus();
+  QStringList visited;
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited << QApplication::focusWidget()->objectName();
+  }
+  QCOMPARE(visited, (QStringList{"WAHType", "WAHOn", "NSTreshold"}));
+  w.Widget("FineTime")->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("DelayBPM"));
+}
+
+void AccessTest::upDownTakesPlusAndMinus() {
+  WindowFixture w;
+  w.Form().show();
+  QVERIFY(QTest::qWaitForWindowActive(&w.Form()));
+  TUpDown* upDown = w.UpDown("AmpPos");
+  upDown->setFocus();
+  QVERIFY(upDown->hasFocus());
+  QTest::keyClick(upDown, Qt::Key_Up);
+  QTest::keyClick(upDown, Qt::Key_Down);
+  QVERIFY(w.Messages().empty());
+  QTest::keyClick(upDown, Qt::Key_Plus);
+  QTest::keyClick(upDown, Qt::Key_Plus, Qt::KeypadModifier);
+  QTest::keyClick(upDown, Qt::Key_Minus);
+  QCOMPARE(w.Messages(), (std::vector<Sent>{{222, 1}, {222, 2}, {222, 1}}));
+  QCOMPARE(w.Edit("tAmpPos")->Text(), QStringLiteral("1"));
+  // No wrap below 0.
+  QTest::keyClick(upDown, Qt::Key_Minus);
+  QTest::keyClick(upDown, Qt::Key_Minus);
+  QCOMPARE(upDown->Position(), 0);
+  QCOMPARE(w.Messages().size(), std::size_t(4));
+}
+
+QTEST_MAIN(AccessTest)
+#include "AccessTest.moc"
