@@ -47,8 +47,6 @@ class Form1Window : public PatchWindow {
   TForm1& form_;
 };
 
-constexpr int kOutputPollMs = 250;
-
 // The one local file of a drop, when it is a patch file (.syx, in any letter case).
 std::optional<std::string> DroppedPatch(const QMimeData* data) {
   if (!data || !data->hasUrls()) return std::nullopt;
@@ -156,12 +154,11 @@ void CorvanApplication::Create() {
 
   WireMenu();
 
-  // Messages that waited in the output's queue and could not go out (the device gone, the
-  // server stopped) are reported here, on the window's thread, once.
-  auto* poll = new QTimer(form1_.get());
-  poll->setInterval(kOutputPollMs);
-  QObject::connect(poll, &QTimer::timeout, poll, [this] { Guarded([this] { midiOutput_.Poll(); }); });
-  poll->start();
+  // Messages that wait in the output's queue (the longer, the larger the message pause) and can
+  // no longer go out are reported on this thread, once, through the standard report.
+  auto* undelivered = new QTimer(form1_.get());
+  QObject::connect(undelivered, &QTimer::timeout, undelivered, [this] { Guarded([this] { midiOutput_.Poll(); }); });
+  undelivered->start(250);
 }
 
 void CorvanApplication::FormCreate() {

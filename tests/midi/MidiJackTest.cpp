@@ -553,6 +553,110 @@ INSTANTIATE_TEST_SUITE_P(
                       StartUpCase{"noInputDevice", "[Midi]\nMidiOut=<out>\n", false, {"Invalid device ID"}}),
     [](const ::testing::TestParamInfo<StartUpCase>& info) { return std::string(info.param.name); });
 
+// The pause between messages as the receiving port sees it: jack_midi_dump -a prints each
+// event's frame time. The test server runs at 48 kHz in periods of 256 frames, so 1 ms (48
+// frames) puts several messages into one period and 20 ms (960 frames) spans periods.
+constexpr std::uint64_t kTestRate = 48000;
+constexpr std::uint64_t kTestPeriod = 256;
+
+struct PauseCase {
+  const char* name;
+  int pause;  // ms
+  bool patch;  // the three blocks of a patch, else a run of data-set messages
+};
+
+class PauseOverJack : public OverJack, public ::testing::WithParamInterface<PauseCase> {};
+
+TEST_P(PauseOverJack, ConsecutiveMessagesStartAtLeastThePauseApartInOrderAndComplete) {
+  const PauseCase& c = GetParam();
+  MidiDump dump(true);
+  ASSERT_TRUE(graph->WaitForPort(MidiDump::kPort, true));
+  TMidiOutput output;
+  output.SetMessagePause(c.pause);
+  output.SetProductName(MidiDump::kPort);
+  output.Open();
+  ASSERT_TRUE(output.IsOpen());
+  const std::vector<MidiBlock> blocks =
+      c.patch ? std::vector<MidiBlock>{ExclusiveBlock(255, 1), ExclusiveBlock(155, 2), ExclusiveBlock(13, 3)} : Burst(12);
+  for (const MidiBlock& block : blocks) Send(output, block);
+  // The last of a patch at 100 ms leaves 200 ms after the first: the sends only queue.
+  if (c.pause == 100) {
+    EXPECT_LT(dump.Messages().size(), blocks.size());
+  }
+
+  const std::vector<MidiDump::Timed> timed = dump.WaitForTimed(blocks.size());
+  std::vector<MidiBlock> received;
+  for (const MidiDump::Timed& message : timed) received.push_back(message.bytes);
+  EXPECT_EQ(received, blocks);
+  ASSERT_EQ(timed.size(), blocks.size());
+  const std::uint64_t least = static_cast<std::uint64_t>(c.pause) * kTestRate / 1000;
+  for (std::size_t i = 1; i < timed.size(); ++i) {
+    const std::uint64_t gap = timed[i].time - timed[i - 1].time;
+    EXPECT_GE(gap, least) << "between messages " << i - 1 << " and " << i;
+    // Nothing waits longer than the pause asks: the next message goes at the first allowed frame.
+    EXPECT_LE(gap, least + kTestPeriod) << "between messages " << i - 1 << " and " << i;
+  }
+  if (c.pause == 1) {
+    std::size_t samePeriod = 0;
+    for (std::size_t i = 1; i < timed.size(); ++i) samePeriod += timed[i].time / kTestPeriod == timed[i - 1].time / kTestPeriod;
+    EXPECT_GT(samePeriod, 0u) << "a pause shorter than a period spaces within the period";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pauses, PauseOverJack,
+                         ::testing::Values(PauseCase{"patchBackToBack", 0, true}, PauseCase{"dataSetsBackToBack", 0, false},
+                                           PauseCase{"patch20ms", 20, true}, PauseCase{"dataSets20ms", 20, false},
+                                           PauseCase{"dataSets1ms", 1, false}, PauseCase{"patch100ms", 100, true}),
+                         [](const ::testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
+
+TEST_F(OverJack, MessagesQueuedWhenTheServerStopsAreReportedOnceWithTheirCount) {
+  JackMidiReceiver receiver;
+  TMidiOutput output;
+  output.SetMessagePause(100);
+  output.SetProductName(receiver.PortName());
+  output.Open();
+  const std::vector<MidiBlock> blocks = Burst(30);
+  for (const MidiBlock& block : blocks) Send(output, block);
+  ASSERT_GE(receiver.WaitFor(2).size(), 2u);
+  server.Stop();
+  // The output learns of the stop from libjack's notice or by asking the server (see above).
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const std::size_t arrived = receiver.Received().size();
+  ASSERT_LT(arrived, blocks.size());
+  EXPECT_EQ(receiver.Received(), std::vector<MidiBlock>(blocks.begin(), blocks.begin() + static_cast<long>(arrived)));
+  Guarded([&] { output.Poll(); });
+  Guarded([&] { output.Poll(); });
+  EXPECT_EQ(reports, std::vector<std::string>{std::to_string(blocks.size() - arrived) +
+                                              " MIDI messages could not be delivered to receiver:in: the JACK server has stopped"});
+  reports.clear();
+  Guarded([&] { Send(output, DataSet(200, 1)); });
+  EXPECT_EQ(reports, std::vector<std::string>{"The JACK server has stopped"});
+}
+
+TEST_F(OverJack, MessagesQueuedWhenTheDeviceGoesAreReportedOnceByTheNextSend) {
+  const std::string device = graph->AddMidiPort("slow-in", true);
+  TMidiOutput output;
+  output.SetMessagePause(100);
+  output.SetProductName(device);
+  output.Open();
+  const std::string ours = std::string(kJackClientName) + ":" + kJackOutputPortName;
+  ASSERT_TRUE(graph->WaitForConnection(ours, device, true));
+  for (const MidiBlock& block : Burst(30)) Send(output, block);
+  graph->RemovePort(device);
+  ASSERT_TRUE(graph->WaitForPort(device, false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Guarded([&] { Send(output, DataSet(200, 1)); });
+  Guarded([&] { output.Poll(); });
+  ASSERT_EQ(reports.size(), 1u);
+  // The port went some periods after the first messages left; those still queued are counted.
+  const std::string suffix = " MIDI messages could not be delivered to " + device + ": the device is no longer there";
+  ASSERT_GT(reports[0].size(), suffix.size());
+  EXPECT_EQ(reports[0].substr(reports[0].size() - suffix.size()), suffix);
+  const int count = std::stoi(reports[0]);
+  EXPECT_GE(count, 20);
+  EXPECT_LE(count, 29);
+}
+
 }  // namespace
 }  // namespace corvan
 
