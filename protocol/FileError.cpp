@@ -40,8 +40,8 @@ constexpr std::array<std::pair<int, int>, 18> kErrnoCodes{{
 
 bool FolderExists(const std::string& path) {
   const auto slash = path.find_last_of('/');
-  std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-  if (folder.empty()) folder = "/";
+  // A name right under the root keeps its slash: the folder is "/".
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
   struct stat st {};
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }

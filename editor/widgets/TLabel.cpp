@@ -24,6 +24,7 @@ TLabel::TLabel(const QString& text, QWidget* parent) : TLabel(parent) { SetText(
 
 void TLabel::SetText(const QString& text) {
   QLabel::setText(text);
+  sized_ = true;
   if (!wrapped_) adjustSize();
 }
 
@@ -36,7 +37,9 @@ void TLabel::SetWrapped(int width, int height) {
 
 void TLabel::changeEvent(QEvent* event) {
   QLabel::changeEvent(event);
-  if (event->type() == QEvent::FontChange && !wrapped_) adjustSize();
+  // Until the first text the size would only be thrown away: laying a text out is what a label
+  // costs at start-up, so the window's labels are sized once, when their text comes.
+  if (event->type() == QEvent::FontChange && sized_ && !wrapped_) adjustSize();
 }
 
 }  // namespace corvan

@@ -25,11 +25,12 @@ class TLabel : public QLabel {
   bool Wrapped() const { return wrapped_; }
 
  protected:
-  // A new font (a block title's, say) sizes the label again.
+  // A new font (a block title's, say) sizes the label again once it has a text.
   void changeEvent(QEvent* event) override;
 
  private:
   bool wrapped_ = false;
+  bool sized_ = false;  // has had a text, and with it a size
 };
 
 }  // namespace corvan
