@@ -1,14 +1,26 @@
 #include "Application.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include "app/DeviceMonitor.h"
 #include "app/PatchDialogs.h"
 #include "app/Simulator.h"
 #include "midi/MidiStartup.h"
+#include "midi/Settings.h"
+#include "protocol/FileError.h"
 #include "protocol/ErrorGuard.h"
 
 namespace corvan {
@@ -21,15 +33,80 @@ class Form1Window : public PatchWindow {
   explicit Form1Window(TForm1& form) : form_(form) {}
   void RefreshControls() override { form_.RefreshControls(); }
   void EnableControls(bool enabled) override { form_.EnableControls(enabled); }
-  // The toolkit takes "[*]" in a title as its modified mark and drops it; doubled, it is shown
-  // as written, so a path holding it is named exactly.
+  // The toolkit takes "[*]" in a title as its place for the modified mark, shown only while the
+  // window is modified; doubled, it is shown as written, so a path holding it is named exactly.
   void SetCaption(const QString& caption) override {
-    form_.setWindowTitle(QString(caption).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
+    form_.setWindowTitle(QString(caption).replace(QLatin1String("[*]"), QLatin1String("[*][*]")) +
+                         QLatin1String("[*]"));
   }
+  bool HasUnsavedChanges() const override { return form_.HasUnsavedChanges(); }
+  void PatchSaved() override { form_.MarkSaved(); }
+  void PatchReplaced() override { form_.StartFreshHistory(); }
 
  private:
   TForm1& form_;
 };
+
+// The one local file of a drop, when it is a patch file (.syx, in any letter case).
+std::optional<std::string> DroppedPatch(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return std::nullopt;
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
+  const QString path = urls.front().toLocalFile();
+  if (!path.endsWith(QLatin1String(".syx"), Qt::CaseInsensitive)) return std::nullopt;
+  return SystemPath(path);
+}
+
+// The main window's events that the application answers: closing it (close box, Exit, the
+// system's close) asks before unsaved changes are lost; a patch file dropped on it is opened.
+class WindowEvents : public QObject {
+ public:
+  WindowEvents(QWidget& window, std::function<bool()> mayClose, std::function<void(const std::string&)> open)
+      : window_(window), mayClose_(std::move(mayClose)), open_(std::move(open)) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Close: {
+        if (watched != &window_) return false;
+        bool mayClose = false;
+        Guarded([&] { mayClose = mayClose_(); });
+        if (mayClose) return false;
+        event->ignore();
+        return true;
+      }
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (!DroppedPatch(drag->mimeData())) return false;
+        drag->acceptProposedAction();
+        return true;
+      }
+      case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const std::optional<std::string> path = DroppedPatch(drop->mimeData());
+        if (!path) return false;
+        drop->acceptProposedAction();
+        open_(*path);
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  QWidget& window_;
+  std::function<bool()> mayClose_;
+  std::function<void(const std::string&)> open_;
+};
+
+// A menu item's text shows "&" as written.
+QString MenuText(const QString& text) { return QString(text).replace(QLatin1Char('&'), QLatin1String("&&")); }
+
+bool IsGone(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
 
 }  // namespace
 
@@ -42,6 +119,7 @@ CorvanApplication::~CorvanApplication() {
   deviceMonitor_.reset();
   aboutBox_.reset();
   mididevs_.reset();
+  if (form1_ && windowEvents_) form1_->removeEventFilter(windowEvents_.get());
   commands_.reset();
   dialogs_.reset();
 }
@@ -51,8 +129,21 @@ void CorvanApplication::Create() {
   creationOrder_ << form1_->objectName();
   if (!dialogs_) dialogs_ = std::make_unique<FileDialogs>(form1_.get());
   windowAdapter_ = std::make_unique<Form1Window>(*form1_);
+  windowAdapter_->SetCaption(form1_->windowTitle());
+  form1_->SetUnsavedChangesListener([form = form1_.get()](bool changed) { form->setWindowModified(changed); });
   Guarded([this] { FormCreate(); });
   commands_ = std::make_unique<PatchCommands>(session_, *windowAdapter_, *dialogs_, startDir_);
+  recent_ = std::make_unique<RecentFiles>(SettingsPath());
+  commands_->SetFileUsedListener([this](const std::string& path) {
+    try {
+      recent_->Add(path);
+    } catch (const std::exception& error) {
+      // Said once a run; the list is kept in memory all the same.
+      if (!recentWriteReported_) ReportError(error.what());
+      recentWriteReported_ = true;
+    }
+    ShowRecentFiles();
+  });
 
   mididevs_ = std::make_unique<TMididevs>(midiInput_, midiOutput_, form1_.get());
   creationOrder_ << mididevs_->objectName();
@@ -73,11 +164,28 @@ void CorvanApplication::Create() {
 void CorvanApplication::FormCreate() {
   form1_->FormCreate();
   startDir_ = WorkingStartDir();
+  // The pause the devices dialog stored holds from the start, whatever port is then chosen.
+  midiOutput_.SetMessagePause(ReadMidiSettings().messagePause.value_or(0));
   SelectMidiPorts(midiInput_, midiOutput_);
 }
 
 void CorvanApplication::WireMenu() {
   TForm1& form = *form1_;
+  openRecent_ = new QMenu(QStringLiteral("Open Recent"), form.File1);
+  openRecent_->setObjectName(QStringLiteral("OpenRecent"));
+  form.File1->insertMenu(form.Save1, openRecent_);
+  sendPatch_ = new QAction(QStringLiteral("Send Patch"), form.File1);
+  sendPatch_->setObjectName(QStringLiteral("SendPatch1"));
+  form.File1->insertAction(form.Exit1, sendPatch_);
+  ShowRecentFiles();
+
+  windowEvents_ = std::make_unique<WindowEvents>(
+      form, [this] { return commands_->MayClose(); }, [this](const std::string& path) { OpenLater(path); });
+  form.installEventFilter(windowEvents_.get());
+  // The name edit takes text drops of its own; a patch file dropped on it is the window's.
+  form.setAcceptDrops(true);
+  for (QLineEdit* edit : form.findChildren<QLineEdit*>()) edit->installEventFilter(windowEvents_.get());
+
   auto guardedCommand = [](QAction* action, std::function<void()> work) {
     QObject::connect(action, &QAction::triggered, action, [work = std::move(work)] { Guarded(work); });
   };
@@ -86,6 +194,7 @@ void CorvanApplication::WireMenu() {
   guardedCommand(form.Save1, [this] { commands_->Save1Click(); });
   guardedCommand(form.Saveas1, [this] { commands_->Saveas1Click(); });
   guardedCommand(form.Exit1, [this] { form1_->close(); });
+  guardedCommand(sendPatch_, [this] { commands_->SendPatchClick(); });
   guardedCommand(form.MidiDevices, [this] {
     mididevs_->exec();
     // OK may have moved the output to another port; the monitor says where it sends.
@@ -119,6 +228,40 @@ void CorvanApplication::OpenDeviceMonitor() {
   monitor.show();
   monitor.raise();
   monitor.activateWindow();
+}
+
+void CorvanApplication::ShowRecentFiles() {
+  openRecent_->clear();
+  for (const std::string& path : recent_->Paths()) {
+    QAction* item = openRecent_->addAction(MenuText(ShownPath(path)));
+    QObject::connect(item, &QAction::triggered, item, [this, path] { Guarded([&] { OpenRecentFile(path); }); });
+  }
+  openRecent_->setEnabled(!recent_->Paths().empty());
+}
+
+void CorvanApplication::OpenRecentFile(const std::string& systemPath) {
+  try {
+    commands_->OpenFile(systemPath);
+  } catch (const EInOutError&) {
+    // Reported as Open reports it; a file that is gone leaves the list. (The error may also be
+    // a save's, asked for before, so the file itself decides.)
+    if (IsGone(systemPath)) {
+      Guarded([&] { recent_->Remove(systemPath); });
+      ShowRecentFiles();
+    }
+    throw;
+  }
+}
+
+void CorvanApplication::OpenLater(const std::string& systemPath) {
+  // Queued on the window, so that a question or a message box does not run inside the drop or
+  // before the event loop has shown the windows.
+  QTimer::singleShot(0, form1_.get(), [this, systemPath] { Guarded([&] { commands_->OpenFile(systemPath); }); });
+}
+
+void CorvanApplication::OpenAtStart(const QStringList& files) {
+  if (files.isEmpty()) return;
+  OpenLater(SystemPath(QFileInfo(files.front()).absoluteFilePath()));
 }
 
 }  // namespace corvan

@@ -8,11 +8,16 @@
 
 #include "app/AboutBox.h"
 #include "app/PatchCommands.h"
+#include "app/RecentFiles.h"
 #include "editor/TForm1.h"
 #include "midi/dialog/TMididevs.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
 #include "protocol/PatchSession.h"
+
+class QAction;
+class QMenu;
+class QObject;
 
 namespace corvan {
 
@@ -32,6 +37,10 @@ class CorvanApplication {
   // Shows the main window, centred on the screen; with no system MIDI device and the output on
   // the simulator, the device monitor beside it.
   void Show();
+  // Opens the first of files (named on the command line) as Open does, once the event loop has
+  // shown the windows; nothing when files is empty. A relative path is taken from the working
+  // folder.
+  void OpenAtStart(const QStringList& files);
 
   // The editor's own device, when the ports list it (null when it is switched off); set before
   // Create.
@@ -46,6 +55,10 @@ class CorvanApplication {
   TAboutBox& AboutBox() { return *aboutBox_; }
   PatchCommands& Commands() { return *commands_; }
   PatchSession& Session() { return session_; }
+  RecentFiles& Recent() { return *recent_; }
+  // File > Open Recent and File > Send Patch.
+  QMenu* OpenRecent() const { return openRecent_; }
+  QAction* SendPatch1() const { return sendPatch_; }
   // The folder New loads Default.syx from, as shown (decoded); the commands keep its bytes.
   QString StartDir() const { return ShownPath(startDir_); }
 
@@ -55,6 +68,10 @@ class CorvanApplication {
  private:
   void FormCreate();
   void WireMenu();
+  void ShowRecentFiles();
+  void OpenRecentFile(const std::string& systemPath);
+  // Opens a dropped or named file after the event that brought it has ended.
+  void OpenLater(const std::string& systemPath);
 
   TMidiInput& midiInput_;
   TMidiOutput& midiOutput_;
@@ -65,6 +82,11 @@ class CorvanApplication {
   std::unique_ptr<TAboutBox> aboutBox_;
   std::unique_ptr<PatchWindow> windowAdapter_;
   std::unique_ptr<PatchCommands> commands_;
+  std::unique_ptr<RecentFiles> recent_;
+  std::unique_ptr<QObject> windowEvents_;
+  QMenu* openRecent_ = nullptr;
+  QAction* sendPatch_ = nullptr;
+  bool recentWriteReported_ = false;
   std::string startDir_;
   QStringList creationOrder_;
   std::shared_ptr<Simulator> simulator_;

@@ -28,6 +28,8 @@ CommandLine ReadCommandLine(const QStringList& arguments, bool reportErrors) {
   const QCommandLineOption noSimulator(QStringLiteral("no-simulator"),
                                        QStringLiteral("List only the system's MIDI ports, not Corvan Simulator."));
   parser.addOption(noSimulator);
+  parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A patch file (.syx) to open and send, as Open does."),
+                               QStringLiteral("[FILE]"));
 
   CommandLine result;
   const QString program = QStringLiteral("corvan-editor");
@@ -50,16 +52,17 @@ CommandLine ReadCommandLine(const QStringList& arguments, bool reportErrors) {
     result.exitCode = 0;
     return result;
   }
-  if (!parser.positionalArguments().isEmpty()) {
+  if (parser.positionalArguments().size() > 1) {
     if (reportErrors) {
-      Print(stderr, program + QStringLiteral(": unexpected argument '") + parser.positionalArguments().first() +
-                        QStringLiteral("': the editor takes no file names\nTry '") + program +
+      Print(stderr, program + QStringLiteral(": unexpected argument '") + parser.positionalArguments().at(1) +
+                        QStringLiteral("': the editor opens one patch file\nTry '") + program +
                         QStringLiteral(" --help' for more information.\n"));
       result.exitCode = 2;
     }
     return result;
   }
   result.simulator = !parser.isSet(noSimulator);
+  result.files = parser.positionalArguments();
   return result;
 }
 

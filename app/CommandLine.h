@@ -1,4 +1,4 @@
-// The editor's command line: --help, --version and --no-simulator; nothing else yet.
+// The editor's command line: --help, --version, --no-simulator and a patch file to open.
 #pragma once
 
 #include <QStringList>
@@ -8,6 +8,7 @@ namespace corvan {
 
 struct CommandLine {
   bool simulator = true;  // false with --no-simulator
+  QStringList files;      // the patch file named, opened once the windows are up (at most one)
   // Set when the program ends here: 0 after --help or --version, 2 for a bad command line
   // (the message is on standard error).
   std::optional<int> exitCode;

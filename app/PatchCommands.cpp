@@ -13,15 +13,15 @@ namespace corvan {
 
 namespace {
 
-// Paths picked in the dialogs go to the system as the bytes it names files by; a name the
-// toolkit could not decode is already lost there.
-std::string SystemPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-QString CaptionFor(const QString& path) { return kPatchCaption + QLatin1Char(' ') + path; }
+QString CaptionFor(const std::string& path) { return kPatchCaption + QLatin1Char(' ') + ShownPath(path); }
 
 constexpr std::int32_t kAlgorithmAddress = 2;
 
 }  // namespace
+
+// Paths picked in the dialogs go to the system as the bytes it names files by; a name the
+// toolkit could not decode is already lost there.
+std::string SystemPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 std::string WorkingStartDir() {
   std::vector<char> buffer(4096);
@@ -41,10 +41,28 @@ QString ShownPath(const std::string& systemPath) { return QFile::decodeName(QByt
 PatchCommands::PatchCommands(PatchSession& session, PatchWindow& window, PatchDialogs& dialogs, std::string startDir)
     : session_(session), window_(window), dialogs_(dialogs), startDir_(std::move(startDir)) {}
 
+bool PatchCommands::MayReplacePatch() {
+  if (!window_.HasUnsavedChanges()) return true;
+  switch (dialogs_.AskSaveChanges()) {
+    case SaveChangesAnswer::Save:
+      return Save();
+    case SaveChangesAnswer::Discard:
+      return true;
+    case SaveChangesAnswer::Cancel:
+      break;
+  }
+  return false;
+}
+
 void PatchCommands::NewClick() {
+  if (MayReplacePatch()) New();
+}
+
+void PatchCommands::New() {
   const std::string path = startDir_ + kDefaultPatchFileName;
   currentFile_.clear();
   ReadPatchFile(path, session_.Image());
+  window_.PatchReplaced();
   window_.SetCaption(kPatchCaption);
   SendPatch(session_.Image(), session_.Output());
   window_.EnableControls(true);
@@ -54,31 +72,62 @@ void PatchCommands::NewClick() {
 void PatchCommands::Open1Click() {
   const std::optional<QString> path = dialogs_.AskOpenPath();
   if (!path) return;
-  ReadPatchFile(SystemPath(*path), session_.Image());
-  currentFile_ = *path;
-  window_.SetCaption(CaptionFor(*path));
+  OpenFile(SystemPath(*path));
+}
+
+void PatchCommands::OpenFile(const std::string& systemPath) {
+  // Read before asking, so that a file that is not there is reported without a question; read
+  // again after a save, which may have written this very file.
+  PatchImage opened = session_.Image();
+  ReadPatchFile(systemPath, opened);
+  if (window_.HasUnsavedChanges()) {
+    const SaveChangesAnswer answer = dialogs_.AskSaveChanges();
+    if (answer == SaveChangesAnswer::Cancel) return;
+    if (answer == SaveChangesAnswer::Save) {
+      if (!Save()) return;
+      ReadPatchFile(systemPath, opened);
+    }
+  }
+  session_.Image() = opened;
+  window_.PatchReplaced();
+  currentFile_ = systemPath;
+  window_.SetCaption(CaptionFor(systemPath));
   if (session_.Image().GetParam(kAlgorithmAddress) != 0) {
     window_.EnableControls(false);
     dialogs_.ShowMessage(kRejectedPatchText);
-    NewClick();
+    // The question, if any, was asked for this Open; its New replaces nothing of the user's.
+    New();
     return;
   }
+  FileUsed(systemPath);
   SendPatch(session_.Image(), session_.Output());
   window_.RefreshControls();
   window_.EnableControls(true);
 }
 
-void PatchCommands::Saveas1Click() {
+bool PatchCommands::SaveAs() {
   const std::optional<QString> path = dialogs_.AskSavePath();
-  if (!path) return;
-  currentFile_ = *path;
-  WritePatchFile(SystemPath(*path), session_.Image());
-  window_.SetCaption(CaptionFor(*path));
+  if (!path) return false;
+  currentFile_ = SystemPath(*path);
+  WritePatchFile(currentFile_, session_.Image());
+  window_.PatchSaved();
+  window_.SetCaption(CaptionFor(currentFile_));
+  FileUsed(currentFile_);
+  return true;
 }
 
-void PatchCommands::Save1Click() {
-  if (currentFile_.isEmpty()) return Saveas1Click();
-  WritePatchFile(SystemPath(currentFile_), session_.Image());
+bool PatchCommands::Save() {
+  if (currentFile_.empty()) return SaveAs();
+  WritePatchFile(currentFile_, session_.Image());
+  window_.PatchSaved();
+  FileUsed(currentFile_);
+  return true;
 }
+
+void PatchCommands::Saveas1Click() { SaveAs(); }
+
+void PatchCommands::Save1Click() { Save(); }
+
+void PatchCommands::SendPatchClick() { SendPatch(session_.Image(), session_.Output()); }
 
 }  // namespace corvan

@@ -1,8 +1,10 @@
-// The four patch commands of the File menu (New, Open, Save, Save as), over two small
-// interfaces to the window and its dialogs so that they run without either.
+// The patch commands of the File menu (New, Open, Save, Save as, Send Patch), over two small
+// interfaces to the window and its dialogs so that they run without either. They ask before
+// unsaved changes are lost.
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,6 +15,7 @@ namespace corvan {
 // The caption after New; Open and Save as add a blank and the file's path.
 inline const QString kPatchCaption = QStringLiteral("Corvan editor");
 inline const QString kRejectedPatchText = QStringLiteral("Sorry, only DorireZE1 algorythm patches can be edited !");
+inline const QString kSaveChangesText = QStringLiteral("Save changes to the patch?");
 
 // What the commands need of the main window.
 class PatchWindow {
@@ -22,7 +25,16 @@ class PatchWindow {
   virtual void RefreshControls() = 0;
   virtual void EnableControls(bool enabled) = 0;
   virtual void SetCaption(const QString& caption) = 0;
+  // Whether the patch holds edits that no file has yet.
+  virtual bool HasUnsavedChanges() const = 0;
+  // The image has just been written to a file: nothing is unsaved any more.
+  virtual void PatchSaved() = 0;
+  // Another patch has replaced the image (New, Open): its history starts afresh, unchanged.
+  virtual void PatchReplaced() = 0;
 };
+
+// The answer to "Save changes to the patch?".
+enum class SaveChangesAnswer { Save, Discard, Cancel };
 
 // The window's file dialogs and the simple message box.
 class PatchDialogs {
@@ -33,6 +45,8 @@ class PatchDialogs {
   virtual std::optional<QString> AskSavePath() = 0;
   // Returns when the user has closed the box.
   virtual void ShowMessage(const QString& text) = 0;
+  // "Save changes to the patch?" with Save, Discard and Cancel; closing the box is Cancel.
+  virtual SaveChangesAnswer AskSaveChanges() = 0;
 };
 
 // The working directory followed by "/": the StartDir of a window made now. It is the system's
@@ -43,9 +57,13 @@ std::string WorkingStartDir();
 // A path as the system names it (bytes), shown as text: decoded as the toolkit decodes file
 // names, for captions and messages only.
 QString ShownPath(const std::string& systemPath);
+// A path as the toolkit gives it (a dialog, a drop, the command line) in the system's bytes.
+std::string SystemPath(const QString& path);
 
 // The commands raise what fails (EInOutError, EmidioutputError) and catch nothing: the menu
-// runs each one under the guard, and the steps taken before the failure stay.
+// runs each one under the guard, and the steps taken before the failure stay. Where the patch
+// holds unsaved changes, every command that would replace it asks first; Save saves as Save
+// does (Save as where there is no file yet), and a cancelled or failed save cancels the command.
 class PatchCommands {
  public:
   // startDir (the system's bytes) ends with the separator; New loads Default.syx from it,
@@ -56,17 +74,43 @@ class PatchCommands {
   void Open1Click();
   void Save1Click();
   void Saveas1Click();
+  // Sends the patch's three messages again, as New and Open do; the window stays as it is.
+  void SendPatchClick();
+
+  // Open without the dialog, of a path in the system's bytes (a recent file, a dropped one,
+  // one named on the command line). A file that cannot be read is reported before anything
+  // is asked.
+  void OpenFile(const std::string& systemPath);
+
+  // Before the window closes: true when it may (no unsaved changes, or the user saved or
+  // discarded them).
+  bool MayClose() { return MayReplacePatch(); }
+
+  // Told of every file opened (accepted) or saved, by its system path. It must not raise.
+  void SetFileUsedListener(std::function<void(const std::string& systemPath)> listener) {
+    fileUsed_ = std::move(listener);
+  }
 
   const std::string& StartDir() const { return startDir_; }
   // The file last opened or saved as; empty at first and after New.
-  const QString& CurrentFile() const { return currentFile_; }
+  QString CurrentFile() const { return ShownPath(currentFile_); }
+  const std::string& CurrentSystemPath() const { return currentFile_; }
 
  private:
+  bool MayReplacePatch();
+  void New();
+  bool Save();
+  bool SaveAs();
+  void FileUsed(const std::string& path) {
+    if (fileUsed_) fileUsed_(path);
+  }
+
   PatchSession& session_;
   PatchWindow& window_;
   PatchDialogs& dialogs_;
   std::string startDir_;
-  QString currentFile_;
+  std::string currentFile_;  // the system's bytes
+  std::function<void(const std::string&)> fileUsed_;
 };
 
 }  // namespace corvan

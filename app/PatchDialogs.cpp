@@ -88,4 +88,20 @@ void FileDialogs::ShowMessage(const QString& text) {
   box.exec();
 }
 
+SaveChangesAnswer FileDialogs::AskSaveChanges() {
+  QMessageBox box(QMessageBox::Question, kApplicationTitle, kSaveChangesText,
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent_);
+  box.setObjectName(QStringLiteral("SaveChanges"));
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Save:
+      return SaveChangesAnswer::Save;
+    case QMessageBox::Discard:
+      return SaveChangesAnswer::Discard;
+    default:
+      return SaveChangesAnswer::Cancel;
+  }
+}
+
 }  // namespace corvan

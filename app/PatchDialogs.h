@@ -36,6 +36,9 @@ class FileDialogs : public PatchDialogs {
   std::optional<QString> AskSavePath() override;
   // The text, one OK button, the application's title as the title.
   void ShowMessage(const QString& text) override;
+  // A question box titled with the application's title; Save is the default button, Escape
+  // and the close box are Cancel.
+  SaveChangesAnswer AskSaveChanges() override;
 
   // The dialog, made now if it is not yet.
   QFileDialog& OpenDialog();

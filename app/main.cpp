@@ -51,5 +51,7 @@ int main(int argc, char* argv[]) {
   editor.SetSimulator(midi.simulator);
   editor.Create();
   editor.Show();
+  // A patch file named on the command line is opened, as Open opens it, once the windows are up.
+  editor.OpenAtStart(options.files);
   return app.exec();
 }

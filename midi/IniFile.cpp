@@ -153,6 +153,21 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   lines_.push_back(newLine);
 }
 
+void IniFile::DeleteKey(std::string_view section, std::string_view key) {
+  bool inSection = false;
+  for (std::size_t i = 0; i < lines_.size();) {
+    if (const auto name = SectionName(lines_[i])) {
+      inSection = SameName(*name, section);
+    } else if (inSection) {
+      if (const auto entry = KeyAndValue(lines_[i]); entry && SameName(entry->key, key)) {
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+        continue;
+      }
+    }
+    ++i;
+  }
+}
+
 std::string IniFile::Text() const {
   std::string text;
   for (const std::string& line : lines_) {

@@ -35,6 +35,9 @@ class IniFile {
   // would break the file apart, so it raises EIniFileError.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
+  // Removes every entry of key from the section (the copy in memory); nothing when there is none.
+  void DeleteKey(std::string_view section, std::string_view key);
+
   // The file's text as UpdateFile writes it.
   std::string Text() const;
 

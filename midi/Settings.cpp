@@ -3,8 +3,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "midi/IniFile.h"
@@ -33,7 +36,18 @@ std::string SettingsPath() {
 
 MidiSettings ReadMidiSettings(const std::string& path) {
   const IniFile file(path);
-  return {file.ReadString(kMidiSection, kMidiInKey), file.ReadString(kMidiSection, kMidiOutKey)};
+  MidiSettings settings{file.ReadString(kMidiSection, kMidiInKey), file.ReadString(kMidiSection, kMidiOutKey), {}};
+  // A key with no value is as good as none.
+  if (const std::string pause = file.ReadString(kMidiSection, kMessagePauseKey); !pause.empty()) {
+    long long value = 0;
+    const auto [end, error] = std::from_chars(pause.data(), pause.data() + pause.size(), value);
+    if (error == std::errc::result_out_of_range)
+      value = pause.front() == '-' ? 0 : kMaxMessagePause;
+    else if (error != std::errc() || end != pause.data() + pause.size())
+      value = 0;
+    settings.messagePause = static_cast<int>(std::clamp<long long>(value, 0, kMaxMessagePause));
+  }
+  return settings;
 }
 
 bool ReadSimulatorEnabled(const std::string& path) {
@@ -46,6 +60,46 @@ void WriteMidiSettings(const MidiSettings& settings, const std::string& path) {
   IniFile file(path);
   file.WriteString(kMidiSection, kMidiInKey, settings.midiIn);
   file.WriteString(kMidiSection, kMidiOutKey, settings.midiOut);
+  if (settings.messagePause)
+    file.WriteString(kMidiSection, kMessagePauseKey,
+                     std::to_string(std::clamp(*settings.messagePause, 0, kMaxMessagePause)));
+  file.UpdateFile();
+}
+
+namespace {
+
+std::string RecentKey(std::size_t index) { return kRecentFileKey + std::to_string(index + 1); }
+
+}  // namespace
+
+bool FitsRecentFiles(const std::string& systemPath) {
+  if (systemPath.empty()) return false;
+  if (systemPath.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) return false;
+  constexpr std::string_view kBlanks = " \t\v\f";
+  return kBlanks.find(systemPath.front()) == std::string_view::npos &&
+         kBlanks.find(systemPath.back()) == std::string_view::npos;
+}
+
+std::vector<std::string> ReadRecentFiles(const std::string& path) {
+  const IniFile file(path);
+  std::vector<std::string> files;
+  for (std::size_t i = 0; i < kRecentFileCount; ++i) {
+    std::string entry = file.ReadString(kRecentSection, RecentKey(i));
+    if (entry.empty() || std::find(files.begin(), files.end(), entry) != files.end()) continue;
+    files.push_back(std::move(entry));
+  }
+  return files;
+}
+
+void WriteRecentFiles(const std::vector<std::string>& files, const std::string& path) {
+  IniFile file(path);
+  std::size_t written = 0;
+  for (const std::string& entry : files) {
+    if (written == kRecentFileCount) break;
+    if (!FitsRecentFiles(entry)) continue;
+    file.WriteString(kRecentSection, RecentKey(written++), entry);
+  }
+  for (std::size_t i = written; i < kRecentFileCount; ++i) file.DeleteKey(kRecentSection, RecentKey(i));
   file.UpdateFile();
 }
 

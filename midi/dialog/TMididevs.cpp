@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 
 #include "midi/MidiStartup.h"
 #include "midi/Settings.h"
@@ -74,7 +75,8 @@ TMididevs::TMididevs(TMidiInput& input, TMidiOutput& output, QWidget* parent)
       output_(output) {
   setObjectName(QStringLiteral("Mididevs"));
   setWindowTitle(QStringLiteral("Midi Devices"));
-  setFixedSize(378, 160);
+  // One row more than the two devices: the pause, with OK below it.
+  setFixedSize(378, 200);
   setFont(DialogFont());
   QPalette black = palette();
   black.setColor(QPalette::WindowText, Qt::black);
@@ -86,15 +88,24 @@ TMididevs::TMididevs(TMidiInput& input, TMidiOutput& output, QWidget* parent)
   Label2 = Caption(this, QStringLiteral("Label2"), QStringLiteral("Midi Output device"), QPoint(22, 58));
   cMidiIn = DeviceCombo(this, QStringLiteral("cMidiIn"), QRect(142, 18, 209, 21));
   cMidiOut = DeviceCombo(this, QStringLiteral("cMidiOut"), QRect(142, 58, 209, 21));
+  Label3 = Caption(this, QStringLiteral("Label3"), QStringLiteral("Pause between messages"), QPoint(22, 102));
+  // Beside its label, which is wider than the device labels.
+  sMessagePause = new QSpinBox(this);
+  sMessagePause->setObjectName(QStringLiteral("sMessagePause"));
+  sMessagePause->setRange(0, kMaxMessagePause);
+  sMessagePause->setSuffix(QStringLiteral(" ms"));
+  sMessagePause->setGeometry(162, 98, 73, 21);
+  Label3->setBuddy(sMessagePause);
 
   OKButton = new QPushButton(CheckMark(), QStringLiteral("OK"), this);
   OKButton->setObjectName(QStringLiteral("OKButton"));
-  OKButton->setGeometry(278, 98, 73, 33);
+  OKButton->setGeometry(278, 138, 73, 33);
   OKButton->setDefault(true);
   connect(OKButton, &QPushButton::clicked, this, &TMididevs::OKButtonPressed);
 
   setTabOrder(OKButton, cMidiIn);
   setTabOrder(cMidiIn, cMidiOut);
+  setTabOrder(cMidiOut, sMessagePause);
 }
 
 void TMididevs::FormCreate() {
@@ -110,6 +121,7 @@ void TMididevs::FormCreate() {
   for (int id = 0; id < output_.DeviceCount(); ++id) cMidiOut->addItem(QString::fromStdString(output_.DeviceName(id)));
   cMidiOut->setCurrentIndex(-1);
   cMidiOut->setEditText(QString::fromStdString(stored.midiOut));
+  sMessagePause->setValue(stored.messagePause.value_or(0));
 
   OpenMidiOut(output_);
 }
@@ -117,7 +129,10 @@ void TMididevs::FormCreate() {
 void TMididevs::OKButtonClick() {
   const std::string inName = cMidiIn->currentText().toStdString();
   const std::string outName = cMidiOut->currentText().toStdString();
-  WriteMidiSettings({inName, outName});
+  const int pause = sMessagePause->value();
+  WriteMidiSettings({inName, outName, pause});
+  // Before the device is chosen again: a name that is not installed keeps the pause all the same.
+  output_.SetMessagePause(pause);
   CloseMidiOut(output_);
   if (!outName.empty())
     output_.SetProductName(outName);

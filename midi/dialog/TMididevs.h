@@ -7,6 +7,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 
 namespace corvan {
 
@@ -22,7 +23,8 @@ class TMididevs : public QDialog {
   // shows the stored names and reopens the output. Raises on failure.
   void FormCreate();
 
-  // The OK button's work: store both texts, reselect the output by its text and reopen it, hide.
+  // The OK button's work: store both texts and the pause, give the output the pause, reselect
+  // it by its text and reopen it, hide.
   // Raises on failure; the button itself closes the dialog all the same.
   void OKButtonClick();
 
@@ -30,6 +32,9 @@ class TMididevs : public QDialog {
   QLabel* Label2;
   QComboBox* cMidiIn;
   QComboBox* cMidiOut;
+  QLabel* Label3;
+  // "Pause between messages", 0 to 100 ms, for devices that cannot take messages back to back.
+  QSpinBox* sMessagePause;
   QPushButton* OKButton;
 
  protected:

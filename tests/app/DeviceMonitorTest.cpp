@@ -188,6 +188,7 @@ class DeviceMonitorTest : public QObject {
     QCOMPARE(monitor.Memory->item(ampVol, TDeviceMonitor::ValueColumn)->text(), QStringLiteral("1"));
     QCOMPARE(MarkedRows(monitor), QStringList{QStringLiteral("AmpVol")});
 
+    shell.dialogs->saveChanges.push_back(SaveChangesAnswer::Discard);  // the turn is not saved
     app.Form1().New->trigger();
     QCOMPARE(shell.reports, std::vector<std::string>{});
     QCoreApplication::processEvents();

@@ -25,9 +25,6 @@ struct Ports {
   TMidiOutput output;
 };
 
-// What the desktop shows in the title bar, which is not always the widget's own title text.
-QString ShownTitle(QWidget& window) { return window.windowHandle()->title(); }
-
 }  // namespace
 
 class FileMenuTest : public QObject {

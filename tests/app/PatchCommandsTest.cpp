@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QString>
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 
@@ -43,8 +44,20 @@ class FakeWindow : public PatchWindow {
     log_.push_back("caption " + text.toStdString());
     caption = text;
   }
+  bool HasUnsavedChanges() const override { return changed; }
+  void PatchSaved() override {
+    changed = false;
+    ++saved;
+  }
+  void PatchReplaced() override {
+    changed = false;
+    ++replaced;
+  }
 
   std::function<void()> onRefresh;
+  bool changed = false;
+  int saved = 0;
+  int replaced = 0;
   QString caption = QStringLiteral("Corvan Editor");
   bool enabled = true;
 
@@ -60,9 +73,14 @@ class ScriptedDialogs : public PatchDialogs {
   std::optional<QString> AskOpenPath() override { return Answer("open dialog", openAnswers); }
   std::optional<QString> AskSavePath() override { return Answer("save dialog", saveAnswers); }
   void ShowMessage(const QString& text) override { log_.push_back("message " + text.toStdString()); }
+  SaveChangesAnswer AskSaveChanges() override {
+    log_.push_back("ask save changes");
+    return saveChanges;
+  }
 
   std::deque<std::optional<QString>> openAnswers;
   std::deque<std::optional<QString>> saveAnswers;
+  SaveChangesAnswer saveChanges = SaveChangesAnswer::Cancel;
 
  private:
   std::optional<QString> Answer(const char* what, std::deque<std::optional<QString>>& answers) {
@@ -473,6 +491,274 @@ TEST_F(PatchCommandsTest, NewFindsTheDefaultPatchInAFolderWhoseNameIsNotUtf8) {
   EXPECT_EQ(port.sent, ThreeBlocks(bytes));
   // Shown decoded as the toolkit decodes file names; a UTF-8 name reads as written.
   EXPECT_EQ(ShownPath("/tmp/caf\xC3\xA9/"), QStringLiteral("/tmp/caf\u00E9/"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Unsaved changes: every command that replaces the patch asks first, and only then
+
+// The commands that replace the patch, each as the user starts it; Close is the window's close
+// (close box, Exit), which goes on only when MayClose says so.
+enum class Replacing { New, Open, OpenFile, Close };
+
+struct AskCase {
+  const char* name;
+  Replacing command;
+  SaveChangesAnswer answer;
+};
+
+class AskBeforeReplacingTest : public PatchCommandsTest, public ::testing::WithParamInterface<AskCase> {
+ protected:
+  // Opens song.syx and changes it as a knob turn does: sent, stored, marked.
+  void OpenAndEdit() {
+    OpenAnswers(song);
+    commands.Open1Click();
+    session.SendParam(200, 77);
+    window.changed = true;
+    log.clear();
+    port.sent.clear();
+  }
+  // Runs the command; true when it went on (for Close: the window may close).
+  bool Run(Replacing command) {
+    switch (command) {
+      case Replacing::New:
+        commands.NewClick();
+        return commands.CurrentFile().isEmpty();
+      case Replacing::Open:
+        OpenAnswers(other);
+        commands.Open1Click();
+        return commands.CurrentFile() == Q(other);
+      case Replacing::OpenFile:
+        commands.OpenFile(other);
+        return commands.CurrentFile() == Q(other);
+      case Replacing::Close:
+        return commands.MayClose();
+    }
+    return false;
+  }
+
+  const Bytes songBytes = SamplePatchBytes(20);
+  const std::string song = Write("song.syx", songBytes);
+  const std::string other = Write("other.syx", SamplePatchBytes(21));
+};
+
+TEST_P(AskBeforeReplacingTest, AsksAndDoesWhatTheAnswerSays) {
+  OpenAndEdit();
+  PatchImage edited = session.Image();
+  const State before = Now();
+  dialogs.saveChanges = GetParam().answer;
+
+  const bool wentOn = Run(GetParam().command);
+
+  EXPECT_EQ(std::count(log.begin(), log.end(), "ask save changes"), 1) << "asked once";
+  RecomputeChecksums(edited);
+  switch (GetParam().answer) {
+    case SaveChangesAnswer::Save:
+      EXPECT_TRUE(wentOn);
+      EXPECT_EQ(testing::ReadFileBytes(song), edited.Bytes()) << "saved to its file, as Save does";
+      EXPECT_EQ(window.saved, 1);
+      break;
+    case SaveChangesAnswer::Discard:
+      EXPECT_TRUE(wentOn);
+      EXPECT_EQ(testing::ReadFileBytes(song), songBytes);
+      break;
+    case SaveChangesAnswer::Cancel:
+      EXPECT_FALSE(wentOn);
+      EXPECT_EQ(Now(), before) << "everything as it was";
+      EXPECT_TRUE(window.changed);
+      EXPECT_EQ(testing::ReadFileBytes(song), songBytes);
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, AskBeforeReplacingTest,
+    ::testing::Values(AskCase{"NewSave", Replacing::New, SaveChangesAnswer::Save},
+                      AskCase{"NewDiscard", Replacing::New, SaveChangesAnswer::Discard},
+                      AskCase{"NewCancel", Replacing::New, SaveChangesAnswer::Cancel},
+                      AskCase{"OpenSave", Replacing::Open, SaveChangesAnswer::Save},
+                      AskCase{"OpenDiscard", Replacing::Open, SaveChangesAnswer::Discard},
+                      AskCase{"OpenCancel", Replacing::Open, SaveChangesAnswer::Cancel},
+                      AskCase{"OpenFileSave", Replacing::OpenFile, SaveChangesAnswer::Save},
+                      AskCase{"OpenFileDiscard", Replacing::OpenFile, SaveChangesAnswer::Discard},
+                      AskCase{"OpenFileCancel", Replacing::OpenFile, SaveChangesAnswer::Cancel},
+                      AskCase{"CloseSave", Replacing::Close, SaveChangesAnswer::Save},
+                      AskCase{"CloseDiscard", Replacing::Close, SaveChangesAnswer::Discard},
+                      AskCase{"CloseCancel", Replacing::Close, SaveChangesAnswer::Cancel}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class NoQuestionTest : public AskBeforeReplacingTest {};
+
+TEST_P(NoQuestionTest, AsksNothingWithoutChanges) {
+  OpenAnswers(song);
+  commands.Open1Click();
+  session.SendParam(200, 77);  // a refresh's send, say: no change of the user's
+  log.clear();
+  EXPECT_TRUE(Run(GetParam().command));
+  EXPECT_EQ(std::count(log.begin(), log.end(), "ask save changes"), 0);
+  EXPECT_EQ(window.saved, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, NoQuestionTest,
+                         ::testing::Values(AskCase{"New", Replacing::New, SaveChangesAnswer::Cancel},
+                                           AskCase{"Open", Replacing::Open, SaveChangesAnswer::Cancel},
+                                           AskCase{"OpenFile", Replacing::OpenFile, SaveChangesAnswer::Cancel},
+                                           AskCase{"Close", Replacing::Close, SaveChangesAnswer::Cancel}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// With no file yet, Save is Save as: its dialog cancelled cancels the command.
+TEST_F(PatchCommandsTest, SaveAsCancelledInTheQuestionCancelsTheCommand) {
+  session.SendParam(200, 77);
+  window.changed = true;
+  const State before = Now();
+  dialogs.saveChanges = SaveChangesAnswer::Save;
+  commands.NewClick();
+  EXPECT_EQ(log, (Log{"ask save changes", "save dialog"}));
+  EXPECT_EQ(Now(), before);
+  EXPECT_FALSE(commands.MayClose());
+
+  const std::string path = files.Path("first.syx");
+  SaveAnswers(path);
+  commands.NewClick();
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(session.Image().Bytes(), defaultBytes);
+}
+
+// A save that fails raises its error (reported by the guard) and cancels the command: the
+// edited patch is still there to be saved elsewhere.
+TEST_F(PatchCommandsTest, AFailedSaveInTheQuestionCancelsTheCommand) {
+  const std::string blocker = Write("plain-file", Bytes{1});
+  SaveAnswers(blocker + "/under-a-file.syx");
+  EXPECT_THROW(commands.Saveas1Click(), EInOutError);  // CurrentFile holds the chosen path now
+  log.clear();
+  session.SendParam(200, 77);
+  window.changed = true;
+  dialogs.saveChanges = SaveChangesAnswer::Save;
+  const PatchImage edited = session.Image();
+  const std::size_t sent = port.sent.size();
+
+  EXPECT_THROW(commands.NewClick(), EInOutError);
+  EXPECT_THROW(commands.OpenFile(Write("x.syx", SamplePatchBytes(3))), EInOutError);
+  EXPECT_THROW(commands.MayClose(), EInOutError);
+  EXPECT_TRUE(session.Image() == edited);
+  EXPECT_EQ(port.sent.size(), sent);
+  EXPECT_TRUE(window.changed);
+}
+
+// The New that follows a refused file belongs to that Open: one question, asked before, even
+// by a window whose changes a refused file would not clear.
+TEST_F(PatchCommandsTest, TheNewAfterARefusedOpenDoesNotAskAgain) {
+  struct KeepsChanges : FakeWindow {
+    using FakeWindow::FakeWindow;
+    void PatchReplaced() override {}
+  };
+  KeepsChanges window(log, port);
+  window.changed = true;
+  PatchCommands commands(session, window, dialogs, startDir);
+  dialogs.saveChanges = SaveChangesAnswer::Discard;
+  const std::string refused = Write("refused.syx", WithEntries(SamplePatchBytes(), {{13, 1}}));
+  OpenAnswers(refused);
+
+  commands.Open1Click();
+
+  EXPECT_EQ(log, (Log{"open dialog", "ask save changes", "caption Corvan editor " + refused, "disable",
+                      "message Sorry, only DorireZE1 algorythm patches can be edited !", "caption Corvan editor",
+                      "enable", "refresh after 3 blocks"}));
+  EXPECT_EQ(session.Image().Bytes(), defaultBytes);
+}
+
+// A file that is not there is reported as Open reports it, without a question first.
+TEST_F(PatchCommandsTest, AMissingFileIsReportedBeforeAnyQuestion) {
+  session.SendParam(200, 77);
+  window.changed = true;
+  dialogs.saveChanges = SaveChangesAnswer::Discard;
+  const State before = Now();
+  try {
+    commands.OpenFile(files.Path("gone.syx"));
+    FAIL();
+  } catch (const EInOutError& e) {
+    EXPECT_STREQ(e.what(), "File not found");
+  }
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(Now(), before);
+}
+
+// Saving in the question may write the very file being opened: what opens is what was saved.
+TEST_F(PatchCommandsTest, ReopeningTheFileSavedInTheQuestionOpensTheSavedBytes) {
+  const std::string song = Write("song.syx", SamplePatchBytes(22));
+  OpenAnswers(song);
+  commands.Open1Click();
+  session.SendParam(200, 77);
+  window.changed = true;
+  dialogs.saveChanges = SaveChangesAnswer::Save;
+  port.sent.clear();
+  commands.OpenFile(song);
+  EXPECT_EQ(session.Image().GetParam(200), 77);
+  EXPECT_EQ(session.Image().Bytes(), testing::ReadFileBytes(song));
+  EXPECT_EQ(port.sent, ThreeBlocks(testing::ReadFileBytes(song)));
+}
+
+// Replacing the patch starts its history afresh; saving marks it saved.
+TEST_F(PatchCommandsTest, TheWindowIsToldOfEachReplacementAndSave) {
+  commands.NewClick();
+  EXPECT_EQ(window.replaced, 1);
+  OpenAnswers(Write("song.syx", SamplePatchBytes(23)));
+  commands.Open1Click();
+  EXPECT_EQ(window.replaced, 2);
+  commands.Save1Click();
+  SaveAnswers(files.Path("copy.syx"));
+  commands.Saveas1Click();
+  EXPECT_EQ(window.saved, 2);
+  commands.OpenFile(files.Path("copy.syx"));
+  EXPECT_EQ(window.replaced, 3);
+}
+
+// ---------------------------------------------------------------------------------------
+// Send Patch and the files used
+
+TEST_F(PatchCommandsTest, SendPatchSendsTheThreeMessagesAgainAndChangesNothing) {
+  const Bytes bytes = SamplePatchBytes(24);
+  OpenAnswers(Write("song.syx", bytes));
+  commands.Open1Click();
+  session.SendParam(200, 77);  // an edit: the patch is sent as it stands now
+  window.changed = true;
+  port.sent.clear();
+  log.clear();
+  const State before = Now();
+
+  commands.SendPatchClick();
+
+  const PatchImage& image = session.Image();
+  EXPECT_EQ(port.sent, ThreeBlocks(image.Bytes()));
+  EXPECT_EQ(image.GetParam(200), 77);
+  EXPECT_TRUE(log.empty()) << "no refresh, caption or enabling";
+  State after = Now();
+  after.sent = before.sent;
+  EXPECT_EQ(after, before);
+  EXPECT_TRUE(window.changed);
+}
+
+TEST_F(PatchCommandsTest, AFailedSendPatchRaisesTheOutputsError) {
+  port.FailAt(2);
+  EXPECT_THROW(commands.SendPatchClick(), EmidioutputError);
+  EXPECT_EQ(port.sent.size(), 1u);
+}
+
+TEST_F(PatchCommandsTest, TheListenerHearsOfEveryFileOpenedOrSaved) {
+  std::vector<std::string> used;
+  commands.SetFileUsedListener([&](const std::string& path) { used.push_back(path); });
+  commands.NewClick();
+  const std::string song = Write("song.syx", SamplePatchBytes(25));
+  OpenAnswers(song);
+  commands.Open1Click();
+  OpenAnswers(Write("refused.syx", WithEntries(SamplePatchBytes(), {{13, 1}})));
+  commands.Open1Click();
+  const std::string copy = files.Path("copy.syx");
+  SaveAnswers(copy);
+  commands.Saveas1Click();
+  commands.Save1Click();
+  OpenAnswers(files.Path("missing.syx"));
+  EXPECT_THROW(commands.Open1Click(), EInOutError);
+  EXPECT_EQ(used, (std::vector<std::string>{song, copy, copy}));
 }
 
 }  // namespace

@@ -349,6 +349,39 @@ class PatchDialogsTest : public QObject {
     QCOMPARE(icon, QMessageBox::NoIcon);
   }
 
+  // "Save changes to the patch?" offers Save (the default, so Enter saves), Discard and Cancel;
+  // Escape, like the close box, is Cancel.
+  void saveChangesQuestion_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << 0 << int(SaveChangesAnswer::Save);
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << int(SaveChangesAnswer::Cancel);
+    QTest::newRow("Save") << 0 << int(QMessageBox::Save) << int(SaveChangesAnswer::Save);
+    QTest::newRow("Discard") << 0 << int(QMessageBox::Discard) << int(SaveChangesAnswer::Discard);
+    QTest::newRow("Cancel") << 0 << int(QMessageBox::Cancel) << int(SaveChangesAnswer::Cancel);
+  }
+  void saveChangesQuestion() {
+    QFETCH(int, key);
+    QFETCH(int, button);
+    QFETCH(int, answer);
+    QString title, text;
+    QMessageBox::StandardButtons buttons;
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+      title = box->windowTitle();
+      text = box->text();
+      buttons = box->standardButtons();
+      if (key)
+        QTest::keyClick(box, Qt::Key(key));
+      else
+        box->button(QMessageBox::StandardButton(button))->click();
+    });
+    QCOMPARE(int(dialogs->AskSaveChanges()), answer);
+    QCOMPARE(title, QStringLiteral("Corvan Editor"));
+    QCOMPARE(text, QStringLiteral("Save changes to the patch?"));
+    QCOMPARE(buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+  }
+
  private:
   std::unique_ptr<QTemporaryDir> folder;
   std::unique_ptr<FileDialogs> dialogs;

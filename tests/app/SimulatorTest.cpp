@@ -249,6 +249,7 @@ struct CommandLineCase {
   bool reportErrors;
   std::optional<int> exitCode;
   bool simulator;
+  QStringList files = {};
 };
 
 void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
@@ -260,6 +261,7 @@ TEST_P(CommandLineTest, Reads) {
   EXPECT_EQ(result.exitCode, GetParam().exitCode);
   if (!result.exitCode) {
     EXPECT_EQ(result.simulator, GetParam().simulator);
+    EXPECT_EQ(result.files, GetParam().files);
   }
 }
 
@@ -271,7 +273,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"help_short", {"-h"}, false, 0, true},
                       CommandLineCase{"version", {"--version"}, false, 0, true},
                       CommandLineCase{"unknown_option", {"--bogus"}, true, 2, true},
-                      CommandLineCase{"file_name", {"Lead.syx"}, true, 2, true},
+                      CommandLineCase{"file_name", {"Lead.syx"}, true, std::nullopt, true, {"Lead.syx"}},
+                      CommandLineCase{"file_and_switch", {"--no-simulator", "My Lead.syx"}, true, std::nullopt, false,
+                                      {"My Lead.syx"}},
+                      CommandLineCase{"two_files", {"Lead.syx", "Rhythm.syx"}, true, 2, true},
                       CommandLineCase{"simulator_with_a_value", {"--no-simulator=1"}, true, 2, true},
                       // Before the toolkit took its own options out, nothing is decided yet.
                       CommandLineCase{"toolkit_option_early", {"-style", "fusion"}, false, std::nullopt, true}));

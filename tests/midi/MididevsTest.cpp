@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -95,7 +96,7 @@ class MididevsTest : public QObject {
 
   void hasItsElements() {
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Midi Devices"));
-    QCOMPARE(dialog->size(), QSize(378, 160));
+    QCOMPARE(dialog->size(), QSize(378, 200));  // one row more for the pause
     const Qt::WindowFlags flags = dialog->windowFlags();
     QVERIFY(flags & Qt::WindowStaysOnTopHint);
     QVERIFY(flags & Qt::WindowCloseButtonHint);
@@ -121,7 +122,14 @@ class MididevsTest : public QObject {
     QPushButton* ok = dialog->findChild<QPushButton*>(QStringLiteral("OKButton"));
     QCOMPARE(ok, dialog->OKButton);
     QCOMPARE(ok->text(), QStringLiteral("OK"));
-    QCOMPARE(ok->geometry(), QRect(278, 98, 73, 33));
+    QCOMPARE(ok->geometry(), QRect(278, 138, 73, 33));
+    QCOMPARE(dialog->findChild<QSpinBox*>(QStringLiteral("sMessagePause")), dialog->sMessagePause);
+    QCOMPARE(dialog->sMessagePause->geometry(), QRect(162, 98, 73, 21));
+    QCOMPARE(dialog->sMessagePause->minimum(), 0);
+    QCOMPARE(dialog->sMessagePause->maximum(), 100);
+    QCOMPARE(dialog->sMessagePause->suffix(), QStringLiteral(" ms"));
+    QCOMPARE(dialog->Label3->pos(), QPoint(22, 102));
+    QCOMPARE(dialog->Label3->buddy(), dialog->sMessagePause);
     QVERIFY(ok->isDefault());
     QVERIFY(!ok->icon().isNull());
 
@@ -130,12 +138,13 @@ class MididevsTest : public QObject {
     QCOMPARE(dialog->Label1->palette().color(QPalette::WindowText), QColor(Qt::black));
   }
 
-  // Each label is as wide as its text in its own font, and ends before the combo box beside it.
+  // Each label is as wide as its text in its own font, and ends before the control beside it.
   void labelsShowTheirWholeText_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     QTest::newRow("input") << QStringLiteral("Label1") << QStringLiteral("Midi Input device");
     QTest::newRow("output") << QStringLiteral("Label2") << QStringLiteral("Midi Output device");
+    QTest::newRow("pause") << QStringLiteral("Label3") << QStringLiteral("Pause between messages");
   }
   void labelsShowTheirWholeText() {
     QFETCH(QString, name);
@@ -149,7 +158,8 @@ class MididevsTest : public QObject {
     const int advance = metrics.horizontalAdvance(text);
     QVERIFY2(label->width() >= advance, qPrintable(QStringLiteral("%1 < %2").arg(label->width()).arg(advance)));
     QVERIFY(label->height() >= metrics.height());
-    QVERIFY(label->geometry().right() < dialog->cMidiIn->x());
+    const QWidget* beside = label->buddy() ? label->buddy() : dialog->cMidiIn;
+    QVERIFY(label->geometry().right() < beside->x());
     // Drawn, the text's last letter is there: the label's own rendering ends where the text does.
     QVERIFY(label->contentsRect().width() >= advance);
   }
@@ -158,13 +168,13 @@ class MididevsTest : public QObject {
     QList<QWidget*> focusPath;
     RunModal([&] {
       focusPath << dialog->focusWidget();
-      for (int i = 0; i < 3; ++i) {
+      for (int i = 0; i < 4; ++i) {
         QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
         focusPath << dialog->focusWidget();
       }
       dialog->reject();
     });
-    QCOMPARE(focusPath, (QList<QWidget*>{dialog->OKButton, dialog->cMidiIn, dialog->cMidiOut, dialog->OKButton}));
+    QCOMPARE(focusPath, (QList<QWidget*>{dialog->OKButton, dialog->cMidiIn, dialog->cMidiOut, dialog->sMessagePause, dialog->OKButton}));
   }
 
   void creationListsDevicesAndShowsTheStoredNames() {
@@ -227,7 +237,7 @@ class MididevsTest : public QObject {
     const int result = RunModal([&] { QTest::mouseClick(dialog->OKButton, Qt::LeftButton); });
     QCOMPARE(result, int(QDialog::Accepted));
     QVERIFY(reports.isEmpty());
-    QCOMPARE(FileText(SettingsFile()), std::string("[Midi]\nMidiIn=Pads In\nMidiOut=Drum Box\n"));
+    QCOMPARE(FileText(SettingsFile()), std::string("[Midi]\nMidiIn=Pads In\nMidiOut=Drum Box\nMessagePause=0\n"));
     QCOMPARE(backend->log, (Names{"close Synth A", "open Drum Box"}));
     // The input name is only stored; the input port takes it at the next start.
     QCOMPARE(input->DeviceID(), 0);
@@ -240,7 +250,7 @@ class MididevsTest : public QObject {
     dialog->cMidiOut->setEditText(QString());
     RunModal([&] { dialog->OKButton->click(); });
     QVERIFY(reports.isEmpty());
-    QCOMPARE(FileText(SettingsFile()), std::string("[Midi]\nMidiOut=\nMidiIn=\n"));
+    QCOMPARE(FileText(SettingsFile()), std::string("[Midi]\nMidiOut=\nMidiIn=\nMessagePause=0\n"));
     QCOMPARE(backend->opened, std::string("Synth A"));
     QCOMPARE(output->DeviceID(), 0);
   }
@@ -252,7 +262,7 @@ class MididevsTest : public QObject {
     const int result = RunModal([&] { dialog->OKButton->click(); });
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(reports, QStringList{"MIDI output Device corvan usb not installed"});
-    QCOMPARE(FileText(SettingsFile()), std::string("[Midi]\nMidiIn=Typed Keys\nMidiOut=corvan usb\n"));
+    QCOMPARE(FileText(SettingsFile()), std::string("[Midi]\nMidiIn=Typed Keys\nMidiOut=corvan usb\nMessagePause=0\n"));
     QVERIFY(!output->IsOpen());
     QVERIFY(dialog->isHidden());
     // Every send now fails until a good OK.
@@ -335,12 +345,46 @@ class MididevsTest : public QObject {
     QVERIFY(backend->log.empty());
   }
 
+  // The pause: shown from the file at creation, stored by OK and given to the output, even when
+  // the output name is not installed; the close box keeps it as it was.
+  void thePauseIsShownStoredAndGivenToTheOutput() {
+    Store("[Midi]\nMidiOut=Corvan USB\nMessagePause=20\n");
+    StartUp();
+    QCOMPARE(dialog->sMessagePause->value(), 20);
+    RunModal([&] {
+      dialog->sMessagePause->setValue(35);
+      dialog->close();
+    });
+    QCOMPARE(output->MessagePause(), 0);
+    QCOMPARE(FileText(SettingsFile()), std::string("[Midi]\nMidiOut=Corvan USB\nMessagePause=20\n"));
+
+    RunModal([&] {
+      dialog->sMessagePause->setFocus();
+      dialog->sMessagePause->selectAll();
+      QTest::keyClicks(dialog->sMessagePause, QStringLiteral("250"));  // stops at 100 ... 25
+      QTest::keyClick(dialog->sMessagePause, Qt::Key_Up);
+      QTest::keyClick(dialog->sMessagePause, Qt::Key_Return);
+    });
+    QVERIFY(reports.isEmpty());
+    QCOMPARE(dialog->sMessagePause->value(), 26);
+    QCOMPARE(output->MessagePause(), 26);
+    QCOMPARE(FileText(SettingsFile()), std::string("[Midi]\nMidiOut=Corvan USB\nMessagePause=26\nMidiIn=\n"));
+    QVERIFY(output->IsOpen());
+
+    dialog->cMidiOut->setEditText(QStringLiteral("Gone Synth"));
+    dialog->sMessagePause->setValue(0);
+    RunModal([&] { dialog->OKButton->click(); });
+    QCOMPARE(reports, QStringList{"MIDI output Device Gone Synth not installed"});
+    QCOMPARE(output->MessagePause(), 0);
+    QCOMPARE(ReadMidiSettings(SettingsFile().toStdString()).messagePause, std::optional<int>(0));
+  }
+
   void okKeepsOtherSettingsInTheFile() {
     Store("[Window]\nLeft=3\n\n[Midi]\nMidiOut=Corvan USB\n");
     StartUp();
     dialog->cMidiOut->setEditText(QStringLiteral("Drum Box"));
     RunModal([&] { dialog->OKButton->click(); });
-    QCOMPARE(FileText(SettingsFile()), std::string("[Window]\nLeft=3\n\n[Midi]\nMidiOut=Drum Box\nMidiIn=\n"));
+    QCOMPARE(FileText(SettingsFile()), std::string("[Window]\nLeft=3\n\n[Midi]\nMidiOut=Drum Box\nMidiIn=\nMessagePause=0\n"));
   }
 };
 

@@ -184,7 +184,7 @@ class DeviceProgramEndToEndTest : public QObject {
 
       QTest::keyClick(&app->Form1(), Qt::Key_N, Qt::ControlModifier);  // File > New
       QCOMPARE(shell.reports, std::vector<std::string>{});
-      QCOMPARE(app->Form1().windowTitle(), QStringLiteral("Corvan editor"));
+      QCOMPARE(ShownTitle(app->Form1()), QStringLiteral("Corvan editor"));
 
       const std::vector<MidiBlock> sent = tap.WaitFor(expected.size());
       QCOMPARE(sent.size(), expected.size());

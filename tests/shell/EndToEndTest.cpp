@@ -62,7 +62,7 @@ class EndToEndTest : public QObject {
     shell.dialogs->paths.push_back(path);
     QTest::keyClick(&app.Form1(), Qt::Key_O, Qt::ControlModifier);  // File > Open
     QCOMPARE(shell.reports, std::vector<std::string>{});
-    QCOMPARE(app.Form1().windowTitle(), QStringLiteral("Corvan editor ") + path);
+    QCOMPARE(ShownTitle(app.Form1()), QStringLiteral("Corvan editor ") + path);
 
     const auto& got = receiver.WaitFor(expected.size());
     QCOMPARE(got.size(), expected.size());

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QWidget>
+#include <QWindow>
 #include <deque>
 #include <memory>
 #include <string>
@@ -16,15 +18,25 @@
 
 namespace corvan::testing {
 
-// Dialogs that answer from a queue: a path, or cancel when the queue is empty.
+// Dialogs that answer from queues: a path, or cancel when the queue is empty; the answer to
+// "Save changes to the patch?", Cancel when none is left.
 class ScriptedDialogs : public PatchDialogs {
  public:
   std::optional<QString> AskOpenPath() override { return Next(); }
   std::optional<QString> AskSavePath() override { return Next(); }
   void ShowMessage(const QString& text) override { messages.push_back(text); }
+  SaveChangesAnswer AskSaveChanges() override {
+    ++questions;
+    if (saveChanges.empty()) return SaveChangesAnswer::Cancel;
+    const SaveChangesAnswer answer = saveChanges.front();
+    saveChanges.pop_front();
+    return answer;
+  }
 
   std::deque<QString> paths;
   std::vector<QString> messages;
+  std::deque<SaveChangesAnswer> saveChanges;
+  int questions = 0;
 
  private:
   std::optional<QString> Next() {
@@ -34,6 +46,13 @@ class ScriptedDialogs : public PatchDialogs {
     return p;
   }
 };
+
+// What the desktop shows in the title bar, which is not always the widget's own title text (the
+// toolkit puts its modified mark in place of "[*]"). Makes the window's native window if need be.
+inline QString ShownTitle(QWidget& window) {
+  if (!window.windowHandle()) window.winId();
+  return window.windowHandle()->title();
+}
 
 class ShellFixture {
  public:

@@ -42,7 +42,7 @@ class StartupTest : public QObject {
     QVERIFY(ports.backend->sent.empty());
     QVERIFY(ports.output.IsOpen());
     QCOMPARE(ports.output.ProductName(), std::string("Corvan Out"));
-    QCOMPARE(app.Form1().windowTitle(), QStringLiteral("Corvan Editor"));
+    QCOMPARE(ShownTitle(app.Form1()), QStringLiteral("Corvan Editor"));
     QVERIFY(!app.Form1().isVisible());
     QVERIFY(!app.Mididevs().isVisible());
     QVERIFY(!app.AboutBox().isVisible());
@@ -96,6 +96,24 @@ class StartupTest : public QObject {
     QCOMPARE(app.Session().Image().GetParam(200), 0);
   }
 
+  // The pause the devices dialog stored is the output's from the start; none stored, none.
+  void theStoredPauseHoldsFromTheStart_data() {
+    QTest::addColumn<int>("stored");
+    QTest::newRow("none") << -1;
+    QTest::newRow("20 ms") << 20;
+  }
+  void theStoredPauseHoldsFromTheStart() {
+    QFETCH(int, stored);
+    ShellFixture shell;
+    Ports ports({"Keys In"}, {"Corvan Out"});
+    MidiSettings settings{"", "Corvan Out"};
+    if (stored >= 0) settings.messagePause = stored;
+    WriteMidiSettings(settings);
+    shell.Start(ports.input, ports.output);
+    QVERIFY(shell.reports.empty());
+    QCOMPARE(ports.output.MessagePause(), stored >= 0 ? stored : 0);
+  }
+
   void menuShortcutsWinOverTheNameEdit() {
     ShellFixture shell;
     Ports ports({"Keys In"}, {"Corvan Out"});
@@ -108,14 +126,17 @@ class StartupTest : public QObject {
     QTest::keyClicks(name, QStringLiteral("Lead"));
     ports.backend->sent.clear();
 
-    // Ctrl+N from the name edit starts New: Default.syx's three messages go out.
+    // Ctrl+N from the name edit starts New, which asks about the typed name first; discarded,
+    // Default.syx's three messages go out.
+    shell.dialogs->saveChanges.push_back(SaveChangesAnswer::Discard);
     QTest::keyClick(name, Qt::Key_N, Qt::ControlModifier);
     QVERIFY(shell.reports.empty());
+    QCOMPARE(shell.dialogs->questions, 1);
     QVERIFY(ports.backend->sent.size() >= 3);
     QCOMPARE(ports.backend->sent[0].second.size(), size_t(255));
     QCOMPARE(ports.backend->sent[1].second.size(), size_t(155));
     QCOMPARE(ports.backend->sent[2].second.size(), size_t(13));
-    QCOMPARE(app.Form1().windowTitle(), QStringLiteral("Corvan editor"));
+    QCOMPARE(ShownTitle(app.Form1()), QStringLiteral("Corvan editor"));
 
     // Ctrl+X from the name edit ends the program instead of cutting text.
     name->setFocus();
@@ -123,6 +144,7 @@ class StartupTest : public QObject {
     const QString text = name->text();
     QTest::keyClick(name, Qt::Key_X, Qt::ControlModifier);
     QVERIFY(!app.Form1().isVisible());
+    QCOMPARE(shell.dialogs->questions, 1);  // nothing changed since New
     QCOMPARE(name->text(), text);
   }
 
@@ -147,7 +169,7 @@ class StartupTest : public QObject {
     app.Form1().Open1->trigger();
     QCOMPARE(shell.reports, std::vector<std::string>{"File not found"});
     QVERIFY(ports.backend->sent.empty());
-    QCOMPARE(app.Form1().windowTitle(), QStringLiteral("Corvan Editor"));
+    QCOMPARE(ShownTitle(app.Form1()), QStringLiteral("Corvan Editor"));
   }
 
   // Closing ends the program without a question; the windows go, then the output port closes
