@@ -648,13 +648,14 @@ TEST_F(OverJack, MessagesQueuedWhenTheDeviceGoesAreReportedOnceByTheNextSend) {
   Guarded([&] { Send(output, DataSet(200, 1)); });
   Guarded([&] { output.Poll(); });
   ASSERT_EQ(reports.size(), 1u);
-  // The port went some periods after the first messages left; those still queued are counted.
+  // The port went some periods after the sends; those still queued are counted. On a busy
+  // machine no period may have carried one before it went, so all 30 can be counted.
   const std::string suffix = " MIDI messages could not be delivered to " + device + ": the device is no longer there";
   ASSERT_GT(reports[0].size(), suffix.size());
   EXPECT_EQ(reports[0].substr(reports[0].size() - suffix.size()), suffix);
   const int count = std::stoi(reports[0]);
   EXPECT_GE(count, 20);
-  EXPECT_LE(count, 29);
+  EXPECT_LE(count, 30);
 }
 
 }  // namespace
