@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QScopeGuard>
 
-#include <ranges>
+#include <algorithm>
 
 #include "TForm1.h"
 
@@ -53,7 +53,7 @@ void TForm1::Replay(const EditStep& step, bool backwards) {
   };
   try {
     if (backwards)
-      for (const ParamChange& c : std::ranges::reverse_view(step.changes)) send(c, true);
+      std::for_each(step.changes.rbegin(), step.changes.rend(), [&](const ParamChange& c) { send(c, true); });
     else
       for (const ParamChange& c : step.changes) send(c, false);
   } catch (...) {
