@@ -26,12 +26,7 @@ std::string BlockName(std::int32_t first, std::int32_t last) {
 }  // namespace
 
 std::string MonitorLine(const device::Received& received) {
-  if (!received.ok) {
-    std::string line = "rejected: ";
-    line += device::ReasonName(received.reason);
-    if (!received.detail.empty()) line += " (" + received.detail + ")";
-    return line;
-  }
+  if (!received.ok) return device::RejectionText(received);
   const std::vector<device::ParamValue>& params = received.params;
   const std::int32_t first = received.address;
   const std::int32_t last = received.address + received.nibbles - 1;

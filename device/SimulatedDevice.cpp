@@ -99,4 +99,11 @@ void SimulatedDevice::SavePatch(const std::string& path) const {
   WritePatchFile(path, image);
 }
 
+std::string RejectionText(const Received& received) {
+  std::string line = "rejected: ";
+  line += ReasonName(received.reason);
+  if (!received.detail.empty()) line.append(" (").append(received.detail).append(")");
+  return line;
+}
+
 }  // namespace corvan::device

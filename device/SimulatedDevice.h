@@ -31,6 +31,9 @@ struct Received {
   std::string detail;
 };
 
+// A rejected message as people read it: "rejected: checksum (got 12, want 34)".
+std::string RejectionText(const Received& received);
+
 class SimulatedDevice : public MidiSender {
  public:
   using Listener = std::function<void(const Received&)>;

@@ -23,36 +23,11 @@
 #include "device/Memory.h"
 #include "protocol/PatchFile.h"
 #include "protocol/PatchImage.h"
+#include "tests/support/TempFolder.h"
 
 namespace corvan::testing {
 
-using Bytes = std::vector<std::uint8_t>;
-
-class TempFolder {
- public:
-  TempFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/corvan-patch-tool-XXXXXX";
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a test folder");
-    path_ = pattern;
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string Path(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-inline void WriteBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
+inline void WriteBytes(const std::string& path, const Bytes& bytes) { WriteFileBytes(path, bytes); }
 inline void WriteText(const std::string& path, const std::string& text) {
   WriteBytes(path, Bytes(text.begin(), text.end()));
 }

@@ -6,12 +6,7 @@
 namespace corvan::tools {
 
 std::string PlainLine(const device::Received& received) {
-  if (!received.ok) {
-    std::string line = "rejected: ";
-    line += device::ReasonName(received.reason);
-    if (!received.detail.empty()) line += " (" + received.detail + ")";
-    return line;
-  }
+  if (!received.ok) return device::RejectionText(received);
   if (received.params.empty()) {
     return "no whole parameter written (" + std::to_string(received.nibbles) + (received.nibbles == 1 ? " nibble" : " nibbles") +
            " from address " + std::to_string(received.address) + ")";
