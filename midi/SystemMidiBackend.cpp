@@ -5,7 +5,11 @@
 
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
+#include <linux/capability.h>
 #include <rtmidi/RtMidi.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -25,6 +29,10 @@ namespace {
 constexpr const char* kListingClientName = "corvan-editor-list";
 constexpr const char* kAlsaClientName = "corvan-editor";
 constexpr const char* kAlsaOutputPortName = "out";
+
+// Each semaphore a JACK client maps takes a locked page, as do its two small control segments;
+// Linux's own default limit, far below the graph.
+constexpr rlim_t kJackClientLockBytes = 8 * 1024 * 1024;
 
 void SilentAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
@@ -254,6 +262,23 @@ void QuietMidiLibraries() {
   static std::once_flag once;
   std::call_once(once, [] { snd_lib_error_set_handler(SilentAlsaMessage); });
   QuietJack();
+}
+
+void ForgoJackGraphLock() {
+  // A limit of 0 would fail the client's semaphores, which are mapped locked.
+  rlimit limit{};
+  if (getrlimit(RLIMIT_MEMLOCK, &limit) == 0 && limit.rlim_cur > kJackClientLockBytes) {
+    limit.rlim_cur = kJackClientLockBytes;
+    setrlimit(RLIMIT_MEMLOCK, &limit);
+  }
+  // CAP_IPC_LOCK (root's) lets a lock pass any limit. Only the effective set goes: it is the
+  // thread's own and is inherited by the threads started after.
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+  if (syscall(SYS_capget, &header, data) != 0) return;
+  if (!(data[CAP_TO_INDEX(CAP_IPC_LOCK)].effective & CAP_TO_MASK(CAP_IPC_LOCK))) return;
+  data[CAP_TO_INDEX(CAP_IPC_LOCK)].effective &= ~CAP_TO_MASK(CAP_IPC_LOCK);
+  syscall(SYS_capset, &header, data);
 }
 
 std::shared_ptr<MidiBackend> SystemMidiBackend() { return std::make_shared<SystemBackend>(); }
