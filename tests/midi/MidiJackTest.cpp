@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -521,7 +522,8 @@ TEST_F(OverJack, WithTheGraphLockForgoneTheStartUpStillListsOpensAndTheFirstMess
     // Far below the graph's 100 MiB, and more than the limit left.
     const std::size_t bytes = 16 * 1024 * 1024;
     void* region = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    bigLockFailed = region != MAP_FAILED && ::mlock(region, bytes) != 0;
+    // The kernel's own answer: the sanitizers make mlock() a no-op that succeeds.
+    bigLockFailed = region != MAP_FAILED && ::syscall(SYS_mlock, region, bytes) != 0;
     if (region != MAP_FAILED) ::munmap(region, bytes);
     std::shared_ptr<MidiBackend> scan = StartSystemMidiScan();
     TMidiInput input(scan);
