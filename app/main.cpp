@@ -24,6 +24,7 @@ QStringList Arguments(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
   // The MIDI devices are listed while the application object and the windows are built; the
   // start-up selection takes the answer on this thread.
+  corvan::ForgoJackGraphLock();
   std::shared_ptr<corvan::MidiBackend> systemMidi = corvan::StartSystemMidiScan();
   // A save cut short by a file-size limit must fail with its error, not end the program and
   // take the unsaved patch with it.

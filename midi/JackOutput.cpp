@@ -58,7 +58,7 @@ struct JackCallbacks {
   }
 };
 
-JackOutput::JackOutput(std::string target, std::size_t queueBytes) : target_(std::move(target)), queue_(queueBytes) {}
+JackOutput::JackOutput(std::size_t queueBytes) : queue_(queueBytes) {}
 
 jack_client_t* OpenJackClient(const char* name) {
   QuietJack();
@@ -77,11 +77,16 @@ std::vector<std::string> JackMidiPorts(jack_client_t* client, bool inputs) {
 
 std::unique_ptr<JackOutput> JackOutput::Open(const std::string& target, std::size_t queueBytes, jack_client_t* client) {
   QuietJack();
-  std::unique_ptr<JackOutput> output(new JackOutput(target, queueBytes));
-  output->client_ = client ? client : OpenJackClient();
+  std::unique_ptr<JackOutput> output = Prepare(client ? client : OpenJackClient(), queueBytes);
+  if (!output || !output->ConnectTo(target)) return nullptr;
+  return output;
+}
+
+std::unique_ptr<JackOutput> JackOutput::Prepare(jack_client_t* client, std::size_t queueBytes) {
+  QuietJack();
+  std::unique_ptr<JackOutput> output(new JackOutput(queueBytes));
+  output->client_ = client;
   if (!output->client_) return nullptr;
-  output->port_ = jack_port_register(output->client_, kJackOutputPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-  if (!output->port_) return nullptr;
   jack_set_process_callback(output->client_, &JackCallbacks::Process, output.get());
   jack_on_info_shutdown(output->client_, &JackCallbacks::ServerGone, output.get());
   // The shutdown notice comes on a thread of libjack's own and may come late; when no period
@@ -92,11 +97,22 @@ std::unique_ptr<JackOutput> JackOutput::Open(const std::string& target, std::siz
   output->quietLimitNs_ = std::max<std::int64_t>(static_cast<std::int64_t>(4e9 * period), 20'000'000);
   output->lastCycleNs_.store(NowNs(), std::memory_order_release);
   if (jack_activate(output->client_) != 0) return nullptr;
-  const int connected = jack_connect(output->client_, jack_port_name(output->port_), target.c_str());
-  if (connected != 0 && connected != EEXIST) return nullptr;
+  return output;
+}
+
+bool JackOutput::ConnectTo(const std::string& target) {
+  if (!client_ || serverGone_.load(std::memory_order_acquire) || link_.load(std::memory_order_relaxed) != Link::Idle)
+    return false;
+  // The port comes only now: a port of the editor's in the graph before the user's device is
+  // known would show to every other program, and to the editor's own listings, as a device.
+  port_ = jack_port_register(client_, kJackOutputPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+  if (!port_) return false;
+  target_ = target;
+  link_.store(Link::Pending, std::memory_order_release);
+  const int connected = jack_connect(client_, jack_port_name(port_), target.c_str());
   // The connection takes effect at the start of a later period, and what a period carries before
   // then reaches nobody; the process callback keeps the queue until its period has it in place.
-  return output;
+  return connected == 0 || connected == EEXIST;
 }
 
 bool JackOutput::StillConnectedTo(const std::string& target) {
@@ -220,13 +236,19 @@ void JackOutput::Send(const std::uint8_t* data, std::uint16_t length) {
 }
 
 int JackOutput::Process(std::uint32_t frames) {
+  // Until ConnectTo, there is neither a port nor a target to read.
+  const Link link = link_.load(std::memory_order_acquire);
+  if (link == Link::Idle) {
+    lastCycleNs_.store(NowNs(), std::memory_order_release);
+    cycles_.fetch_add(1, std::memory_order_release);
+    return 0;
+  }
   void* buffer = jack_port_get_buffer(port_, frames);
   jack_midi_clear_buffer(buffer);
   const std::uint32_t largest = static_cast<std::uint32_t>(jack_midi_max_event_size(buffer));
   largestEvent_.store(largest, std::memory_order_release);
   // The process thread reads the graph of its own period; other threads may see a new
   // connection before or after the period that carries it.
-  const Link link = link_.load(std::memory_order_relaxed);
   if (link == Link::Pending) {
     if (jack_port_connected_to(port_, target_.c_str()))
       link_.store(Link::Connected, std::memory_order_release);

@@ -33,6 +33,13 @@ class JackOutput final : public MidiOutputConnection {
   static std::unique_ptr<JackOutput> Open(const std::string& target, std::size_t queueBytes = kDefaultQueueBytes,
                                           jack_client_t* client = nullptr);
 
+  // The first half of Open, which waits for the server's next period: activates the given
+  // client (taken over, closed on failure) with no port yet.
+  static std::unique_ptr<JackOutput> Prepare(jack_client_t* client, std::size_t queueBytes = kDefaultQueueBytes);
+  // The second half, once on a prepared output: registers the port and connects it to target.
+  // False when the server has stopped or the target cannot be reached.
+  bool ConnectTo(const std::string& target);
+
   ~JackOutput() override;
   JackOutput(const JackOutput&) = delete;
   JackOutput& operator=(const JackOutput&) = delete;
@@ -54,7 +61,7 @@ class JackOutput final : public MidiOutputConnection {
 
  private:
   friend struct JackCallbacks;
-  JackOutput(std::string target, std::size_t queueBytes);
+  explicit JackOutput(std::size_t queueBytes);
   int Process(std::uint32_t frames);
   bool ServerAnswers();
   // Whether the server has stopped, asking it when no period has run for a while.
@@ -70,10 +77,12 @@ class JackOutput final : public MidiOutputConnection {
   std::atomic<bool> serverGone_{false};
   std::atomic<std::uint32_t> largestEvent_{0};  // what fits into an empty period buffer
   std::atomic<std::uint64_t> cycles_{0};
+  // Idle until ConnectTo gives the port and the target (the process thread reads them only
+  // after it);
   // Pending until a period runs with the port connected to target_; Lost when none did within
   // kConnectionPeriods (the target went between the connect and the period that carries it).
-  enum class Link { Pending, Connected, Lost };
-  std::atomic<Link> link_{Link::Pending};
+  enum class Link { Idle, Pending, Connected, Lost };
+  std::atomic<Link> link_{Link::Idle};
   std::uint32_t pendingPeriods_ = 0;  // process thread only
   std::atomic<std::int64_t> lastCycleNs_{0};  // steady clock
   std::int64_t quietLimitNs_ = 0;  // no period for this long: ask the server whether it still runs

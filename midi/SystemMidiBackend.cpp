@@ -5,7 +5,11 @@
 
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
+#include <linux/capability.h>
 #include <rtmidi/RtMidi.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -25,6 +29,10 @@ namespace {
 constexpr const char* kListingClientName = "corvan-editor-list";
 constexpr const char* kAlsaClientName = "corvan-editor";
 constexpr const char* kAlsaOutputPortName = "out";
+
+// Each semaphore a JACK client maps takes a locked page, as do its two small control segments;
+// Linux's own default limit, far below the graph.
+constexpr rlim_t kJackClientLockBytes = 8 * 1024 * 1024;
 
 void SilentAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
@@ -96,6 +104,8 @@ struct Listing {
   std::vector<MidiDevice> inputs;
   std::vector<MidiDevice> outputs;
   jack_client_t* jack = nullptr;
+  // The same client, active, where the output is to open on it.
+  std::unique_ptr<JackOutput> prepared;
 };
 
 Listing ListSystem(bool inputs, bool outputs, const char* jackClientName) {
@@ -158,15 +168,15 @@ class AlsaOutput final : public MidiOutputConnection {
   RtMidiErrors errors_;
 };
 
-// The JACK output the backend keeps between a close and the next open, and the client of the
-// listing until an output takes it. Used on the window's thread only.
+// The JACK output the backend keeps between a close and the next open, and the listing's
+// client, prepared as an output, until an open takes it. Used on the window's thread only.
 struct JackSlot {
   std::unique_ptr<JackOutput> output;
-  jack_client_t* spare = nullptr;
+  std::unique_ptr<JackOutput> spare;
 
   ~JackSlot() {
     output.reset();
-    if (spare) jack_client_close(spare);
+    spare.reset();
   }
 };
 
@@ -215,7 +225,7 @@ class SystemBackend final : public MidiBackend {
   bool Scanned() {
     if (scan_.valid()) {
       scanned_ = scan_.get();
-      jack_->spare = std::exchange(scanned_.jack, nullptr);
+      jack_->spare = std::move(scanned_.prepared);
       haveScan_ = true;
     }
     return haveScan_;
@@ -233,10 +243,10 @@ class SystemBackend final : public MidiBackend {
     // The old client goes first: the new one takes its name, and one of a stopped server must be
     // closed before a client of a restarted one can work.
     slot.output.reset();
-    if (jack_client_t* spare = std::exchange(slot.spare, nullptr)) {
-      slot.output = JackOutput::Open(target, JackOutput::kDefaultQueueBytes, spare);
-      // The listing's client may belong to a server that has stopped since; a new one follows.
-    }
+    // The listing's client may belong to a server that has stopped since, or the target may be
+    // gone; it is closed then, and a new one follows.
+    if (std::unique_ptr<JackOutput> spare = std::move(slot.spare); spare && spare->ConnectTo(target))
+      slot.output = std::move(spare);
     if (!slot.output) slot.output = JackOutput::Open(target);
     if (!slot.output) return nullptr;
     return std::make_unique<JackLease>(jack_);
@@ -256,10 +266,33 @@ void QuietMidiLibraries() {
   QuietJack();
 }
 
+void ForgoJackGraphLock() {
+  // A limit of 0 would fail the client's semaphores, which are mapped locked.
+  rlimit limit{};
+  if (getrlimit(RLIMIT_MEMLOCK, &limit) == 0 && limit.rlim_cur > kJackClientLockBytes) {
+    limit.rlim_cur = kJackClientLockBytes;
+    setrlimit(RLIMIT_MEMLOCK, &limit);
+  }
+  // CAP_IPC_LOCK (root's) lets a lock pass any limit. Only the effective set goes: it is the
+  // thread's own and is inherited by the threads started after.
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+  if (syscall(SYS_capget, &header, data) != 0) return;
+  if (!(data[CAP_TO_INDEX(CAP_IPC_LOCK)].effective & CAP_TO_MASK(CAP_IPC_LOCK))) return;
+  data[CAP_TO_INDEX(CAP_IPC_LOCK)].effective &= ~CAP_TO_MASK(CAP_IPC_LOCK);
+  syscall(SYS_capset, &header, data);
+}
+
 std::shared_ptr<MidiBackend> SystemMidiBackend() { return std::make_shared<SystemBackend>(); }
 
 std::shared_ptr<MidiBackend> StartSystemMidiScan() {
-  return std::make_shared<SystemBackend>(std::async(std::launch::async, [] { return ListSystem(true, true, kJackClientName); }));
+  return std::make_shared<SystemBackend>(std::async(std::launch::async, [] {
+    Listing listing = ListSystem(true, true, kJackClientName);
+    // The activation, which waits for the server's next period, is done here, before anyone
+    // asks, so that the open on the window's thread only registers its port and connects.
+    if (listing.jack) listing.prepared = JackOutput::Prepare(std::exchange(listing.jack, nullptr));
+    return listing;
+  }));
 }
 
 std::string WithoutAlsaPortNumbers(const std::string& rtMidiName) {

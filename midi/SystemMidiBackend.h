@@ -26,6 +26,14 @@ std::shared_ptr<MidiBackend> StartSystemMidiScan();
 // again, so the name the user sees and the settings keep ends before them.
 std::string WithoutAlsaPortNumbers(const std::string& rtMidiName);
 
+// libjack locks the JACK server's shared graph (some 100 MiB with jackd2's defaults) into memory
+// as a client opens, wherever the lock limit allows it, and every memory mapping the other
+// threads make waits meanwhile. A MIDI sender needs none of it locked, so this lowers the
+// process's lock limit to what a client's own small segments need and sets aside, for this
+// thread and the threads it starts, the capability to lock beyond it; libjack goes on without
+// the graph locked. For the editor, before any thread starts; the tools keep libjack's default.
+void ForgoJackGraphLock();
+
 // Silences alsa-lib's and libjack's own console messages (once for the process).
 void QuietMidiLibraries();
 

@@ -8,6 +8,9 @@
 #include <QPushButton>
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -485,6 +488,56 @@ TEST_F(OverJack, StartUpOpensOneClientAndTheDialogKeepsItsConnectionAndTheFirstM
   for (std::size_t i = eventsBefore; i < events.size(); ++i)
     if (events[i].find("corvan-editor") != std::string::npos) editorEvents.push_back(events[i]);
   EXPECT_EQ(editorEvents, (std::vector<std::string>{"client+ corvan-editor", "connect " + ours + " " + MidiDump::kPort}));
+}
+
+TEST_F(OverJack, AfterTheWorkerThreadListedADeviceGoneBeforeTheOpenLeavesThePortClosedWithoutAMessage) {
+  const std::string synth = graph->AddMidiPort("synth-in", true);
+  const std::string keys = graph->AddMidiPort("keys-out", false);
+  Store("[Midi]\nMidiIn=" + keys + "\nMidiOut=" + synth + "\n");
+  std::shared_ptr<MidiBackend> scan = StartSystemMidiScan();
+  TMidiInput input(scan);
+  TMidiOutput output(scan);
+  ASSERT_EQ(Names(output).back(), synth);
+  graph->RemovePort(synth);
+  ASSERT_TRUE(graph->WaitForPort(synth, false));
+  Guarded([&] { SelectMidiPorts(input, output); });
+  EXPECT_EQ(reports, std::vector<std::string>{});
+  EXPECT_FALSE(output.IsOpen());
+  EXPECT_EQ(ErrorOf([&] { Send(output, DataSet(200, 1)); }), "The MIDI output port is not open");
+}
+
+// As the editor starts: libjack cannot lock the server's graph, and still lists, opens and
+// sends. On a thread of its own, which alone sets aside the capability; the limit, which is the
+// process's, is put back after.
+TEST_F(OverJack, WithTheGraphLockForgoneTheStartUpStillListsOpensAndTheFirstMessagesArrive) {
+  MidiDump dump;
+  ASSERT_TRUE(graph->WaitForPort(MidiDump::kPort, true));
+  const std::string keys = graph->AddMidiPort("keys-out", false);
+  Store("[Midi]\nMidiIn=" + keys + "\nMidiOut=" + MidiDump::kPort + "\n");
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_MEMLOCK, &before), 0);
+  bool bigLockFailed = false, open = false;
+  std::thread editor([&] {
+    ForgoJackGraphLock();
+    // Far below the graph's 100 MiB, and more than the limit left.
+    const std::size_t bytes = 16 * 1024 * 1024;
+    void* region = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // The kernel's own answer: the sanitizers make mlock() a no-op that succeeds.
+    bigLockFailed = region != MAP_FAILED && ::syscall(SYS_mlock, region, bytes) != 0;
+    if (region != MAP_FAILED) ::munmap(region, bytes);
+    std::shared_ptr<MidiBackend> scan = StartSystemMidiScan();
+    TMidiInput input(scan);
+    TMidiOutput output(scan);
+    Guarded([&] { SelectMidiPorts(input, output); });
+    open = output.IsOpen();
+    if (open) Guarded([&] { for (int i = 0; i < 3; ++i) Send(output, DataSet(200, i)); });
+  });
+  editor.join();
+  ::setrlimit(RLIMIT_MEMLOCK, &before);
+  EXPECT_TRUE(bigLockFailed);
+  EXPECT_EQ(reports, std::vector<std::string>{});
+  ASSERT_TRUE(open);
+  EXPECT_EQ(dump.WaitFor(3), (std::vector<MidiBlock>{DataSet(200, 0), DataSet(200, 1), DataSet(200, 2)}));
 }
 
 // Where the start-up selection fails, the worker thread changes nothing: the same reports in
