@@ -245,7 +245,7 @@ int JackOutput::Process(std::uint32_t frames) {
   }
   void* buffer = jack_port_get_buffer(port_, frames);
   jack_midi_clear_buffer(buffer);
-  const std::uint32_t largest = static_cast<std::uint32_t>(jack_midi_max_event_size(buffer));
+  const auto largest = static_cast<std::uint32_t>(jack_midi_max_event_size(buffer));
   largestEvent_.store(largest, std::memory_order_release);
   // The process thread reads the graph of its own period; other threads may see a new
   // connection before or after the period that carries it.

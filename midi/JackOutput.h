@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <jack/types.h>
+
 #include "midi/ByteRing.h"
 #include "midi/MessageSpacing.h"
 #include "midi/MidiBackend.h"
-
-typedef struct _jack_client jack_client_t;
-typedef struct _jack_port jack_port_t;
 
 namespace corvan {
 
@@ -24,7 +23,7 @@ inline constexpr const char* kJackOutputPortName = "out";
 class JackOutput final : public MidiOutputConnection {
  public:
   // Room for some 17,000 data-set messages: far more than a whole patch and a refresh send at once.
-  static constexpr std::size_t kDefaultQueueBytes = 256 * 1024;
+  static constexpr std::size_t kDefaultQueueBytes = std::size_t{256} * 1024;
 
   // Opens a client on the running server (never starts one), or takes the given one (opened by
   // OpenJackClient, not yet active), and connects its port to the port named target

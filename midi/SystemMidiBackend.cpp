@@ -32,7 +32,7 @@ constexpr const char* kAlsaOutputPortName = "out";
 
 // Each semaphore a JACK client maps takes a locked page, as do its two small control segments;
 // Linux's own default limit, far below the graph.
-constexpr rlim_t kJackClientLockBytes = 8 * 1024 * 1024;
+constexpr rlim_t kJackClientLockBytes = rlim_t{8} * 1024 * 1024;
 
 void SilentAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
