@@ -1,5 +1,8 @@
 #include "Application.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDropEvent>
@@ -11,17 +14,14 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
-#include <sys/stat.h>
-
-#include <cerrno>
 
 #include "app/DeviceMonitor.h"
 #include "app/PatchDialogs.h"
 #include "app/Simulator.h"
 #include "midi/MidiStartup.h"
 #include "midi/Settings.h"
-#include "protocol/FileError.h"
 #include "protocol/ErrorGuard.h"
+#include "protocol/FileError.h"
 
 namespace corvan {
 
@@ -89,8 +89,7 @@ class WindowEvents : public QObject {
         open_(*path);
         return true;
       }
-      default:
-        return false;
+      default: return false;
     }
   }
 

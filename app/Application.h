@@ -2,9 +2,9 @@
 // wired to the commands. main() only adds the toolkit's application object and the event loop.
 #pragma once
 
+#include <memory>
 #include <QString>
 #include <QStringList>
-#include <memory>
 
 #include "app/AboutBox.h"
 #include "app/PatchCommands.h"

@@ -1,8 +1,8 @@
 #include "app/CommandLine.h"
 
+#include <cstdio>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <cstdio>
 
 namespace corvan {
 
@@ -18,17 +18,18 @@ void Print(std::FILE* stream, const QString& text) {
 
 CommandLine ReadCommandLine(const QStringList& arguments, bool reportErrors) {
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral(
-      "A patch editor for the Corvan guitar multi-effects processor: every change is sent to the\n"
-      "device at once. Without a MIDI device it sends to its own simulated device, \"Corvan\n"
-      "Simulator\", listed after the system's MIDI ports; Options > Device Monitor shows what it\n"
-      "receives. \"Simulator=0\" in the [Midi] section of CORVAN.INI leaves it out as well."));
+  parser.setApplicationDescription(
+      QStringLiteral("A patch editor for the Corvan guitar multi-effects processor: every change is sent to the\n"
+                     "device at once. Without a MIDI device it sends to its own simulated device, \"Corvan\n"
+                     "Simulator\", listed after the system's MIDI ports; Options > Device Monitor shows what it\n"
+                     "receives. \"Simulator=0\" in the [Midi] section of CORVAN.INI leaves it out as well."));
   const QCommandLineOption help = parser.addHelpOption();
   const QCommandLineOption version = parser.addVersionOption();
   const QCommandLineOption noSimulator(QStringLiteral("no-simulator"),
                                        QStringLiteral("List only the system's MIDI ports, not Corvan Simulator."));
   parser.addOption(noSimulator);
-  parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A patch file (.syx) to open and send, as Open does."),
+  parser.addPositionalArgument(QStringLiteral("FILE"),
+                               QStringLiteral("A patch file (.syx) to open and send, as Open does."),
                                QStringLiteral("[FILE]"));
 
   CommandLine result;

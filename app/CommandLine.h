@@ -1,8 +1,8 @@
 // The editor's command line: --help, --version, --no-simulator and a patch file to open.
 #pragma once
 
-#include <QStringList>
 #include <optional>
+#include <QStringList>
 
 namespace corvan {
 

@@ -24,12 +24,14 @@ namespace {
 
 const QColor kMarkedColour(255, 236, 160);
 
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 }  // namespace
 
-TDeviceMonitor::TDeviceMonitor(std::shared_ptr<Simulator> simulator, const TMidiOutput& output,
-                               PatchDialogs& dialogs, QWidget* parent)
+TDeviceMonitor::TDeviceMonitor(std::shared_ptr<Simulator> simulator, const TMidiOutput& output, PatchDialogs& dialogs,
+                               QWidget* parent)
     : QMainWindow(parent, Qt::Window), simulator_(std::move(simulator)), output_(output), dialogs_(dialogs) {
   setObjectName(QStringLiteral("DeviceMonitor"));
   setWindowTitle(QStringLiteral("Device Monitor"));

@@ -3,9 +3,9 @@
 // wrote marked. It can save that memory as a patch file.
 #pragma once
 
-#include <QMainWindow>
 #include <cstdint>
 #include <memory>
+#include <QMainWindow>
 #include <vector>
 
 #include "device/Parameters.h"

@@ -2,8 +2,8 @@
 // titled with the application's title, one OK button.
 #pragma once
 
-#include <QString>
 #include <memory>
+#include <QString>
 
 class QMessageBox;
 class QWidget;

@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include <QFile>
 #include <cerrno>
+#include <QFile>
 #include <utility>
 #include <vector>
 
@@ -44,12 +44,9 @@ PatchCommands::PatchCommands(PatchSession& session, PatchWindow& window, PatchDi
 bool PatchCommands::MayReplacePatch() {
   if (!window_.HasUnsavedChanges()) return true;
   switch (dialogs_.AskSaveChanges()) {
-    case SaveChangesAnswer::Save:
-      return Save();
-    case SaveChangesAnswer::Discard:
-      return true;
-    case SaveChangesAnswer::Cancel:
-      break;
+    case SaveChangesAnswer::Save: return Save();
+    case SaveChangesAnswer::Discard: return true;
+    case SaveChangesAnswer::Cancel: break;
   }
   return false;
 }

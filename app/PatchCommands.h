@@ -3,9 +3,9 @@
 // unsaved changes are lost.
 #pragma once
 
-#include <QString>
 #include <functional>
 #include <optional>
+#include <QString>
 #include <string>
 
 #include "protocol/PatchSession.h"

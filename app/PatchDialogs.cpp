@@ -68,13 +68,15 @@ FileDialogs::~FileDialogs() = default;
 
 QFileDialog& FileDialogs::OpenDialog() {
   if (!openDialog_)
-    openDialog_ = MakeDialog(parent_, QFileDialog::AcceptOpen, QStringLiteral("OpenDialog"), startFolder_, saveDialog_.get());
+    openDialog_ =
+        MakeDialog(parent_, QFileDialog::AcceptOpen, QStringLiteral("OpenDialog"), startFolder_, saveDialog_.get());
   return *openDialog_;
 }
 
 QFileDialog& FileDialogs::SaveDialog() {
   if (!saveDialog_)
-    saveDialog_ = MakeDialog(parent_, QFileDialog::AcceptSave, QStringLiteral("SaveDialog"), startFolder_, openDialog_.get());
+    saveDialog_ =
+        MakeDialog(parent_, QFileDialog::AcceptSave, QStringLiteral("SaveDialog"), startFolder_, openDialog_.get());
   return *saveDialog_;
 }
 
@@ -95,12 +97,9 @@ SaveChangesAnswer FileDialogs::AskSaveChanges() {
   box.setDefaultButton(QMessageBox::Save);
   box.setEscapeButton(QMessageBox::Cancel);
   switch (box.exec()) {
-    case QMessageBox::Save:
-      return SaveChangesAnswer::Save;
-    case QMessageBox::Discard:
-      return SaveChangesAnswer::Discard;
-    default:
-      return SaveChangesAnswer::Cancel;
+    case QMessageBox::Save: return SaveChangesAnswer::Save;
+    case QMessageBox::Discard: return SaveChangesAnswer::Discard;
+    default: return SaveChangesAnswer::Cancel;
   }
 }
 

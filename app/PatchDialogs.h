@@ -1,9 +1,9 @@
 // The main window's real file dialogs and simple message box, behind PatchDialogs.
 #pragma once
 
+#include <memory>
 #include <QString>
 #include <QStringList>
-#include <memory>
 
 #include "PatchCommands.h"
 

@@ -1,8 +1,8 @@
 // Starts the Corvan Editor: the application object and title, the error report, the MIDI ports,
 // the three windows in their order, then the event loop until the main window closes.
+#include <csignal>
 #include <QApplication>
 #include <QLocale>
-#include <csignal>
 
 #include "app/Application.h"
 #include "app/CommandLine.h"
@@ -40,9 +40,8 @@ int main(int argc, char* argv[]) {
   corvan::InstallErrorReport();
 
   // The editor's own device after the system's ports, unless the user wants only those.
-  const corvan::EditorMidi midi = corvan::MakeEditorMidi(std::move(systemMidi), options.simulator,
-                                                         corvan::SettingsPath(),
-                                                         QLocale::system().decimalPoint().toStdString());
+  const corvan::EditorMidi midi = corvan::MakeEditorMidi(
+      std::move(systemMidi), options.simulator, corvan::SettingsPath(), QLocale::system().decimalPoint().toStdString());
 
   // Declared before the windows, so that they outlive them: when the event loop ends the windows
   // go first, then the output lets what is queued go out and closes.

@@ -2,8 +2,8 @@
 // takes on a 31,250-baud MIDI cable.
 #include <benchmark/benchmark.h>
 
-#include "RecordingPort.h"
 #include "protocol/PatchSession.h"
+#include "RecordingPort.h"
 
 namespace {
 

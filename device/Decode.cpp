@@ -125,7 +125,8 @@ MessageCheck CheckMessage(std::span<const std::uint8_t> m) {
     return check;
   };
   if (m.empty() || m.back() != kEndOfExclusive) return reject(Rejection::Truncated, "no end of exclusive");
-  if (m.size() < kExclusiveHeader.size() + 1 || !std::equal(kExclusiveHeader.begin(), kExclusiveHeader.end(), m.begin())) {
+  if (m.size() < kExclusiveHeader.size() + 1 ||
+      !std::equal(kExclusiveHeader.begin(), kExclusiveHeader.end(), m.begin())) {
     std::string got;
     for (std::size_t i = 0; i < std::min(m.size() - 1, kExclusiveHeader.size()); ++i) {
       if (i) got += ' ';
@@ -135,24 +136,28 @@ MessageCheck CheckMessage(std::span<const std::uint8_t> m) {
   }
   // Header, address field and F7: the data and the checksum are what is left.
   if (m.size() < kDataStart + 1) return reject(Rejection::Address, "no address field");
-  if (m[kAddressStart] != kAddressMarker) return reject(Rejection::Address, Join({"first address byte ", Hex(m[kAddressStart]), ", want 20"}));
+  if (m[kAddressStart] != kAddressMarker)
+    return reject(Rejection::Address, Join({"first address byte ", Hex(m[kAddressStart]), ", want 20"}));
   const std::int32_t address = m[kAddressStart + 1] * 128 + m[kAddressStart + 2];
   if (address > kLastAddress)
-    return reject(Rejection::Address, Join({"address ", std::to_string(address), " is past ", std::to_string(kLastAddress)}));
+    return reject(Rejection::Address,
+                  Join({"address ", std::to_string(address), " is past ", std::to_string(kLastAddress)}));
   const std::size_t tail = m.size() - 1 - kDataStart;  // the data and the checksum
   if (tail < 2) return reject(Rejection::Length, "no data");
   const auto data = m.subspan(kDataStart, tail - 1);
   const std::int32_t last = address + static_cast<std::int32_t>(data.size()) - 1;
   if (last > kLastAddress)
-    return reject(Rejection::Length, Join({std::to_string(data.size()), " nibbles from address ", std::to_string(address), " end at ",
-                                               std::to_string(last), ", past ", std::to_string(kLastAddress)}));
+    return reject(Rejection::Length,
+                  Join({std::to_string(data.size()), " nibbles from address ", std::to_string(address), " end at ",
+                        std::to_string(last), ", past ", std::to_string(kLastAddress)}));
   for (std::size_t i = 0; i < data.size(); ++i)
     if (data[i] > 15)
       return reject(Rejection::Data, Join({"byte ", std::to_string(data[i]), " at address ",
-                                             std::to_string(address + static_cast<std::int32_t>(i)), " is no nibble"}));
+                                           std::to_string(address + static_cast<std::int32_t>(i)), " is no nibble"}));
   const int want = SysExChecksum(m.subspan(kAddressStart, kDataStart - kAddressStart + data.size()));
   const int got = m[m.size() - 2];
-  if (got != want) return reject(Rejection::Checksum, Join({"got ", std::to_string(got), ", want ", std::to_string(want)}));
+  if (got != want)
+    return reject(Rejection::Checksum, Join({"got ", std::to_string(got), ", want ", std::to_string(want)}));
   check.ok = true;
   check.address = address;
   check.data.assign(data.begin(), data.end());
@@ -164,7 +169,8 @@ Write DecodeMessage(std::span<const std::uint8_t> message, const DeviceMemory& c
   const MessageCheck check = CheckMessage(message);
   if (!check.ok) throw MessageError(check.reason, Join({ReasonName(check.reason), " (", check.detail, ")"}));
   DeviceMemory memory = context;
-  for (std::size_t i = 0; i < check.data.size(); ++i) memory.nibbles[static_cast<std::size_t>(check.address) + i] = check.data[i];
+  for (std::size_t i = 0; i < check.data.size(); ++i)
+    memory.nibbles[static_cast<std::size_t>(check.address) + i] = check.data[i];
   const auto count = static_cast<std::int32_t>(check.data.size());
   return Write{check.address, count, DecodeWritten(memory, check.address, count, decimalSeparator)};
 }

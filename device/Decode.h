@@ -80,8 +80,8 @@ MessageCheck CheckMessage(std::span<const std::uint8_t> message);
 
 // What a data-set message (or any message of that form, a whole block included) writes.
 struct Write {
-  std::int32_t address = 0;  // the first address written
-  std::int32_t nibbles = 0;  // the count of data bytes
+  std::int32_t address = 0;        // the first address written
+  std::int32_t nibbles = 0;        // the count of data bytes
   std::vector<ParamValue> params;  // written completely, in address order
 };
 // context is the memory the message is written into (for the WAH type when the message does

@@ -13,9 +13,7 @@ namespace {
 constexpr std::int32_t kSecondMessageAddress = kLastFirstMessageAddress + 2;
 
 // Image index of the entry at any address, even or odd.
-constexpr int IndexOf(std::int32_t address) {
-  return address >= kSecondMessageAddress ? address + 21 : address + 10;
-}
+constexpr int IndexOf(std::int32_t address) { return address >= kSecondMessageAddress ? address + 21 : address + 10; }
 
 void PutHeader(PatchImage& image, int start, std::int32_t address) {
   int i = start;

@@ -17,8 +17,8 @@ using C = Conversion;
 using R = ReadOutRule;
 
 constexpr std::array<const char*, 18> kAmpTypes{
-    "JC-120",      "CLEAN TWIN", "CRUNCH",      "MATCH DRIVE",   "VO DRIVE",  "BLUES",
-    "BG LEAD",     "MS1959 (I)", "MS1959 (II)", "MS1959 (I+II)", "SLDN LEAD", "METAL 5150",
+    "JC-120",      "CLEAN TWIN", "CRUNCH",      "MATCH DRIVE",   "VO DRIVE",   "BLUES",
+    "BG LEAD",     "MS1959 (I)", "MS1959 (II)", "MS1959 (I+II)", "SLDN LEAD",  "METAL 5150",
     "METAL DRIVE", "AC.GUITAR",  "OD-1",        "OD-2 TURBO",    "DISTORTION", "FUZZ"};
 constexpr std::array<const char*, 5> kReverbTypes{"ROOM 1", "ROOM 2", "HALL 1", "HALL 2", "PLATE"};
 constexpr std::array<const char*, 13> kChorusNoteValues{"4.0", "3.0", "8/3", "2.0", "1.5", "4/3", "1.0",
@@ -104,19 +104,18 @@ constexpr ParamRow NoteList(P id, const char* name, B block, const char* label, 
   return r;
 }
 constexpr ParamRow NameRow(int i) {
-  constexpr std::array<const char*, 13> kNames{"Patchname[0]", "Patchname[1]", "Patchname[2]", "Patchname[3]",
-                                               "Patchname[4]", "Patchname[5]", "Patchname[6]", "Patchname[7]",
-                                               "Patchname[8]", "Patchname[9]", "Patchname[10]", "Patchname[11]",
-                                               "Patchname[12]"};
+  constexpr std::array<const char*, 13> kNames{
+      "Patchname[0]", "Patchname[1]", "Patchname[2]", "Patchname[3]",  "Patchname[4]",  "Patchname[5]", "Patchname[6]",
+      "Patchname[7]", "Patchname[8]", "Patchname[9]", "Patchname[10]", "Patchname[11]", "Patchname[12]"};
   constexpr std::array<const char*, 13> kLabels{
-      "Patch Name character 1",  "Patch Name character 2",  "Patch Name character 3",  "Patch Name character 4",
-      "Patch Name character 5",  "Patch Name character 6",  "Patch Name character 7",  "Patch Name character 8",
-      "Patch Name character 9",  "Patch Name character 10", "Patch Name character 11", "Patch Name character 12",
+      "Patch Name character 1", "Patch Name character 2",  "Patch Name character 3",  "Patch Name character 4",
+      "Patch Name character 5", "Patch Name character 6",  "Patch Name character 7",  "Patch Name character 8",
+      "Patch Name character 9", "Patch Name character 10", "Patch Name character 11", "Patch Name character 12",
       "Patch Name character 13"};
   const auto at = static_cast<std::size_t>(i);
   const std::int32_t code = at < kDefaultName.size() ? static_cast<unsigned char>(kDefaultName[at]) : ' ';
-  return Base(device::NameCharacter(i), kNames[at], B::Main, K::NameCharacter, kLabels[at], kPatchNameAddress + 2 * i, 0,
-              255, C::CharacterCode, code);
+  return Base(device::NameCharacter(i), kNames[at], B::Main, K::NameCharacter, kLabels[at], kPatchNameAddress + 2 * i,
+              0, 255, C::CharacterCode, code);
 }
 
 constexpr ParamRow With(ParamRow r, R rule) {
@@ -221,9 +220,8 @@ constexpr std::array kTable{
     NoteList(P::ChorusBPM, "ChorusBPM", B::Chorus, "Chorus BPM", 320, 50, kChorusNoteValues, P::ChorusRate),
     Knob(P::ChorusDepth, "ChorusDepth", B::Chorus, "Chorus Depth", 322, 50),
     [] {
-      ParamRow r = Unit(Base(P::ChorusPreDel, "ChorusPreDel", B::Chorus, K::Knob, "Chorus PreDelay", 324, 0, 80,
-                             C::Double, 4),
-                        "ms");
+      ParamRow r = Unit(
+          Base(P::ChorusPreDel, "ChorusPreDel", B::Chorus, K::Knob, "Chorus PreDelay", 324, 0, 80, C::Double, 4), "ms");
       r.decimals = 1;
       return r;
     }(),
@@ -233,7 +231,8 @@ constexpr std::array kTable{
     // Reverb
     OnOff(P::RevOn, "RevOn", B::Reverb, "Reverb On", 332, 0),
     List(P::RevType, "RevType", B::Reverb, "Reverb Type", 334, 2, kReverbTypes),
-    With(Base(P::ReverbTime, "ReverbTime", B::Reverb, K::Knob, "Reverb Time", 336, 1, 100, C::Direct, 20), R::ReverbTime),
+    With(Base(P::ReverbTime, "ReverbTime", B::Reverb, K::Knob, "Reverb Time", 336, 1, 100, C::Direct, 20),
+         R::ReverbTime),
     With(Knob(P::PreDelay, "PreDelay", B::Reverb, "Reverb PreDelay", 338, 20), R::Milliseconds),
     With(Knob(P::RevLoCut, "RevLoCut", B::Reverb, "Reverb Low Cut", 340, 0, 9), R::LowCut),
     With(Knob(P::RevHiCut, "RevHiCut", B::Reverb, "Reverb High Cut", 342, 7, 9), R::HighCut),
@@ -241,25 +240,37 @@ constexpr std::array kTable{
     Knob(P::RevFXLev, "RevFXLev", B::Reverb, "Reverb FX Level", 346, 30),
 
     // Main: the name edit stands for the 13 characters below; tempo 120.
-    Base(P::Patchname, "Patchname", B::Main, K::NameEdit, "Main Patch Name", kPatchNameAddress, 0, 255, C::CharacterCode,
-         ' '),
+    Base(P::Patchname, "Patchname", B::Main, K::NameEdit, "Main Patch Name", kPatchNameAddress, 0, 255,
+         C::CharacterCode, ' '),
     Knob(P::MainLevel, "MainLevel", B::Main, "Main Level", 350, 100),
     With(Slider(P::MainBMP, "MainBMP", B::Main, "Main Tempo", 352, 120, 40, 252), R::Tempo),
     Knob(P::MainFootVol, "MainFootVol", B::Main, "Main Foot Vol", 354, 100),
 
-    NameRow(0), NameRow(1), NameRow(2), NameRow(3), NameRow(4),
-    NameRow(5), NameRow(6), NameRow(7), NameRow(8), NameRow(9),
-    NameRow(10), NameRow(11), NameRow(12),
+    NameRow(0),
+    NameRow(1),
+    NameRow(2),
+    NameRow(3),
+    NameRow(4),
+    NameRow(5),
+    NameRow(6),
+    NameRow(7),
+    NameRow(8),
+    NameRow(9),
+    NameRow(10),
+    NameRow(11),
+    NameRow(12),
     // The editor accepts only patches whose algorithm field holds 0.
     Base(P::Algorithm, "Algorithm", B::Main, K::Field, "Algorithm", 2, 0, 255, C::Direct, 0),
 };
 
 static_assert(kTable.size() == kParamCount);
-static_assert([] {
-  for (std::size_t i = 0; i < kTable.size(); ++i)
-    if (static_cast<std::size_t>(kTable[i].id) != i) return false;
-  return true;
-}(), "the table is in ParamId order");
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < kTable.size(); ++i)
+        if (static_cast<std::size_t>(kTable[i].id) != i) return false;
+      return true;
+    }(),
+    "the table is in ParamId order");
 
 }  // namespace
 

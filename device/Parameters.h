@@ -15,36 +15,108 @@ namespace corvan::device {
 // gives the same text (for the characters "Patchname[0]" to "Patchname[12]").
 enum class ParamId : std::uint8_t {
   // Compressor
-  CompOn, CompType, Comp1, Comp2, CompTone, CompLevel,
+  CompOn,
+  CompType,
+  Comp1,
+  Comp2,
+  CompTone,
+  CompLevel,
   // WAH
-  WAHOn, WAHType, WAHMode, WAHPolarity, WAH1, WAH2, WAHPeak, WAHRate, WAHBPM, WahDepth, WAHLevel,
+  WAHOn,
+  WAHType,
+  WAHMode,
+  WAHPolarity,
+  WAH1,
+  WAH2,
+  WAHPeak,
+  WAHRate,
+  WAHBPM,
+  WahDepth,
+  WAHLevel,
   // Pre-Amp
-  AmpOn, AmpType, AmpVol, AmpBass, AmpMiddle, AmpTreble, AmpPres, AmpMaster, AmpBrightOn, AmpGain,
-  AmpMicSet, AmpMicLevel, AmpDirect, AmpPos,
+  AmpOn,
+  AmpType,
+  AmpVol,
+  AmpBass,
+  AmpMiddle,
+  AmpTreble,
+  AmpPres,
+  AmpMaster,
+  AmpBrightOn,
+  AmpGain,
+  AmpMicSet,
+  AmpMicLevel,
+  AmpDirect,
+  AmpPos,
   // EQ
-  EQOn, LoEQ, LoMidf, LoMidQ, LoMidEQ, HiMidf, HiMidQ, HiMidEQ, HiEQ, EQLevel,
+  EQOn,
+  LoEQ,
+  LoMidf,
+  LoMidQ,
+  LoMidEQ,
+  HiMidf,
+  HiMidQ,
+  HiMidEQ,
+  HiEQ,
+  EQLevel,
   // Noise suppressor
-  NSOn, NSTreshold, NSRelease,
+  NSOn,
+  NSTreshold,
+  NSRelease,
   // Delay
-  DelayOn, DelayType, DelayTime, DelayBPM, FineTime, TapTime, DelayFeedback, DelayHiCut, AbDial3,
+  DelayOn,
+  DelayType,
+  DelayTime,
+  DelayBPM,
+  FineTime,
+  TapTime,
+  DelayFeedback,
+  DelayHiCut,
+  AbDial3,
   // Chorus
-  ChorusOn, ChorusMode, ChorusRate, ChorusBPM, ChorusDepth, ChorusPreDel, ChorusHighCut, ChorusLevel,
+  ChorusOn,
+  ChorusMode,
+  ChorusRate,
+  ChorusBPM,
+  ChorusDepth,
+  ChorusPreDel,
+  ChorusHighCut,
+  ChorusLevel,
   // Reverb
-  RevOn, RevType, ReverbTime, PreDelay, RevLoCut, RevHiCut, RevDens, RevFXLev,
+  RevOn,
+  RevType,
+  ReverbTime,
+  PreDelay,
+  RevLoCut,
+  RevHiCut,
+  RevDens,
+  RevFXLev,
   // Main
-  Patchname, MainLevel, MainBMP, MainFootVol,
+  Patchname,
+  MainLevel,
+  MainBMP,
+  MainFootVol,
   // The name's characters, addresses 8, 10, ..., 32, and the algorithm field at 2.
-  Patchname0, Patchname1, Patchname2, Patchname3, Patchname4, Patchname5, Patchname6,
-  Patchname7, Patchname8, Patchname9, Patchname10, Patchname11, Patchname12,
+  Patchname0,
+  Patchname1,
+  Patchname2,
+  Patchname3,
+  Patchname4,
+  Patchname5,
+  Patchname6,
+  Patchname7,
+  Patchname8,
+  Patchname9,
+  Patchname10,
+  Patchname11,
+  Patchname12,
   Algorithm,
 };
 inline constexpr std::size_t kParamCount = static_cast<std::size_t>(ParamId::Algorithm) + 1;
 inline constexpr std::size_t kControlCount = static_cast<std::size_t>(ParamId::MainFootVol) + 1;  // 73
 
 // The name character i (0 to 12).
-constexpr ParamId NameCharacter(int i) {
-  return static_cast<ParamId>(static_cast<int>(ParamId::Patchname0) + i);
-}
+constexpr ParamId NameCharacter(int i) { return static_cast<ParamId>(static_cast<int>(ParamId::Patchname0) + i); }
 
 enum class Block : std::uint8_t { Compressor, Wah, PreAmp, Eq, NoiseSuppressor, Delay, Chorus, Reverb, Main };
 
@@ -115,7 +187,7 @@ inline constexpr std::int32_t kNoAddress = -1;
 
 struct ParamRow {
   ParamId id;
-  const char* name;   // the control's name: AmpVol, ..., Patchname[0], Algorithm
+  const char* name;  // the control's name: AmpVol, ..., Patchname[0], Algorithm
   Block block;
   Control control;
   // The readable label; labels[1] differs only for the mode-dependent captions.
@@ -132,8 +204,8 @@ struct ParamRow {
   // Buttons: the state a device value naming none of them shows (on/off: any v != 0 is "On").
   int otherState;
   ReadOutRule readOut;
-  int decimals;       // the value box: 0 ("##0") or 1 ("#0.0")
-  const char* unit;   // appended after a space to the value box's text; "" for none
+  int decimals;      // the value box: 0 ("##0") or 1 ("#0.0")
+  const char* unit;  // appended after a space to the value box's text; "" for none
   // A knob and the note-value list sharing its address point at each other; else the row's own id.
   ParamId shares;
 };

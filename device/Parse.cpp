@@ -121,7 +121,8 @@ std::vector<ValueRange> AllowedValues(ParamId id) {
     ranges.push_back({other.deviceMin, other.deviceMax});
     std::sort(ranges.begin(), ranges.end(), [](ValueRange a, ValueRange b) { return a.lowest < b.lowest; });
     // Touching ranges read as one: 0 to 100 and 101 to 113 are 0 to 113.
-    if (ranges[0].highest + 1 >= ranges[1].lowest) ranges = {{ranges[0].lowest, std::max(ranges[0].highest, ranges[1].highest)}};
+    if (ranges[0].highest + 1 >= ranges[1].lowest)
+      ranges = {{ranges[0].lowest, std::max(ranges[0].highest, ranges[1].highest)}};
   }
   return ranges;
 }
@@ -138,7 +139,8 @@ std::int32_t ParseValue(ParamId id, std::string_view text, ValueForm form, std::
 
   if (form == ValueForm::Device) {
     if (const auto v = WholeNumber(text)) {
-      if (*v < INT32_MIN || *v > INT32_MAX || !Allowed(ranges, static_cast<std::int32_t>(*v))) throw outside(std::string(text));
+      if (*v < INT32_MIN || *v > INT32_MAX || !Allowed(ranges, static_cast<std::int32_t>(*v)))
+        throw outside(std::string(text));
       return static_cast<std::int32_t>(*v);
     }
   } else if (const auto shown = Number(text, decimalSeparator)) {

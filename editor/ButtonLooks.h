@@ -1,10 +1,10 @@
 // The faces of the on/off and mode buttons: their colours and the look a device value gives.
 #pragma once
 
+#include <cstdint>
 #include <QColor>
 #include <QRgb>
 #include <QString>
-#include <cstdint>
 
 namespace corvan {
 

@@ -113,19 +113,17 @@ constexpr std::array kCatalogue{
         .ReadOut(H::AmpMicSetValueChange, "lAmpMicSet", 443, 56, L::Arial),
     List(kPreAmp, P::AmpType, 562, 4, 125, H::AmpTypeChange),
     PositionEdit(kPreAmp, WindowOnly::tAmpPos, 562, 50, 21, 19),
-    Other(kPreAmp, P::AmpPos, 583, 50, 15, 19, H::AmpPosClick)
-        .Range(0, 8)
-        .Caption("FX Position", 562, 36),
+    Other(kPreAmp, P::AmpPos, 583, 50, 15, 19, H::AmpPosClick).Range(0, 8).Caption("FX Position", 562, 36),
 
     // Compressor
     Mode(kCompressor, P::CompType, 280, 4, H::CompTypeClick).Caption("Type", 248, 6),
     OnOff(kCompressor, P::CompOn, 329, 4),
-    Knob(kCompressor, P::Comp1, 10, 5).Caption("Sustain", 8, 61, "Comp1Label").ByMode("Sustain", 50, "Threshold", 20).Bevel(1),
+    Knob(kCompressor, P::Comp1, 10, 5)
+        .Caption("Sustain", 8, 61, "Comp1Label")
+        .ByMode("Sustain", 50, "Threshold", 20)
+        .Bevel(1),
     Knob(kCompressor, P::Comp2, 60, 5).Caption("Attack", 60, 61, "Comp2Label").ByMode("Attack", 50, "Release", 60),
-    Knob(kCompressor, P::CompTone, 108, 5)
-        .Range(-50, 50)
-        .Runs(H::CompToneValueChange)
-        .Caption("Tone", 112, 61),
+    Knob(kCompressor, P::CompTone, 108, 5).Range(-50, 50).Runs(H::CompToneValueChange).Caption("Tone", 112, 61),
     Knob(kCompressor, P::CompLevel, 158, 5).Caption("Level", 162, 61),
 
     // Chorus
@@ -150,8 +148,7 @@ constexpr std::array kCatalogue{
     // WAH
     Mode(kWah, P::WAHType, 438, 4, H::WAHTypeClick).Caption("Type", 407, 6).StartState(1),
     Mode(kWah, P::WAHMode, 438, 28, H::WAHModeClick).Caption("Mode", 407, 31, "WAHmodeLabel"),
-    Mode(kWah, P::WAHPolarity, 438, 52, H::WAHPolarityClick)
-        .Caption("Polarity", 396, 55, "WAHPolarityLabel"),
+    Mode(kWah, P::WAHPolarity, 438, 52, H::WAHPolarityClick).Caption("Polarity", 396, 55, "WAHPolarityLabel"),
     OnOff(kWah, P::WAHOn, 497, 4),
     Knob(kWah, P::WAH1, 10, 5).Caption("Sens", 14, 61, "WAH1Label").ByMode("Pedal", 50, "Sens", 0).Bevel(1),
     Knob(kWah, P::WAH2, 60, 5).Caption("Freq", 64, 61, "WAH2Label").ByMode("Level", 50, "Freq", 0),
@@ -159,9 +156,7 @@ constexpr std::array kCatalogue{
     Knob(kWah, P::WAHRate, 158, 5).Caption("Rate", 164, 61, "WAHRateLabel").Blanks(P::WAHBPM),
     Knob(kWah, P::WahDepth, 206, 5).Caption("Depth", 208, 61, "WAHDepthLabel"),
     Knob(kWah, P::WAHLevel, 252, 5).Caption("Level", 256, 61, "WAHLevelLabel"),
-    NoteList(kWah, P::WAHBPM, 298, 32)
-        .Caption("BPM", 300, 61, "WAHBPMLabel")
-        .CaptionStyle(L::SansSerif),
+    NoteList(kWah, P::WAHBPM, 298, 32).Caption("BPM", 300, 61, "WAHBPMLabel").CaptionStyle(L::SansSerif),
 
     // Noise suppressor
     OnOff(kNoiseSupr, P::NSOn, 195, 4),
@@ -388,7 +383,8 @@ const ControlSpec* FindSpec(std::string_view name) {
 }
 
 const ControlSpec* FindSpec(device::ParamId id) {
-  const auto it = std::find_if(kCatalogue.begin(), kCatalogue.end(), [&](const ControlSpec& c) { return c.param == id; });
+  const auto it =
+      std::find_if(kCatalogue.begin(), kCatalogue.end(), [&](const ControlSpec& c) { return c.param == id; });
   return it == kCatalogue.end() ? nullptr : &*it;
 }
 

@@ -4,10 +4,10 @@
 // control edits (address, conversion, device range, states, read-out) is device::Row(id).
 #pragma once
 
-#include <QRgb>
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <QRgb>
 #include <span>
 #include <string_view>
 
@@ -264,7 +264,7 @@ const PanelSpec* FindPanel(std::string_view name);
 // The WAH controls shown under Auto and hidden under Pedal, each with its caption label, in the
 // order in which they are set (control, then caption).
 inline constexpr std::array kWahAutoOnly{
-    device::ParamId::WAHPeak, device::ParamId::WAHRate,     device::ParamId::WahDepth, device::ParamId::WAHLevel,
+    device::ParamId::WAHPeak, device::ParamId::WAHRate, device::ParamId::WahDepth,   device::ParamId::WAHLevel,
     device::ParamId::WAHBPM,  device::ParamId::WAHMode, device::ParamId::WAHPolarity};
 // The knob shown, with its caption label, only while the delay type is Tap.
 inline constexpr device::ParamId kTapOnly = device::ParamId::TapTime;

@@ -32,7 +32,8 @@ void EditHistory::Record(std::int32_t address, std::int32_t oldValue, std::int32
     Changed();
   }
   std::vector<ParamChange>& changes = steps_[position_ - 1].changes;
-  const auto same = std::find_if(changes.begin(), changes.end(), [&](const ParamChange& c) { return c.address == address; });
+  const auto same =
+      std::find_if(changes.begin(), changes.end(), [&](const ParamChange& c) { return c.address == address; });
   if (same != changes.end())
     same->newValue = newValue;
   else

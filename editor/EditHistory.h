@@ -70,9 +70,9 @@ class EditHistory {
   void Changed();
 
   std::vector<EditStep> steps_;
-  std::size_t position_ = 0;               // steps applied
+  std::size_t position_ = 0;              // steps applied
   std::optional<std::size_t> saved_ = 0;  // none once a new step cut the saved place off
-  bool open_ = false;  // steps_[position_ - 1] takes what is recorded next
+  bool open_ = false;                     // steps_[position_ - 1] takes what is recorded next
   const void* lastSource_ = nullptr;
   bool lastMergeable_ = false;
   int lastGesture_ = 0;

@@ -8,8 +8,8 @@ namespace corvan {
 
 QString ReadOutLabelText(device::ReadOutRule rule, std::int32_t n) {
   const QByteArray separator = QLocale::system().decimalPoint().toUtf8();
-  return QString::fromStdString(
-      device::ReadOutText(rule, n, std::string_view(separator.constData(), static_cast<std::size_t>(separator.size()))));
+  return QString::fromStdString(device::ReadOutText(
+      rule, n, std::string_view(separator.constData(), static_cast<std::size_t>(separator.size()))));
 }
 
 }  // namespace corvan

@@ -2,8 +2,8 @@
 // locale's decimal separator.
 #pragma once
 
-#include <QString>
 #include <cstdint>
+#include <QString>
 
 #include "device/Parameters.h"
 

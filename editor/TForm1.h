@@ -3,15 +3,15 @@
 // window-wide refresh and enable.
 #pragma once
 
-#include <QHash>
-#include <QMainWindow>
-#include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <QHash>
+#include <QMainWindow>
+#include <QString>
 
-#include "EditHistory.h"
 #include "device/Parameters.h"
+#include "EditHistory.h"
 #include "protocol/PatchSession.h"
 
 class QAction;
@@ -167,12 +167,12 @@ class TForm1 : public QMainWindow {
   PatchSession& session_;
   EditHistory history_;
   std::function<void(bool)> unsavedListener_;
-  bool unsavedShown_ = false;      // what the listener was last told
-  int notRecording_ = 0;           // a refresh or a replay is under way: its sends are no change
-  bool quiet_ = false;             // a refresh that sends nothing: knobs and sliders move quietly
-  int changeDepth_ = 0;            // handlers running, nested ones included
+  bool unsavedShown_ = false;         // what the listener was last told
+  int notRecording_ = 0;              // a refresh or a replay is under way: its sends are no change
+  bool quiet_ = false;                // a refresh that sends nothing: knobs and sliders move quietly
+  int changeDepth_ = 0;               // handlers running, nested ones included
   const QObject* pressed_ = nullptr;  // the control the left mouse button went down on
-  int gesture_ = 0;                // counts presses: one drag, one gesture
+  int gesture_ = 0;                   // counts presses: one drag, one gesture
   bool refreshing_ = false;
   bool shownOnce_ = false;
   QWidget* client_ = nullptr;

@@ -1,19 +1,19 @@
 // What each control says of itself: its tooltip (label, device value, address), the name and
 // value a screen reader announces, and the Tab order, which follows the panels.
+#include <algorithm>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLocale>
-#include <algorithm>
 
 #include "Catalogue.h"
-#include "TForm1.h"
 #include "editor/widgets/TAbDial.h"
 #include "editor/widgets/TAbVSlider.h"
+#include "editor/widgets/Tag.h"
 #include "editor/widgets/TColor95Button.h"
 #include "editor/widgets/TComboBox.h"
 #include "editor/widgets/TEdit.h"
 #include "editor/widgets/TUpDown.h"
-#include "editor/widgets/Tag.h"
+#include "TForm1.h"
 
 namespace corvan {
 
@@ -77,8 +77,8 @@ std::int32_t TForm1::ShownDeviceValue(const QWidget* control) const {
   switch (row.Kind()) {
     case ControlKind::Knob:
     case ControlKind::Slider:
-      return PatchSession::DeviceValue(static_cast<float>(
-          device::ToDevice(conversion, static_cast<const TAbPositionControl*>(shown)->Value())));
+      return PatchSession::DeviceValue(
+          static_cast<float>(device::ToDevice(conversion, static_cast<const TAbPositionControl*>(shown)->Value())));
     case ControlKind::List:
     case ControlKind::NoteList: {
       const int index = static_cast<const TComboBox*>(shown)->ItemIndex();
@@ -154,7 +154,8 @@ void TForm1::SetTabOrder() {
     std::vector<const ControlSpec*> rows;
     for (const ControlSpec& row : Catalogue())
       if (std::string_view(row.panel) == panel->name) rows.push_back(&row);
-    std::stable_sort(rows.begin(), rows.end(), [](const ControlSpec* a, const ControlSpec* b) { return a->top < b->top; });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const ControlSpec* a, const ControlSpec* b) { return a->top < b->top; });
     std::vector<int> depth(rows.size(), 0);
     for (std::size_t i = 0; i < rows.size(); ++i)
       for (std::size_t j = 0; j < i; ++j) {

@@ -3,15 +3,15 @@
 #include <QScopeGuard>
 
 #include "Catalogue.h"
-#include "ReadOutTexts.h"
-#include "TForm1.h"
 #include "editor/widgets/TAbPositionControl.h"
+#include "editor/widgets/Tag.h"
 #include "editor/widgets/TColor95Button.h"
 #include "editor/widgets/TComboBox.h"
 #include "editor/widgets/TEdit.h"
 #include "editor/widgets/TLabel.h"
 #include "editor/widgets/TUpDown.h"
-#include "editor/widgets/Tag.h"
+#include "ReadOutTexts.h"
+#include "TForm1.h"
 
 namespace corvan {
 
@@ -104,9 +104,7 @@ void TForm1::RefreshControl(QWidget* control, const ControlSpec& row) {
       list->SetItemIndex(static_cast<int>(device::FromDevice(conversion, image.GetParam(Tag(control)))));
       break;
     }
-    case ControlKind::UpDown:
-      static_cast<TUpDown*>(control)->SetPosition(image.GetParam(Tag(control)));
-      break;
+    case ControlKind::UpDown: static_cast<TUpDown*>(control)->SetPosition(image.GetParam(Tag(control))); break;
     case ControlKind::OnOffButton:
     case ControlKind::ModeButton:
       RefreshButton(*static_cast<TColor95Button*>(control), row, image.GetParam(Tag(control)));
@@ -123,7 +121,8 @@ void TForm1::RefreshName(TEdit& edit) {
   for (int j = 0; j < kPatchNameLength; ++j) {
     // A character of code 0 is shown as a blank in its own place, so that no character after
     // it moves and the next keystroke sends every other one where it was.
-    const auto code = static_cast<char16_t>(session_.Image().GetParam(device::Row(device::NameCharacter(j)).address) & 0xFF);
+    const auto code =
+        static_cast<char16_t>(session_.Image().GetParam(device::Row(device::NameCharacter(j)).address) & 0xFF);
     name += code == 0 ? QChar(u' ') : QChar(code);
   }
   edit.SetText(name);

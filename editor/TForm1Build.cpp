@@ -6,16 +6,16 @@
 
 #include "ButtonLooks.h"
 #include "Catalogue.h"
-#include "TForm1.h"
 #include "editor/widgets/Fonts.h"
 #include "editor/widgets/TAbDial.h"
 #include "editor/widgets/TAbVSlider.h"
+#include "editor/widgets/Tag.h"
 #include "editor/widgets/TColor95Button.h"
 #include "editor/widgets/TComboBox.h"
 #include "editor/widgets/TEdit.h"
 #include "editor/widgets/TLabel.h"
 #include "editor/widgets/TUpDown.h"
-#include "editor/widgets/Tag.h"
+#include "TForm1.h"
 
 namespace corvan {
 
@@ -49,7 +49,8 @@ void TForm1::BuildWindow() {
   setCentralWidget(client_);
 
   QHash<QString, QWidget*> panelClients;
-  for (const PanelSpec& panel : Panels()) panelClients.insert(QString::fromLatin1(panel.name), BuildPanel(client_, panel));
+  for (const PanelSpec& panel : Panels())
+    panelClients.insert(QString::fromLatin1(panel.name), BuildPanel(client_, panel));
   for (const ControlSpec& row : Catalogue()) {
     QWidget* panelClient = panelClients.value(QString::fromLatin1(row.panel));
     QWidget* control = BuildControl(panelClient, row);
@@ -146,7 +147,8 @@ QWidget* TForm1::BuildControl(QWidget* panelClient, const ControlSpec& row) {
     case ControlKind::ModeButton: {
       auto* button = new TColor95Button(panelClient);
       button->SetCaption(QString::fromLatin1(row.Items()[static_cast<std::size_t>(row.startState)]));
-      button->SetColor(row.Kind() == ControlKind::OnOffButton ? OnOffColour(row.startState) : StateColour(row.startState));
+      button->SetColor(row.Kind() == ControlKind::OnOffButton ? OnOffColour(row.startState)
+                                                              : StateColour(row.startState));
       control = button;
       break;
     }

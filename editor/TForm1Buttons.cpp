@@ -5,11 +5,11 @@
 
 #include "ButtonLooks.h"
 #include "Catalogue.h"
-#include "TForm1.h"
 #include "editor/widgets/TAbPositionControl.h"
+#include "editor/widgets/Tag.h"
 #include "editor/widgets/TColor95Button.h"
 #include "editor/widgets/TLabel.h"
-#include "editor/widgets/Tag.h"
+#include "TForm1.h"
 
 namespace corvan {
 
@@ -38,8 +38,8 @@ void TForm1::ButtonClick(TColor95Button& button) {
   const auto leave = qScopeGuard([this] { LeaveChange(); });
   if (row.handler == Handler::AmpGainClick) return GainClick(button);
   const int tested = StateAnyOtherCaptionGoesTo(row.handler);
-  const int state = button.Caption() == QString::fromLatin1(row.Items()[static_cast<std::size_t>(tested)]) ? 1 - tested
-                                                                                                           : tested;
+  const int state =
+      button.Caption() == QString::fromLatin1(row.Items()[static_cast<std::size_t>(tested)]) ? 1 - tested : tested;
   SetState(button, state);
   // What hangs on the button is set before the send, what moves knobs after it.
   switch (row.handler) {

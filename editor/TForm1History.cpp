@@ -1,12 +1,11 @@
 // The window's side of the edit history: what each change handler records through the send
 // route's observer, how inputs are grouped into steps, the replays of Undo and Redo, and the
 // unsaved-changes state derived from the history.
+#include <algorithm>
 #include <QAction>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QScopeGuard>
-
-#include <algorithm>
 
 #include "TForm1.h"
 

@@ -19,7 +19,9 @@ class ByteRing {
   std::size_t Capacity() const { return bytes_.size(); }
 
   // Writer side.
-  std::size_t Free() const { return bytes_.size() - (head_.load(std::memory_order_relaxed) - tail_.load(std::memory_order_acquire)); }
+  std::size_t Free() const {
+    return bytes_.size() - (head_.load(std::memory_order_relaxed) - tail_.load(std::memory_order_acquire));
+  }
 
   // Writes both pieces as one unit: the reader sees all of it or none. False when it does not fit.
   bool Write(const void* first, std::size_t firstSize, const void* second, std::size_t secondSize) {
@@ -43,7 +45,9 @@ class ByteRing {
     std::memcpy(static_cast<std::uint8_t*>(out) + firstPart, bytes_.data(), size - firstPart);
   }
 
-  void Consume(std::size_t size) { tail_.store(tail_.load(std::memory_order_relaxed) + size, std::memory_order_release); }
+  void Consume(std::size_t size) {
+    tail_.store(tail_.load(std::memory_order_relaxed) + size, std::memory_order_release);
+  }
 
  private:
   static std::size_t RoundUp(std::size_t n) {

@@ -58,7 +58,9 @@ std::optional<KeyValue> KeyAndValue(std::string_view line) {
   return KeyValue{key, Trim(text.substr(equals + 1))};
 }
 
-bool BreaksTheFile(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+bool BreaksTheFile(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
 
 // mkdir -p with the mode the desktop's rules give a settings folder.
 bool MakeFolders(const fs::path& folder) {

@@ -68,7 +68,8 @@ jack_client_t* OpenJackClient(const char* name) {
 
 std::vector<std::string> JackMidiPorts(jack_client_t* client, bool inputs) {
   std::vector<std::string> names;
-  const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, inputs ? JackPortIsInput : JackPortIsOutput);
+  const char** ports =
+      jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, inputs ? JackPortIsInput : JackPortIsOutput);
   if (!ports) return names;
   for (const char** port = ports; *port; ++port) names.emplace_back(*port);
   jack_free(ports);
@@ -197,7 +198,8 @@ MidiOutputConnection::Undelivered JackOutput::TakeUndelivered() {
   } else {
     return {};
   }
-  const std::uint64_t lost = queued_.load(std::memory_order_relaxed) - taken_.load(std::memory_order_acquire) - lostReported_;
+  const std::uint64_t lost =
+      queued_.load(std::memory_order_relaxed) - taken_.load(std::memory_order_acquire) - lostReported_;
   lostReported_ += lost;
   return {static_cast<std::size_t>(lost), reason};
 }
@@ -213,7 +215,8 @@ void JackOutput::Send(const std::uint8_t* data, std::uint16_t length) {
   if (dropped != droppedReported_) {
     const std::uint32_t count = dropped - droppedReported_;
     droppedReported_ = dropped;
-    throw EmidioutputError(std::to_string(count) + " MIDI message(s) no longer fitted into a JACK period and were not sent");
+    throw EmidioutputError(std::to_string(count) +
+                           " MIDI message(s) no longer fitted into a JACK period and were not sent");
   }
   if (length == 0) throw EmidioutputError("An empty MIDI message cannot be sent");
   // Only a send right after the open meets a client that has not run its first period yet.
@@ -224,8 +227,8 @@ void JackOutput::Send(const std::uint8_t* data, std::uint16_t length) {
   }
   const std::uint32_t largest = largestEvent_.load(std::memory_order_acquire);
   if (length > largest)
-    throw EmidioutputError("A MIDI message of " + std::to_string(length) + " bytes does not fit into a JACK period of " +
-                           std::to_string(largest) + " bytes");
+    throw EmidioutputError("A MIDI message of " + std::to_string(length) +
+                           " bytes does not fit into a JACK period of " + std::to_string(largest) + " bytes");
   // Until a period carries the new connection, blocks wait in the queue for it.
   const Link link = link_.load(std::memory_order_acquire);
   if (link == Link::Lost || (link == Link::Connected && !jack_port_connected_to(port_, target_.c_str())))

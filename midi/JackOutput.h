@@ -2,13 +2,13 @@
 // whatever does not fit into one JACK period without telling anyone.
 #pragma once
 
+#include <jack/types.h>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <jack/types.h>
 
 #include "midi/ByteRing.h"
 #include "midi/MessageSpacing.h"
@@ -82,9 +82,9 @@ class JackOutput final : public MidiOutputConnection {
   // kConnectionPeriods (the target went between the connect and the period that carries it).
   enum class Link { Idle, Pending, Connected, Lost };
   std::atomic<Link> link_{Link::Idle};
-  std::uint32_t pendingPeriods_ = 0;  // process thread only
+  std::uint32_t pendingPeriods_ = 0;          // process thread only
   std::atomic<std::int64_t> lastCycleNs_{0};  // steady clock
-  std::int64_t quietLimitNs_ = 0;  // no period for this long: ask the server whether it still runs
+  std::int64_t quietLimitNs_ = 0;             // no period for this long: ask the server whether it still runs
   std::atomic<std::uint32_t> dropped_{0};
   // Blocks queued (editor's thread) and taken out by a period, sent or dropped (process thread);
   // the difference is what waits.

@@ -68,9 +68,7 @@ bool AlsaSequencerAvailable() {
   return true;
 }
 
-bool Available(RtMidi::Api api) {
-  return Compiled(api) && api == RtMidi::LINUX_ALSA && AlsaSequencerAvailable();
-}
+bool Available(RtMidi::Api api) { return Compiled(api) && api == RtMidi::LINUX_ALSA && AlsaSequencerAvailable(); }
 
 template <class Port>
 void AppendAlsaDevices(std::vector<MidiDevice>& devices) {

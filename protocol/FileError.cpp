@@ -18,24 +18,24 @@ using namespace file_error;
 // named text wins. An errno missing here is shown as its own number, unless that number is
 // one of the named codes (EINTR is 4, ESRCH 3): that would misname it, so it is a device error.
 constexpr std::array<std::pair<int, int>, 18> kErrnoCodes{{
-    {ENOENT, kFileNotFound},  // kPathNotFound instead when the folder is missing
-    {ENOTDIR, kPathNotFound},      // a part of the path is a file, not a folder
+    {ENOENT, kFileNotFound},   // kPathNotFound instead when the folder is missing
+    {ENOTDIR, kPathNotFound},  // a part of the path is a file, not a folder
     {ENAMETOOLONG, kPathNotFound},
-    {ELOOP, kPathNotFound},        // symbolic links that never end in a file
+    {ELOOP, kPathNotFound},  // symbolic links that never end in a file
     {EMFILE, kTooManyOpenFiles},
     {ENFILE, kTooManyOpenFiles},
     {EACCES, kAccessDenied},
     {EPERM, kAccessDenied},
-    {EISDIR, kAccessDenied},       // a folder opened as a file
+    {EISDIR, kAccessDenied},  // a folder opened as a file
     {EROFS, kAccessDenied},
     {ETXTBSY, kSharingViolation},
     {EBUSY, kSharingViolation},
     {ENOSPC, kDiskFull},
-    {EFBIG, kDiskFull},            // a write cut short by the file size limit
+    {EFBIG, kDiskFull},  // a write cut short by the file size limit
     {EDQUOT, kDiskFull},
     {EIO, kDeviceError},
-    {ENOMEM, 8},                   // not enough memory
-    {EINVAL, 87},                  // the file does not take this operation
+    {ENOMEM, 8},   // not enough memory
+    {EINVAL, 87},  // the file does not take this operation
 }};
 
 bool FolderExists(const std::string& path) {

@@ -225,8 +225,8 @@ void SafeFileWriter::Prepare() {
   // it stays its owner's.
   struct stat made {};
   if (::fstat(fd_, &made) != 0) RaiseFileError(errno, target_);
-  const bool keepsOwner = (made.st_uid == old.st_uid && made.st_gid == old.st_gid) ||
-                          ::fchown(fd_, old.st_uid, old.st_gid) == 0;
+  const bool keepsOwner =
+      (made.st_uid == old.st_uid && made.st_gid == old.st_gid) || ::fchown(fd_, old.st_uid, old.st_gid) == 0;
   if (!keepsOwner || ::fchmod(fd_, old.st_mode & 07777) != 0) {
     DropTemporary();
     OpenInPlace();

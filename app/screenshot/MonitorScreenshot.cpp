@@ -1,6 +1,7 @@
 // Renders the editor as a first start without MIDI shows it, the main window with the device
 // monitor beside it, after File > New and a turn of two knobs, into one PNG:
 // corvan-monitor-screenshot DEFAULT.syx OUT.png (run with QT_QPA_PLATFORM=offscreen).
+#include <cstdio>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cstdio>
 
 #include "app/Application.h"
 #include "app/DeviceMonitor.h"
@@ -45,8 +45,7 @@ int main(int argc, char* argv[]) {
   }
   QDir::setCurrent(work.path());
 
-  const corvan::EditorMidi midi =
-      corvan::MakeEditorMidi(std::make_shared<NoMidi>(), true, corvan::SettingsPath(), ".");
+  const corvan::EditorMidi midi = corvan::MakeEditorMidi(std::make_shared<NoMidi>(), true, corvan::SettingsPath(), ".");
   corvan::TMidiInput input(midi.backend);
   corvan::TMidiOutput output(midi.backend);
   corvan::CorvanApplication editor(input, output);

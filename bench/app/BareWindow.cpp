@@ -2,6 +2,9 @@
 // editor's client size under a menu bar of the same three menus and items, and nothing else.
 // With --quit-after-paint it ends once the window has painted, with
 // --exit-after-show once it has been shown (the map request sent), for callgrind.
+#include <unistd.h>
+
+#include <cstring>
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
@@ -9,8 +12,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
-#include <cstring>
-#include <unistd.h>
 
 namespace {
 

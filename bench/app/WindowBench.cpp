@@ -2,13 +2,13 @@
 // client size, in one process.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <QApplication>
 #include <QMainWindow>
-#include <cstdlib>
 
-#include "RecordingPort.h"
 #include "editor/TForm1.h"
 #include "protocol/PatchSession.h"
+#include "RecordingPort.h"
 
 namespace {
 

@@ -2,16 +2,16 @@
 // "bare" (a toolkit main window of the same client size). Run each in a process of its own.
 #include <sys/resource.h>
 
-#include <QApplication>
-#include <QMainWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <QApplication>
+#include <QMainWindow>
 
-#include "RecordingPort.h"
 #include "editor/TForm1.h"
 #include "protocol/PatchSession.h"
+#include "RecordingPort.h"
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -4,18 +4,18 @@
 // itself costs; with --quit-after-paint it ends once the window has painted, with
 // --exit-after-show once it has been shown (the map request sent), for callgrind. With
 // --dialogs-at-start it builds the two file dialogs at start, to see what that would cost.
-#include <QApplication>
-#include <QTimer>
 #include <unistd.h>
 
 #include <cstring>
+#include <QApplication>
+#include <QTimer>
 
-#include "RecordingPort.h"
 #include "app/AboutBox.h"
 #include "app/ErrorReport.h"
 #include "app/PatchDialogs.h"
 #include "editor/TForm1.h"
 #include "protocol/PatchSession.h"
+#include "RecordingPort.h"
 
 namespace {
 

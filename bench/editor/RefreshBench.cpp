@@ -3,13 +3,13 @@
 // 31,250-baud MIDI cable (13 bytes of 10 bits each, 4.16 ms a message).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <cstdlib>
+#include <QApplication>
 
-#include "RecordingPort.h"
 #include "editor/Catalogue.h"
 #include "editor/TForm1.h"
 #include "protocol/PatchSession.h"
+#include "RecordingPort.h"
 
 namespace {
 
@@ -24,9 +24,10 @@ corvan::PatchImage MovingImage(int shift) {
     if (row.Tag() < 0) continue;
     if (row.IsKnobOrSlider()) {
       const int position = row.lowestPosition + 1 + shift;
-      image.StoreParam(row.Tag(), static_cast<std::int32_t>(corvan::device::ToDevice(
-                                     row.Device().conversion, row.Device().conversion == corvan::device::Conversion::Double ? position / 2.0
-                                                                                                    : position)));
+      image.StoreParam(row.Tag(),
+                       static_cast<std::int32_t>(corvan::device::ToDevice(
+                           row.Device().conversion,
+                           row.Device().conversion == corvan::device::Conversion::Double ? position / 2.0 : position)));
     } else if (row.IsButton()) {
       image.StoreParam(row.Tag(), 1);
     }

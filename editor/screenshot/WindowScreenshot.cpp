@@ -1,8 +1,8 @@
 // Renders the main window, as it stands at start-up, into a PNG: corvan-window-screenshot OUT.png
 // (run with QT_QPA_PLATFORM=offscreen to need no display). Nothing is sent anywhere.
+#include <cstdio>
 #include <QApplication>
 #include <QPixmap>
-#include <cstdio>
 
 #include "editor/TForm1.h"
 #include "protocol/MidiSender.h"

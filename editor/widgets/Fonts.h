@@ -20,7 +20,9 @@ inline QFont PixelFont(const QString& family, int pixelHeight) {
 inline QFont ArialFont(int pixelHeight = 11) { return PixelFont(QStringLiteral("Liberation Sans"), pixelHeight); }
 
 // Arial's narrow cut, for a name that would not fit its control in Arial.
-inline QFont NarrowFont(int pixelHeight = 11) { return PixelFont(QStringLiteral("Liberation Sans Narrow"), pixelHeight); }
+inline QFont NarrowFont(int pixelHeight = 11) {
+  return PixelFont(QStringLiteral("Liberation Sans Narrow"), pixelHeight);
+}
 
 // MS Sans Serif, height 11: the text read-outs, lists and edits.
 inline QFont SansSerifFont(int pixelHeight = 11) { return PixelFont(QStringLiteral("Liberation Sans"), pixelHeight); }

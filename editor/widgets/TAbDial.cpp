@@ -1,11 +1,11 @@
 // Drawing and mouse turning of the knob.
 #include "TAbDial.h"
 
+#include <cmath>
+#include <numbers>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
-#include <cmath>
-#include <numbers>
 
 namespace corvan {
 

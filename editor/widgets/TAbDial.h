@@ -12,7 +12,10 @@ class TAbDial : public TAbPositionControl {
   explicit TAbDial(QWidget* parent = nullptr);
 
   // Spacing of the dial bevel (0, or 1 on the leftmost knob of a panel).
-  void SetBevelSpacing(int spacing) { bevelSpacing_ = spacing; update(); }
+  void SetBevelSpacing(int spacing) {
+    bevelSpacing_ = spacing;
+    update();
+  }
   int BevelSpacing() const { return bevelSpacing_; }
 
   // Pixels of vertical drag that turn the knob over its whole range, whatever its number of

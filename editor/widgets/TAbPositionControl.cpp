@@ -1,11 +1,11 @@
 // Position model, steps and value box shared by the knob and the vertical slider.
 #include "TAbPositionControl.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QWheelEvent>
-#include <algorithm>
-#include <cmath>
 
 #include "Fonts.h"
 #include "protocol/ErrorGuard.h"
@@ -27,7 +27,8 @@ void TAbPositionControl::SetRange(int lowestPosition, int highestPosition, doubl
 }
 
 int TAbPositionControl::DrawnPosition() const {
-  return std::clamp(position_, std::min(lowestPosition_, highestPosition_), std::max(lowestPosition_, highestPosition_));
+  return std::clamp(position_, std::min(lowestPosition_, highestPosition_),
+                    std::max(lowestPosition_, highestPosition_));
 }
 
 double TAbPositionControl::ValueAt(int position) const {
@@ -60,9 +61,7 @@ void TAbPositionControl::MoveTo(int position, std::optional<double> beyondValue)
   if (OnValueChange) OnValueChange(this);
 }
 
-void TAbPositionControl::StepTo(int position) {
-  SetPosition(std::clamp(position, lowestPosition_, highestPosition_));
-}
+void TAbPositionControl::StepTo(int position) { SetPosition(std::clamp(position, lowestPosition_, highestPosition_)); }
 
 void TAbPositionControl::StepBy(int delta) {
   if (delta == 0) return;
@@ -187,7 +186,8 @@ void TAbPositionControl::PaintValueBox(QPainter& painter, const QRect& area) con
   painter.drawText(box.adjusted(1, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, ValueText());
   if (unitWidth > 0) {
     painter.setPen(unitColour_);
-    painter.drawText(QRect(box.right() + 2, area.top(), unitWidth, area.height()), Qt::AlignLeft | Qt::AlignVCenter, unit_);
+    painter.drawText(QRect(box.right() + 2, area.top(), unitWidth, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     unit_);
   }
 }
 

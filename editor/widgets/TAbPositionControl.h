@@ -3,12 +3,12 @@
 // and runs OnValueChange when, and only when, the position changes (also while disabled).
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <QColor>
 #include <QFont>
 #include <QString>
 #include <QWidget>
-#include <functional>
-#include <optional>
 
 class QPainter;
 

@@ -1,12 +1,12 @@
 // Drawing and mouse handling of the vertical slider.
 #include "TAbVSlider.h"
 
-#include <QMouseEvent>
-#include <QFontInfo>
-#include <QFontMetrics>
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
 
 #include "Fonts.h"
 
@@ -51,10 +51,11 @@ TAbVSlider::Track TAbVSlider::Layout() const {
 
 double TAbVSlider::CentreY(const Track& t, int position) const {
   const int span = HighestPosition() - LowestPosition();
-  const double fraction = span == 0 ? 0.0 : double(std::clamp(position, std::min(LowestPosition(), HighestPosition()),
-                                                               std::max(LowestPosition(), HighestPosition())) -
-                                                    LowestPosition()) /
-                                                 span;
+  const double fraction = span == 0 ? 0.0
+                                    : double(std::clamp(position, std::min(LowestPosition(), HighestPosition()),
+                                                        std::max(LowestPosition(), HighestPosition())) -
+                                             LowestPosition()) /
+                                          span;
   return t.centreBottom - fraction * (t.centreBottom - t.centreTop);
 }
 

@@ -13,7 +13,10 @@ class TAbVSlider : public TAbPositionControl {
   explicit TAbVSlider(QWidget* parent = nullptr);
 
   // Name drawn below the slider (the EQ sliders); empty draws none.
-  void SetSliderName(const QString& name) { name_ = name; update(); }
+  void SetSliderName(const QString& name) {
+    name_ = name;
+    update();
+  }
   QString SliderName() const { return name_; }
   // The strip at the bottom where the name stands, and the font and text it is drawn in: the
   // control's own font where the name fits inside the slider's width with a small margin on each

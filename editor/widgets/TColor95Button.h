@@ -3,10 +3,10 @@
 // disabled. A click (mouse, or Space with the focus) runs OnClick under the error guard.
 #pragma once
 
+#include <functional>
 #include <QColor>
 #include <QString>
 #include <QWidget>
-#include <functional>
 
 namespace corvan {
 
@@ -16,9 +16,15 @@ class TColor95Button : public QWidget {
   explicit TColor95Button(QWidget* parent = nullptr);
 
   QString Caption() const { return caption_; }
-  void SetCaption(const QString& caption) { caption_ = caption; update(); }
+  void SetCaption(const QString& caption) {
+    caption_ = caption;
+    update();
+  }
   QColor Color() const { return colour_; }
-  void SetColor(const QColor& colour) { colour_ = colour; update(); }
+  void SetColor(const QColor& colour) {
+    colour_ = colour;
+    update();
+  }
 
   // Light when at most one of red, green and blue is below 128.
   static bool IsLight(const QColor& face);
@@ -43,8 +49,8 @@ class TColor95Button : public QWidget {
  private:
   QString caption_;
   QColor colour_ = QColor(0xC0, 0xC0, 0xC0);
-  bool pressed_ = false;    // the left button went down on this button
-  bool sunken_ = false;     // ... and the mouse is over it
+  bool pressed_ = false;  // the left button went down on this button
+  bool sunken_ = false;   // ... and the mouse is over it
 };
 
 }  // namespace corvan

@@ -3,9 +3,9 @@
 // only when the user picks an item.
 #pragma once
 
+#include <functional>
 #include <QComboBox>
 #include <QStringList>
-#include <functional>
 
 namespace corvan {
 

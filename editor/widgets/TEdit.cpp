@@ -22,9 +22,9 @@ class Latin1Validator : public QValidator {
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
   setFont(SansSerifFont(11));
-  setStyleSheet(QStringLiteral(
-      "QLineEdit { background-color: #FFFFD7; color: black; border: 1px solid #808080; padding: 0 1px; }"
-      "QLineEdit:disabled { color: #808080; }"));
+  setStyleSheet(
+      QStringLiteral("QLineEdit { background-color: #FFFFD7; color: black; border: 1px solid #808080; padding: 0 1px; }"
+                     "QLineEdit:disabled { color: #808080; }"));
   resize(width(), kHeight);
   connect(this, &QLineEdit::textEdited, this, [this](const QString&) {
     Guarded([&] {

@@ -3,9 +3,9 @@
 // optional validator keeps it to Latin-1 (the 8-bit codes the device stores).
 #pragma once
 
+#include <functional>
 #include <QLineEdit>
 #include <QString>
-#include <functional>
 
 class QValidator;
 

@@ -1,10 +1,10 @@
 // Drawing and clicking of the up-down arrows.
 #include "TUpDown.h"
 
+#include <algorithm>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <algorithm>
 
 #include "protocol/ErrorGuard.h"
 

@@ -1,11 +1,11 @@
 // Up-down arrows that drive a read-only buddy edit: a position between two limits, no wrap,
-// arrow keys ignored (+ and - step it from the keyboard), no thousands separator. A click on an arrow runs OnClick under the error
-// guard when it moves the position; setting the position from code runs nothing.
+// arrow keys ignored (+ and - step it from the keyboard), no thousands separator. A click on an arrow runs OnClick
+// under the error guard when it moves the position; setting the position from code runs nothing.
 #pragma once
 
+#include <functional>
 #include <QLineEdit>
 #include <QWidget>
-#include <functional>
 
 namespace corvan {
 
@@ -17,7 +17,10 @@ class TUpDown : public QWidget {
   void SetBuddy(QLineEdit* edit);
   QLineEdit* Buddy() const { return buddy_; }
 
-  void SetRange(int minimum, int maximum) { minimum_ = minimum; maximum_ = maximum; }
+  void SetRange(int minimum, int maximum) {
+    minimum_ = minimum;
+    maximum_ = maximum;
+  }
   int Minimum() const { return minimum_; }
   int Maximum() const { return maximum_; }
 

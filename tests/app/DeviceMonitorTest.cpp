@@ -1,6 +1,8 @@
 // The editor with its own device, on a fake system device list: a start without MIDI (no error
 // box, the simulator selected, every turn reaching it), the old behaviour with it switched off,
 // and the device monitor's log, table, status line and saved memory.
+#include <fstream>
+#include <iterator>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -10,8 +12,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
-#include <fstream>
-#include <iterator>
 
 #include "app/DeviceMonitor.h"
 #include "app/Simulator.h"
@@ -212,7 +212,8 @@ class DeviceMonitorTest : public QObject {
       QCOMPARE(monitor.Memory->item(row, TDeviceMonitor::TextColumn)->text(), QString::fromStdString(p.text));
     }
     QStringList lastWritten;
-    for (const device::ParamValue& p : editor.midi.simulator->LastWritten()) lastWritten << QString::fromLatin1(p.Name());
+    for (const device::ParamValue& p : editor.midi.simulator->LastWritten())
+      lastWritten << QString::fromLatin1(p.Name());
     QVERIFY(!lastWritten.isEmpty());
     QCOMPARE(MarkedRows(monitor), lastWritten);
   }
@@ -229,7 +230,8 @@ class DeviceMonitorTest : public QObject {
     editor.output.SendLong(bad.data(), static_cast<std::uint16_t>(bad.size()));
     QCoreApplication::processEvents();
     TDeviceMonitor& monitor = *app.Monitor();
-    QCOMPARE(LogLines(monitor).back(), QStringLiteral("rejected: checksum (got %1, want %2)").arg(bad[11]).arg((bad[11] + 127) & 0x7F));
+    QCOMPARE(LogLines(monitor).back(),
+             QStringLiteral("rejected: checksum (got %1, want %2)").arg(bad[11]).arg((bad[11] + 127) & 0x7F));
     QVERIFY(MarkedRows(monitor).isEmpty());
     QCOMPARE(monitor.Memory->item(RowOf(monitor, "AmpVol"), TDeviceMonitor::ValueColumn)->text(), QStringLiteral("1"));
   }

@@ -4,16 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QString>
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <QString>
 
-#include "RecordingPort.h"
 #include "app/PatchCommands.h"
 #include "protocol/FileError.h"
 #include "protocol/PatchFile.h"
 #include "protocol/PatchSession.h"
+#include "RecordingPort.h"
 #include "tests/protocol/PatchFileFixtures.h"
 
 namespace corvan {
@@ -98,8 +98,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 class PatchCommandsTest : public ::testing::Test {
  protected:
   PatchCommandsTest()
-      : startDir(home.path() + '/'), window(log, port), dialogs(log),
-        commands(session, window, dialogs, startDir) {
+      : startDir(home.path() + '/'), window(log, port), dialogs(log), commands(session, window, dialogs, startDir) {
     testing::WriteFileBytes(home.Path("Default.syx"), defaultBytes);
   }
 
@@ -269,25 +268,31 @@ Bytes FirstBytes(std::size_t n) {
   return bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, OpenAlgorithmTest,
-    ::testing::Values(
-        AlgorithmCase{"Correct", [] { return SamplePatchBytes(4); }, true},
-        AlgorithmCase{"Entry13HoldsOne", [] { return WithEntries(SamplePatchBytes(), {{13, 1}}); }, false},
-        AlgorithmCase{"Entry12HoldsOne", [] { return WithEntries(SamplePatchBytes(), {{12, 1}}); }, false},
-        AlgorithmCase{"Empty", [] { return Bytes{}; }, false},
-        AlgorithmCase{"TwelveBytes", [] { return Bytes(12, 0); }, false},
-        AlgorithmCase{"ThirteenZeros", [] { return Bytes(13, 0); }, true},
-        AlgorithmCase{"ThreeHundredBytes", [] { return FirstBytes(300); }, true},
-        AlgorithmCase{"GarbageButZeroAlgorithm",
-                      [] {
-                        Bytes b(423, 0xEE);
-                        b[11] = 0;
-                        b[12] = 0;
-                        return b;
-                      },
-                      true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, OpenAlgorithmTest,
+                         ::testing::Values(AlgorithmCase{"Correct", [] { return SamplePatchBytes(4); }, true},
+                                           AlgorithmCase{"Entry13HoldsOne",
+                                                         [] {
+                                                           return WithEntries(SamplePatchBytes(), {{13, 1}});
+                                                         },
+                                                         false},
+                                           AlgorithmCase{"Entry12HoldsOne",
+                                                         [] {
+                                                           return WithEntries(SamplePatchBytes(), {{12, 1}});
+                                                         },
+                                                         false},
+                                           AlgorithmCase{"Empty", [] { return Bytes{}; }, false},
+                                           AlgorithmCase{"TwelveBytes", [] { return Bytes(12, 0); }, false},
+                                           AlgorithmCase{"ThirteenZeros", [] { return Bytes(13, 0); }, true},
+                                           AlgorithmCase{"ThreeHundredBytes", [] { return FirstBytes(300); }, true},
+                                           AlgorithmCase{"GarbageButZeroAlgorithm",
+                                                         [] {
+                                                           Bytes b(423, 0xEE);
+                                                           b[11] = 0;
+                                                           b[12] = 0;
+                                                           return b;
+                                                         },
+                                                         true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PatchCommandsTest, ThreeHundredByteFileSendsTailsOf26) {
   const Bytes bytes = FirstBytes(300);
@@ -520,18 +525,13 @@ class AskBeforeReplacingTest : public PatchCommandsTest, public ::testing::WithP
   // Runs the command; true when it went on (for Close: the window may close).
   bool Run(Replacing command) {
     switch (command) {
-      case Replacing::New:
-        commands.NewClick();
-        return commands.CurrentFile().isEmpty();
+      case Replacing::New: commands.NewClick(); return commands.CurrentFile().isEmpty();
       case Replacing::Open:
         OpenAnswers(other);
         commands.Open1Click();
         return commands.CurrentFile() == Q(other);
-      case Replacing::OpenFile:
-        commands.OpenFile(other);
-        return commands.CurrentFile() == Q(other);
-      case Replacing::Close:
-        return commands.MayClose();
+      case Replacing::OpenFile: commands.OpenFile(other); return commands.CurrentFile() == Q(other);
+      case Replacing::Close: return commands.MayClose();
     }
     return false;
   }
@@ -570,21 +570,20 @@ TEST_P(AskBeforeReplacingTest, AsksAndDoesWhatTheAnswerSays) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, AskBeforeReplacingTest,
-    ::testing::Values(AskCase{"NewSave", Replacing::New, SaveChangesAnswer::Save},
-                      AskCase{"NewDiscard", Replacing::New, SaveChangesAnswer::Discard},
-                      AskCase{"NewCancel", Replacing::New, SaveChangesAnswer::Cancel},
-                      AskCase{"OpenSave", Replacing::Open, SaveChangesAnswer::Save},
-                      AskCase{"OpenDiscard", Replacing::Open, SaveChangesAnswer::Discard},
-                      AskCase{"OpenCancel", Replacing::Open, SaveChangesAnswer::Cancel},
-                      AskCase{"OpenFileSave", Replacing::OpenFile, SaveChangesAnswer::Save},
-                      AskCase{"OpenFileDiscard", Replacing::OpenFile, SaveChangesAnswer::Discard},
-                      AskCase{"OpenFileCancel", Replacing::OpenFile, SaveChangesAnswer::Cancel},
-                      AskCase{"CloseSave", Replacing::Close, SaveChangesAnswer::Save},
-                      AskCase{"CloseDiscard", Replacing::Close, SaveChangesAnswer::Discard},
-                      AskCase{"CloseCancel", Replacing::Close, SaveChangesAnswer::Cancel}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Commands, AskBeforeReplacingTest,
+                         ::testing::Values(AskCase{"NewSave", Replacing::New, SaveChangesAnswer::Save},
+                                           AskCase{"NewDiscard", Replacing::New, SaveChangesAnswer::Discard},
+                                           AskCase{"NewCancel", Replacing::New, SaveChangesAnswer::Cancel},
+                                           AskCase{"OpenSave", Replacing::Open, SaveChangesAnswer::Save},
+                                           AskCase{"OpenDiscard", Replacing::Open, SaveChangesAnswer::Discard},
+                                           AskCase{"OpenCancel", Replacing::Open, SaveChangesAnswer::Cancel},
+                                           AskCase{"OpenFileSave", Replacing::OpenFile, SaveChangesAnswer::Save},
+                                           AskCase{"OpenFileDiscard", Replacing::OpenFile, SaveChangesAnswer::Discard},
+                                           AskCase{"OpenFileCancel", Replacing::OpenFile, SaveChangesAnswer::Cancel},
+                                           AskCase{"CloseSave", Replacing::Close, SaveChangesAnswer::Save},
+                                           AskCase{"CloseDiscard", Replacing::Close, SaveChangesAnswer::Discard},
+                                           AskCase{"CloseCancel", Replacing::Close, SaveChangesAnswer::Cancel}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class NoQuestionTest : public AskBeforeReplacingTest {};
 

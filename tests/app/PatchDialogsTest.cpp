@@ -1,5 +1,6 @@
 // The real file dialogs and the simple message box, driven as a user would: typing a name
 // and pressing Enter, answering the overwrite question.
+#include <functional>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
-#include <functional>
 
 #include "app/PatchDialogs.h"
 

@@ -2,13 +2,12 @@
 // bounded log, the device lists with the simulator after the system's ports, the switches
 // that leave it out, and the command line.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
-#include <QStringList>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <QStringList>
 
 #include "app/CommandLine.h"
 #include "app/Simulator.h"
@@ -99,14 +98,17 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"on/off button", {DataSet(196, 1)}, "Pre-Amp On = On"},
         LineCase{"name character", {DataSet(8, 'A')}, "Patch Name character 1 = 'A'"},
         LineCase{"blank name character", {DataSet(10, ' ')}, "Patch Name character 2 = ' '"},
-        LineCase{"wrong checksum", {WithChecksum(DataSet(200, 50), 12)},
+        LineCase{"wrong checksum",
+                 {WithChecksum(DataSet(200, 50), 12)},
                  "rejected: checksum (got 12, want " + std::to_string(DataSet(200, 50)[11]) + ")"},
-        LineCase{"wrong header", {Bytes{0xF0, 0x41, 0x00, 0x00, 0x24, 0x12, 0x20, 0x01, 0x48, 0x03, 0x02, 0x13, 0xF7}},
+        LineCase{"wrong header",
+                 {Bytes{0xF0, 0x41, 0x00, 0x00, 0x24, 0x12, 0x20, 0x01, 0x48, 0x03, 0x02, 0x13, 0xF7}},
                  "rejected: header (got F0 41 00 00 24 12, want F0 41 00 00 23 12)"},
         LineCase{"cut short", {Bytes{0xF0, 0x41, 0x00, 0xF0}}, "rejected: truncated (cut short by F0)"},
         LineCase{"half a parameter", {Message(201, {3})}, "address 201: 1 nibble, no parameter written whole"},
         LineCase{"first block", {kFirst}, "First patch block, addresses 0 to 243: " + ParameterCount(0, 244)},
-        LineCase{"second block", {kFirst, kSecond}, "Second patch block, addresses 244 to 387: " + ParameterCount(244, 144)},
+        LineCase{
+            "second block", {kFirst, kSecond}, "Second patch block, addresses 244 to 387: " + ParameterCount(244, 144)},
         LineCase{"third message", {kFirst, kSecond, kThird}, "Algorithm = 0"}));
 
 TEST(SimulatorLog, KeepsTheNewestLinesInOrder) {
@@ -171,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Systems, SimulatorListTest,
 // disconnects, and the device's memory stays.
 TEST(SimulatorPort, TakesEveryBlockInOrder) {
   auto fake = std::make_shared<corvan::testing::FakeMidiBackend>(std::vector<std::string>{"Synth A"},
-                                                         std::vector<std::string>{"Synth A"});
+                                                                 std::vector<std::string>{"Synth A"});
   auto simulator = std::make_shared<Simulator>();
   TMidiOutput output(std::make_shared<SimulatorBackend>(fake, simulator));
   output.SetProductName(kSimulatorName);
@@ -211,7 +213,8 @@ TEST_P(SimulatorSwitchTest, LeavesItOutOnlyWhenAsked) {
   if (*GetParam().settings) {
     std::ofstream(path) << GetParam().settings;
   }
-  auto fake = std::make_shared<corvan::testing::FakeMidiBackend>(std::vector<std::string>{}, std::vector<std::string>{});
+  auto fake =
+      std::make_shared<corvan::testing::FakeMidiBackend>(std::vector<std::string>{}, std::vector<std::string>{});
   const EditorMidi midi = MakeEditorMidi(fake, GetParam().commandLine, path, ".");
   EXPECT_EQ(midi.simulator != nullptr, GetParam().listed);
   EXPECT_EQ(midi.backend->OutputDevices().size(), GetParam().listed ? 1u : 0u);
@@ -221,17 +224,17 @@ TEST_P(SimulatorSwitchTest, LeavesItOutOnlyWhenAsked) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Switches, SimulatorSwitchTest,
-    ::testing::Values(SwitchCase{"no_file", true, "", true},
-                      SwitchCase{"no_key", true, "[Midi]\nMidiOut=Synth A\n", true},
-                      SwitchCase{"key_1", true, "[Midi]\nSimulator=1\n", true},
-                      SwitchCase{"key_0", true, "[Midi]\nSimulator=0\n", false},
-                      SwitchCase{"key_off_any_case", true, "[midi]\nsimulator = OFF\n", false},
-                      SwitchCase{"key_false", true, "[Midi]\nSimulator=false\n", false},
-                      SwitchCase{"key_in_other_section", true, "[Other]\nSimulator=0\n", true},
-                      SwitchCase{"command_line", false, "", false},
-                      SwitchCase{"command_line_over_key_1", false, "[Midi]\nSimulator=1\n", false}));
+INSTANTIATE_TEST_SUITE_P(Switches, SimulatorSwitchTest,
+                         ::testing::Values(SwitchCase{"no_file", true, "", true},
+                                           SwitchCase{"no_key", true, "[Midi]\nMidiOut=Synth A\n", true},
+                                           SwitchCase{"key_1", true, "[Midi]\nSimulator=1\n", true},
+                                           SwitchCase{"key_0", true, "[Midi]\nSimulator=0\n", false},
+                                           SwitchCase{"key_off_any_case", true, "[midi]\nsimulator = OFF\n", false},
+                                           SwitchCase{"key_false", true, "[Midi]\nSimulator=false\n", false},
+                                           SwitchCase{"key_in_other_section", true, "[Other]\nSimulator=0\n", true},
+                                           SwitchCase{"command_line", false, "", false},
+                                           SwitchCase{"command_line_over_key_1", false, "[Midi]\nSimulator=1\n",
+                                                      false}));
 
 // The devices dialog's OK writes the two names and keeps the switch as the user wrote it.
 TEST(SimulatorSwitch, OkKeepsTheKey) {
@@ -257,7 +260,8 @@ void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
 class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLineTest, Reads) {
-  const CommandLine result = ReadCommandLine(QStringList{"corvan-editor"} + GetParam().arguments, GetParam().reportErrors);
+  const CommandLine result =
+      ReadCommandLine(QStringList{"corvan-editor"} + GetParam().arguments, GetParam().reportErrors);
   EXPECT_EQ(result.exitCode, GetParam().exitCode);
   if (!result.exitCode) {
     EXPECT_EQ(result.simulator, GetParam().simulator);
@@ -267,18 +271,18 @@ TEST_P(CommandLineTest, Reads) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineTest,
-    ::testing::Values(CommandLineCase{"none", {}, true, std::nullopt, true},
-                      CommandLineCase{"no_simulator", {"--no-simulator"}, true, std::nullopt, false},
-                      CommandLineCase{"help", {"--help"}, true, 0, true},
-                      CommandLineCase{"help_short", {"-h"}, false, 0, true},
-                      CommandLineCase{"version", {"--version"}, false, 0, true},
-                      CommandLineCase{"unknown_option", {"--bogus"}, true, 2, true},
-                      CommandLineCase{"file_name", {"Lead.syx"}, true, std::nullopt, true, {"Lead.syx"}},
-                      CommandLineCase{"file_and_switch", {"--no-simulator", "My Lead.syx"}, true, std::nullopt, false,
-                                      {"My Lead.syx"}},
-                      CommandLineCase{"two_files", {"Lead.syx", "Rhythm.syx"}, true, 2, true},
-                      CommandLineCase{"simulator_with_a_value", {"--no-simulator=1"}, true, 2, true},
-                      // Before the toolkit took its own options out, nothing is decided yet.
-                      CommandLineCase{"toolkit_option_early", {"-style", "fusion"}, false, std::nullopt, true}));
+    ::testing::Values(
+        CommandLineCase{"none", {}, true, std::nullopt, true},
+        CommandLineCase{"no_simulator", {"--no-simulator"}, true, std::nullopt, false},
+        CommandLineCase{"help", {"--help"}, true, 0, true}, CommandLineCase{"help_short", {"-h"}, false, 0, true},
+        CommandLineCase{"version", {"--version"}, false, 0, true},
+        CommandLineCase{"unknown_option", {"--bogus"}, true, 2, true},
+        CommandLineCase{"file_name", {"Lead.syx"}, true, std::nullopt, true, {"Lead.syx"}},
+        CommandLineCase{
+            "file_and_switch", {"--no-simulator", "My Lead.syx"}, true, std::nullopt, false, {"My Lead.syx"}},
+        CommandLineCase{"two_files", {"Lead.syx", "Rhythm.syx"}, true, 2, true},
+        CommandLineCase{"simulator_with_a_value", {"--no-simulator=1"}, true, 2, true},
+        // Before the toolkit took its own options out, nothing is decided yet.
+        CommandLineCase{"toolkit_option_early", {"-style", "fusion"}, false, std::nullopt, true}));
 
 }  // namespace

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "tests/protocol/PatchFileFixtures.h"
 #include "device/Decode.h"
 #include "protocol/DataSet.h"
 #include "protocol/PatchFile.h"
+#include "tests/protocol/PatchFileFixtures.h"
 
 namespace corvan::device {
 namespace {
@@ -39,18 +39,17 @@ TEST(DecodePatch, DefaultPatchShowsEveryParameterOnce) {
     const char* text;
     const char* label;
   };
-  for (const Expect& e : {Expect{ParamId::Algorithm, 2, 0, "0", "Algorithm"},
-                          Expect{ParamId::Patchname0, 8, 'I', "I", "Patch Name character 1"},
-                          Expect{ParamId::AmpVol, 200, 50, "50", "Pre-Amp Volume"},
-                          Expect{ParamId::AmpType, 198, 1, "CLEAN TWIN", "Pre-Amp Type"},
-                          Expect{ParamId::RevType, 334, 2, "HALL 1", "Reverb Type"},
-                          Expect{ParamId::CompTone, 172, 50, "0", "Compressor Tone"},
-                          Expect{ParamId::WAHMode, 180, 1, "BPF", "WAH Mode"},
-                          Expect{ParamId::WAH1, 184, 50, "50", "WAH Sens"},
-                          Expect{ParamId::WAH2, 186, 50, "50", "WAH Freq"},
-                          Expect{ParamId::HiMidf, 234, 13, "2.0 kHz", "EQ Hi-M-f"},
-                          Expect{ParamId::DelayTime, 304, 20, "400 ms", "Delay Time"},
-                          Expect{ParamId::MainBMP, 352, 120, "BPM: 120", "Main Tempo"}}) {
+  for (const Expect& e :
+       {Expect{ParamId::Algorithm, 2, 0, "0", "Algorithm"},
+        Expect{ParamId::Patchname0, 8, 'I', "I", "Patch Name character 1"},
+        Expect{ParamId::AmpVol, 200, 50, "50", "Pre-Amp Volume"},
+        Expect{ParamId::AmpType, 198, 1, "CLEAN TWIN", "Pre-Amp Type"},
+        Expect{ParamId::RevType, 334, 2, "HALL 1", "Reverb Type"},
+        Expect{ParamId::CompTone, 172, 50, "0", "Compressor Tone"}, Expect{ParamId::WAHMode, 180, 1, "BPF", "WAH Mode"},
+        Expect{ParamId::WAH1, 184, 50, "50", "WAH Sens"}, Expect{ParamId::WAH2, 186, 50, "50", "WAH Freq"},
+        Expect{ParamId::HiMidf, 234, 13, "2.0 kHz", "EQ Hi-M-f"},
+        Expect{ParamId::DelayTime, 304, 20, "400 ms", "Delay Time"},
+        Expect{ParamId::MainBMP, 352, 120, "BPM: 120", "Main Tempo"}}) {
     const ParamValue* p = Find(values, e.id);
     ASSERT_NE(p, nullptr) << Row(e.id).name;
     EXPECT_EQ(p->address, e.address) << p->Name();
@@ -72,15 +71,14 @@ TEST_P(WahAddresses, FollowTheTypeHeldAt178) {
   const WahCase c = GetParam();
   EXPECT_EQ(ParamAt(c.address, WithWahType(c.type)), c.meaning) << "type " << c.type << " address " << c.address;
 }
-INSTANTIATE_TEST_SUITE_P(
-    PedalAndAuto, WahAddresses,
-    ::testing::Values(WahCase{0, 180, ParamId::WAH1}, WahCase{0, 182, ParamId::WAH2}, WahCase{0, 184, std::nullopt},
-                      WahCase{0, 186, std::nullopt}, WahCase{1, 180, ParamId::WAHMode},
-                      WahCase{1, 182, ParamId::WAHPolarity}, WahCase{1, 184, ParamId::WAH1},
-                      WahCase{1, 186, ParamId::WAH2}, WahCase{7, 184, ParamId::WAH1},
-                      WahCase{0, 190, ParamId::WAHRate}, WahCase{0, 304, ParamId::DelayTime},
-                      WahCase{0, 320, ParamId::ChorusRate}, WahCase{0, 250, std::nullopt},
-                      WahCase{0, 34, std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(PedalAndAuto, WahAddresses,
+                         ::testing::Values(WahCase{0, 180, ParamId::WAH1}, WahCase{0, 182, ParamId::WAH2},
+                                           WahCase{0, 184, std::nullopt}, WahCase{0, 186, std::nullopt},
+                                           WahCase{1, 180, ParamId::WAHMode}, WahCase{1, 182, ParamId::WAHPolarity},
+                                           WahCase{1, 184, ParamId::WAH1}, WahCase{1, 186, ParamId::WAH2},
+                                           WahCase{7, 184, ParamId::WAH1}, WahCase{0, 190, ParamId::WAHRate},
+                                           WahCase{0, 304, ParamId::DelayTime}, WahCase{0, 320, ParamId::ChorusRate},
+                                           WahCase{0, 250, std::nullopt}, WahCase{0, 34, std::nullopt}));
 
 TEST(DecodeMemory, PedalLeavesTheModeButtonsOut) {
   const auto values = DecodeMemory(WithWahType(0));
@@ -124,17 +122,40 @@ TEST_P(DataSetMessage, WritesOneParameter) {
 }
 INSTANTIATE_TEST_SUITE_P(
     WorkedExamples, DataSetMessage,
-    ::testing::Values(
-        MessageCase{200, 100, {0xF0, 0x41, 0x00, 0x00, 0x23, 0x12, 0x20, 0x01, 0x48, 0x06, 0x04, 0x0D, 0xF7}, ParamId::AmpVol, "100"},
-        MessageCase{350, 50, {0xF0, 0x41, 0x00, 0x00, 0x23, 0x12, 0x20, 0x02, 0x5E, 0x03, 0x02, 0x7B, 0xF7}, ParamId::MainLevel, "50"},
-        MessageCase{242, 255, {0xF0, 0x41, 0x00, 0x00, 0x23, 0x12, 0x20, 0x01, 0x72, 0x0F, 0x0F, 0x4F, 0xF7}, ParamId::EQLevel, "235 dB"},
-        MessageCase{164, 1, {0xF0, 0x41, 0x00, 0x00, 0x23, 0x12, 0x20, 0x01, 0x24, 0x00, 0x01, 0x3A, 0xF7}, ParamId::CompOn, "On"},
-        MessageCase{8, 65, {0xF0, 0x41, 0x00, 0x00, 0x23, 0x12, 0x20, 0x00, 0x08, 0x04, 0x01, 0x53, 0xF7}, ParamId::Patchname0, "A"},
-        MessageCase{350, 0, {0xF0, 0x41, 0x00, 0x00, 0x23, 0x12, 0x20, 0x02, 0x5E, 0x00, 0x00, 0x00, 0xF7}, ParamId::MainLevel, "0"},
-        MessageCase{320, 107, BuildDataSetMessage(AddressField(320), 107), ParamId::ChorusRate, "1.0"},
-        MessageCase{304, 107, BuildDataSetMessage(AddressField(304), 107), ParamId::DelayTime, "4/3"},
-        MessageCase{324, 5, BuildDataSetMessage(AddressField(324), 5), ParamId::ChorusPreDel, "2.5 ms"},
-        MessageCase{336, 20, BuildDataSetMessage(AddressField(336), 20), ParamId::ReverbTime, "2.0 s"}));
+    ::testing::Values(MessageCase{200,
+                                  100,
+                                  {0xF0, 0x41, 0x00, 0x00, 0x23, 0x12, 0x20, 0x01, 0x48, 0x06, 0x04, 0x0D, 0xF7},
+                                  ParamId::AmpVol,
+                                  "100"},
+                      MessageCase{350,
+                                  50,
+                                  {0xF0, 0x41, 0x00, 0x00, 0x23, 0x12, 0x20, 0x02, 0x5E, 0x03, 0x02, 0x7B, 0xF7},
+                                  ParamId::MainLevel,
+                                  "50"},
+                      MessageCase{242,
+                                  255,
+                                  {0xF0, 0x41, 0x00, 0x00, 0x23, 0x12, 0x20, 0x01, 0x72, 0x0F, 0x0F, 0x4F, 0xF7},
+                                  ParamId::EQLevel,
+                                  "235 dB"},
+                      MessageCase{164,
+                                  1,
+                                  {0xF0, 0x41, 0x00, 0x00, 0x23, 0x12, 0x20, 0x01, 0x24, 0x00, 0x01, 0x3A, 0xF7},
+                                  ParamId::CompOn,
+                                  "On"},
+                      MessageCase{8,
+                                  65,
+                                  {0xF0, 0x41, 0x00, 0x00, 0x23, 0x12, 0x20, 0x00, 0x08, 0x04, 0x01, 0x53, 0xF7},
+                                  ParamId::Patchname0,
+                                  "A"},
+                      MessageCase{350,
+                                  0,
+                                  {0xF0, 0x41, 0x00, 0x00, 0x23, 0x12, 0x20, 0x02, 0x5E, 0x00, 0x00, 0x00, 0xF7},
+                                  ParamId::MainLevel,
+                                  "0"},
+                      MessageCase{320, 107, BuildDataSetMessage(AddressField(320), 107), ParamId::ChorusRate, "1.0"},
+                      MessageCase{304, 107, BuildDataSetMessage(AddressField(304), 107), ParamId::DelayTime, "4/3"},
+                      MessageCase{324, 5, BuildDataSetMessage(AddressField(324), 5), ParamId::ChorusPreDel, "2.5 ms"},
+                      MessageCase{336, 20, BuildDataSetMessage(AddressField(336), 20), ParamId::ReverbTime, "2.0 s"}));
 
 TEST(DecodeMessage, TheWahTypeComesFromTheMemoryWrittenInto) {
   const Bytes at180 = BuildDataSetMessage(AddressField(180), 1);

@@ -50,7 +50,8 @@ TEST(ParameterTable, ControlsEditSixtyNineAddresses) {
   EXPECT_EQ(Row(ParamId::WAH1).otherAddress, 184);
   EXPECT_EQ(Row(ParamId::WAH2).otherAddress, 186);
   // The shared addresses point both ways.
-  for (auto [knob, list] : {std::pair{ParamId::WAHRate, ParamId::WAHBPM}, {ParamId::DelayTime, ParamId::DelayBPM},
+  for (auto [knob, list] : {std::pair{ParamId::WAHRate, ParamId::WAHBPM},
+                            {ParamId::DelayTime, ParamId::DelayBPM},
                             {ParamId::ChorusRate, ParamId::ChorusBPM}}) {
     EXPECT_EQ(Row(knob).shares, list);
     EXPECT_EQ(Row(list).shares, knob);
@@ -73,21 +74,15 @@ TEST_P(DeviceRange, IsWhatTheControlsEndsSend) {
   EXPECT_EQ(ToDevice(row.conversion, c.highestShown), c.highest);
   EXPECT_EQ(FromDevice(row.conversion, c.highest), c.highestShown);
 }
-INSTANTIATE_TEST_SUITE_P(Ends, DeviceRange,
-                         ::testing::Values(RangeCase{ParamId::CompTone, 0, 100, -50, 50},
-                                           RangeCase{ParamId::LoEQ, 0, 40, -20, 20},
-                                           RangeCase{ParamId::HiMidQ, 0, 5, -20, -15},
-                                           RangeCase{ParamId::MainBMP, 40, 252, 20, 232},
-                                           RangeCase{ParamId::ChorusPreDel, 0, 80, 0, 40},
-                                           RangeCase{ParamId::AmpMicSet, 0, 10, -20, -10},
-                                           RangeCase{ParamId::ReverbTime, 1, 100, 1, 100},
-                                           RangeCase{ParamId::AbDial3, 0, 120, 0, 120},
-                                           RangeCase{ParamId::DelayTime, 0, 90, 0, 90},
-                                           RangeCase{ParamId::ChorusBPM, 101, 113, 0, 12},
-                                           RangeCase{ParamId::DelayBPM, 101, 112, 0, 11},
-                                           RangeCase{ParamId::AmpType, 0, 17, 0, 17},
-                                           RangeCase{ParamId::AmpGain, 0, 2, 0, 2},
-                                           RangeCase{ParamId::AmpPos, 0, 8, 0, 8}));
+INSTANTIATE_TEST_SUITE_P(
+    Ends, DeviceRange,
+    ::testing::Values(RangeCase{ParamId::CompTone, 0, 100, -50, 50}, RangeCase{ParamId::LoEQ, 0, 40, -20, 20},
+                      RangeCase{ParamId::HiMidQ, 0, 5, -20, -15}, RangeCase{ParamId::MainBMP, 40, 252, 20, 232},
+                      RangeCase{ParamId::ChorusPreDel, 0, 80, 0, 40}, RangeCase{ParamId::AmpMicSet, 0, 10, -20, -10},
+                      RangeCase{ParamId::ReverbTime, 1, 100, 1, 100}, RangeCase{ParamId::AbDial3, 0, 120, 0, 120},
+                      RangeCase{ParamId::DelayTime, 0, 90, 0, 90}, RangeCase{ParamId::ChorusBPM, 101, 113, 0, 12},
+                      RangeCase{ParamId::DelayBPM, 101, 112, 0, 11}, RangeCase{ParamId::AmpType, 0, 17, 0, 17},
+                      RangeCase{ParamId::AmpGain, 0, 2, 0, 2}, RangeCase{ParamId::AmpPos, 0, 8, 0, 8}));
 
 struct TextCase {
   ParamId id;
@@ -101,7 +96,8 @@ TEST_P(ShownText, IsWhatTheWindowShows) {
 }
 INSTANTIATE_TEST_SUITE_P(
     ReadOuts, ShownText,
-    ::testing::Values(TextCase{ParamId::AmpMicSet, 0, "Mic Setting: CENT"}, TextCase{ParamId::AmpMicSet, 1, "Mic Setting: 1 cm"},
+    ::testing::Values(TextCase{ParamId::AmpMicSet, 0, "Mic Setting: CENT"},
+                      TextCase{ParamId::AmpMicSet, 1, "Mic Setting: 1 cm"},
                       TextCase{ParamId::AmpMicSet, 10, "Mic Setting: 10 cm"}, TextCase{ParamId::MainBMP, 40, "BPM: 40"},
                       TextCase{ParamId::MainBMP, 250, "BPM: 250"}, TextCase{ParamId::MainBMP, 251, "BPM: MIDI"},
                       TextCase{ParamId::MainBMP, 252, "BPM: GLOBAL"}, TextCase{ParamId::HiMidf, 0, "100 Hz"},
@@ -112,13 +108,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{ParamId::DelayTime, 90, "1800 ms"}, TextCase{ParamId::FineTime, 20, "20 ms"},
                       TextCase{ParamId::PreDelay, 100, "100 ms"}, TextCase{ParamId::ReverbTime, 1, "0.1 s"},
                       TextCase{ParamId::ReverbTime, 100, "10.0 s"}));
-INSTANTIATE_TEST_SUITE_P(
-    ValueBoxes, ShownText,
-    ::testing::Values(TextCase{ParamId::AmpVol, 50, "50"}, TextCase{ParamId::CompTone, 0, "-50"},
-                      TextCase{ParamId::CompTone, 50, "0"}, TextCase{ParamId::ChorusPreDel, 5, "2.5 ms"},
-                      TextCase{ParamId::ChorusPreDel, 80, "40.0 ms"}, TextCase{ParamId::LoEQ, 20, "0 dB"},
-                      TextCase{ParamId::EQLevel, 0, "-20 dB"}, TextCase{ParamId::TapTime, 100, "100 %"},
-                      TextCase{ParamId::AmpPos, 8, "8"}, TextCase{ParamId::AmpVol, 200, "200"}));
+INSTANTIATE_TEST_SUITE_P(ValueBoxes, ShownText,
+                         ::testing::Values(TextCase{ParamId::AmpVol, 50, "50"}, TextCase{ParamId::CompTone, 0, "-50"},
+                                           TextCase{ParamId::CompTone, 50, "0"},
+                                           TextCase{ParamId::ChorusPreDel, 5, "2.5 ms"},
+                                           TextCase{ParamId::ChorusPreDel, 80, "40.0 ms"},
+                                           TextCase{ParamId::LoEQ, 20, "0 dB"}, TextCase{ParamId::EQLevel, 0, "-20 dB"},
+                                           TextCase{ParamId::TapTime, 100, "100 %"}, TextCase{ParamId::AmpPos, 8, "8"},
+                                           TextCase{ParamId::AmpVol, 200, "200"}));
 INSTANTIATE_TEST_SUITE_P(
     StatesAndItems, ShownText,
     ::testing::Values(TextCase{ParamId::CompOn, 0, "Off"}, TextCase{ParamId::CompOn, 7, "On"},
@@ -141,7 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ParameterTable, ReverbTimeTakesTheLocalesSeparator) {
   EXPECT_EQ(Text(ParamId::ReverbTime, 1, ","), "0,1 s");
-  EXPECT_EQ(Text(ParamId::ReverbTime, 25, "\xD9\xAB"), "2\xD9\xAB" "5 s");
+  EXPECT_EQ(Text(ParamId::ReverbTime, 25, "\xD9\xAB"),
+            "2\xD9\xAB"
+            "5 s");
   EXPECT_EQ(ReadOutText(ReadOutRule::ReverbTime, 100, ","), "10,0 s");
 }
 

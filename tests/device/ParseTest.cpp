@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{ParamId::DelayTime, "400 ms", D, 20}, ParseCase{ParamId::ChorusRate, "1/4", D, 113},
                       ParseCase{ParamId::ChorusBPM, "4.0", D, 101}, ParseCase{ParamId::LoEQ, "0 dB", D, 20},
                       ParseCase{ParamId::Patchname0, "a", D, 'a'}, ParseCase{ParamId::Patchname0, "A", D, 'A'},
-                      ParseCase{ParamId::Patchname0, " ", D, ' '}, ParseCase{ParamId::Patchname0, "\xC3\xA9", D, 0xE9}));
+                      ParseCase{ParamId::Patchname0, " ", D, ' '},
+                      ParseCase{ParamId::Patchname0, "\xC3\xA9", D, 0xE9}));
 
 struct RefusalCase {
   ParamId id;
@@ -73,8 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{ParamId::ReverbTime, "fast", D,
                     "ReverbTime: 'fast' is no value; give a whole number 1 to 100 or a text from '0.1 s' to '10.0 s'"},
         RefusalCase{ParamId::Patchname0, "AB", D, "Patchname[0]: give one character, or its code 0 to 255"},
-        RefusalCase{ParamId::Patchname, "X", D,
-                    "Patchname: the name is set as a whole, or character by character as Patchname[0] to Patchname[12]"}));
+        RefusalCase{
+            ParamId::Patchname, "X", D,
+            "Patchname: the name is set as a whole, or character by character as Patchname[0] to Patchname[12]"}));
 
 TEST(ParamByName, ExactThenIgnoringCaseElseTheClosest) {
   EXPECT_EQ(ParamByName("AmpVol"), ParamId::AmpVol);

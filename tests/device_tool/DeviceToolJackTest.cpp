@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "DeviceProcess.h"
-#include "JackServer.h"
 #include "device/Decode.h"
 #include "device/Memory.h"
+#include "DeviceProcess.h"
+#include "JackServer.h"
 #include "midi/JackOutput.h"
 #include "protocol/DataSet.h"
 #include "protocol/PatchFile.h"
@@ -135,9 +135,12 @@ TEST_F(DeviceToolJackTest, DefaultPatchReceivedIsSavedBackByteForByte) {
                                      {"name": "Algorithm", "address": 2, "value": 0, "text": "0", "label": "Algorithm"}]})"));
     // A few fixed points of the first block, beside the library's own decoding.
     const auto& params = first.at("params");
-    const auto ampVol = std::find_if(params.begin(), params.end(), [](const json& p) { return p.at("name") == "AmpVol"; });
+    const auto ampVol =
+        std::find_if(params.begin(), params.end(), [](const json& p) { return p.at("name") == "AmpVol"; });
     ASSERT_NE(ampVol, params.end());
-    EXPECT_EQ(*ampVol, json::parse(R"({"name": "AmpVol", "address": 200, "value": 50, "text": "50", "label": "Pre-Amp Volume"})"));
+    EXPECT_EQ(
+        *ampVol,
+        json::parse(R"({"name": "AmpVol", "address": 200, "value": 50, "text": "50", "label": "Pre-Amp Volume"})"));
 
     EXPECT_EQ(End(*device, signal), 0) << device->Errors();
     EXPECT_TRUE(device->RemainingLines().empty());
@@ -234,7 +237,8 @@ TEST_F(DeviceToolJackTest, AServerThatStopsEndsTheDeviceWithItsMemorySaved) {
   server_->Start();
   ASSERT_TRUE(status) << "corvan-device still ran 10 s after its server stopped";
   EXPECT_EQ(*status, 1);
-  EXPECT_NE(device->Errors().find("corvan-device: the JACK server has stopped\n"), std::string::npos) << device->Errors();
+  EXPECT_NE(device->Errors().find("corvan-device: the JACK server has stopped\n"), std::string::npos)
+      << device->Errors();
   const Bytes saved = FileBytes(folder_ / "out.syx");
   ASSERT_EQ(saved.size(), 423u);
   EXPECT_EQ(saved[HighNibbleIndex(200) - 1], 77 / 16);
@@ -249,8 +253,9 @@ TEST_F(DeviceToolJackTest, ASecondDeviceOnTheSameServerEndsAndSaysWhy) {
   const std::optional<int> status = second.Wait();
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, 2);
-  EXPECT_EQ(second.Errors(),
-            "corvan-device: the JACK server already has a client named corvan-device (is another corvan-device running?)\n");
+  EXPECT_EQ(
+      second.Errors(),
+      "corvan-device: the JACK server already has a client named corvan-device (is another corvan-device running?)\n");
   EXPECT_EQ(End(*device), 0);
 }
 

@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "device/SimulatedDevice.h"
 #include "DeviceProcess.h"
 #include "MessageLines.h"
-#include "device/SimulatedDevice.h"
 #include "protocol/DataSet.h"
 
 namespace corvan {
@@ -53,9 +53,9 @@ TEST_F(DeviceToolTest, HelpSaysWhatTheProgramDoes) {
   EXPECT_EQ(help.err, "");
   std::string text;
   for (const std::string& line : help.out) text += line + "\n";
-  for (const char* needed : {"corvan-device:in", "never starts a JACK server", "ALSA sequencer", "--jack", "--alsa", "--json",
-                             "--save FILE", "\"ok\": true", "\"error\": REASON", "checksum", "SIGINT", "SIGTERM", "Exit status",
-                             "2 for bad"})
+  for (const char* needed :
+       {"corvan-device:in", "never starts a JACK server", "ALSA sequencer", "--jack", "--alsa", "--json", "--save FILE",
+        "\"ok\": true", "\"error\": REASON", "checksum", "SIGINT", "SIGTERM", "Exit status", "2 for bad"})
     EXPECT_NE(text.find(needed), std::string::npos) << "the help does not say " << needed << ":\n" << text;
 }
 
@@ -74,9 +74,11 @@ TEST_F(DeviceToolTest, BadUsageEndsWithStatusTwoAndAMessage) {
 TEST_F(DeviceToolTest, NothingToListenOnEndsWithStatusTwoAndSaysWhy) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
       {{}, "corvan-device: nothing to listen on: no JACK server is running and there is no ALSA sequencer\n"},
-      {{"--jack"}, "corvan-device: no JACK server is running (corvan-device never starts one; start one with jackd or qjackctl)\n"},
+      {{"--jack"},
+       "corvan-device: no JACK server is running (corvan-device never starts one; start one with jackd or qjackctl)\n"},
       {{"--alsa"}, "corvan-device: there is no ALSA sequencer (no /dev/snd/seq, or libasound cannot open it)\n"},
-      {{"--json", "--save", "out.syx"}, "corvan-device: nothing to listen on: no JACK server is running and there is no ALSA sequencer\n"},
+      {{"--json", "--save", "out.syx"},
+       "corvan-device: nothing to listen on: no JACK server is running and there is no ALSA sequencer\n"},
   };
   for (const auto& [args, message] : cases) {
     SCOPED_TRACE(message);
@@ -149,20 +151,37 @@ std::vector<std::uint8_t> NotANibble() {
 INSTANTIATE_TEST_SUITE_P(
     Lines, MessageLineTest,
     ::testing::Values(
-        LineCase{"knob", DataSet(200, 50), "Pre-Amp Volume = 50",
-                 {{"ok", true}, {"address", 200}, {"nibbles", 2},
-                  {"params", {{{"name", "AmpVol"}, {"address", 200}, {"value", 50}, {"text", "50"}, {"label", "Pre-Amp Volume"}}}}}},
-        LineCase{"list", DataSet(334, 2), "Reverb Type = HALL 1",
-                 {{"ok", true}, {"params", {{{"name", "RevType"}, {"address", 334}, {"value", 2}, {"text", "HALL 1"}, {"label", "Reverb Type"}}}}}},
+        LineCase{
+            "knob",
+            DataSet(200, 50),
+            "Pre-Amp Volume = 50",
+            {{"ok", true},
+             {"address", 200},
+             {"nibbles", 2},
+             {"params",
+              {{{"name", "AmpVol"}, {"address", 200}, {"value", 50}, {"text", "50"}, {"label", "Pre-Amp Volume"}}}}}},
+        LineCase{
+            "list",
+            DataSet(334, 2),
+            "Reverb Type = HALL 1",
+            {{"ok", true},
+             {"params",
+              {{{"name", "RevType"}, {"address", 334}, {"value", 2}, {"text", "HALL 1"}, {"label", "Reverb Type"}}}}}},
         LineCase{"half a parameter",
                  {0xF0, 0x41, 0x00, 0x00, 0x23, 0x12, 0x20, 0x01, 0x49, 0x05, 0x11, 0xF7},
                  "no whole parameter written (1 nibble from address 201)",
                  {{"ok", true}, {"address", 201}, {"nibbles", 1}, {"params", nlohmann::json::array()}}},
-        LineCase{"checksum", WithByte(DataSet(200, 100), 11, 0x0C), "rejected: checksum (got 12, want 13)",
+        LineCase{"checksum",
+                 WithByte(DataSet(200, 100), 11, 0x0C),
+                 "rejected: checksum (got 12, want 13)",
                  {{"ok", false}, {"error", "checksum"}, {"bytes", 13}}},
-        LineCase{"data", NotANibble(), "rejected: data (byte 16 at address 200 is no nibble)",
+        LineCase{"data",
+                 NotANibble(),
+                 "rejected: data (byte 16 at address 200 is no nibble)",
                  {{"ok", false}, {"error", "data"}, {"bytes", 13}}},
-        LineCase{"header", WithByte(DataSet(200, 100), 1, 0x42), "rejected: header (got F0 42 00 00 23 12, want F0 41 00 00 23 12)",
+        LineCase{"header",
+                 WithByte(DataSet(200, 100), 1, 0x42),
+                 "rejected: header (got F0 42 00 00 23 12, want F0 41 00 00 23 12)",
                  {{"ok", false}, {"error", "header"}, {"bytes", 13}}}),
     [](const ::testing::TestParamInfo<LineCase>& info) {
       std::string name = info.param.what;

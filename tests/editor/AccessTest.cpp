@@ -7,8 +7,8 @@
 #include <QMap>
 #include <QTest>
 
-#include "WindowFixture.h"
 #include "editor/Catalogue.h"
+#include "WindowFixture.h"
 
 using namespace corvan;
 using namespace corvan::testing;
@@ -64,7 +64,8 @@ class AccessTest : public QObject {
 void AccessTest::everyControlSaysWhatItIs_data() {
   QTest::addColumn<QString>("control");
   for (const ControlSpec& row : Catalogue())
-    if (row.EditsParameter() && row.Kind() != ControlKind::NameEdit) QTest::newRow(row.Name()) << QString::fromLatin1(row.Name());
+    if (row.EditsParameter() && row.Kind() != ControlKind::NameEdit)
+      QTest::newRow(row.Name()) << QString::fromLatin1(row.Name());
 }
 
 void AccessTest::everyControlSaysWhatItIs() {
@@ -90,18 +91,45 @@ void AccessTest::examples_data() {
   QTest::addColumn<QString>("toolTip");
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("value");
-  QTest::newRow("knob") << "AmpVol" << "Pre-Amp Volume: 50 (address 200)" << "Pre-Amp Volume" << "50";
-  QTest::newRow("offset 50") << "CompTone" << "Compressor Tone: 60 (address 172)" << "Compressor Tone" << "10";
-  QTest::newRow("WAH knob, Pedal") << "WAH1" << "WAH Pedal: 64 (address 180)" << "WAH Pedal" << "64";
-  QTest::newRow("read-out") << "MainBMP" << "Main Tempo: 100 (address 352)" << "Main Tempo" << "BPM: 100";
-  QTest::newRow("on/off button") << "AmpOn" << "Pre-Amp On: 1 (address 196)" << "Pre-Amp On" << "On";
-  QTest::newRow("mode button") << "WAHType" << "WAH Type: 0 (address 178)" << "WAH Type" << "Pedal";
-  QTest::newRow("list") << "AmpType" << "Pre-Amp Type: 2 (address 198)" << "Pre-Amp Type"
-                        << QString::fromLatin1(device::AmpTypes()[2]);
-  QTest::newRow("up-down") << "AmpPos" << "Pre-Amp FX Position: 3 (address 222)" << "Pre-Amp FX Position" << "3";
-  QTest::newRow("its edit") << "tAmpPos" << "Pre-Amp FX Position: 3 (address 222)" << "Pre-Amp FX Position" << "3";
-  QTest::newRow("name edit") << "Patchname" << "Main Patch Name: \"Lead         \" (addresses 8 to 32)"
-                             << "Main Patch Name" << "Lead         ";
+  QTest::newRow("knob") << "AmpVol"
+                        << "Pre-Amp Volume: 50 (address 200)"
+                        << "Pre-Amp Volume"
+                        << "50";
+  QTest::newRow("offset 50") << "CompTone"
+                             << "Compressor Tone: 60 (address 172)"
+                             << "Compressor Tone"
+                             << "10";
+  QTest::newRow("WAH knob, Pedal") << "WAH1"
+                                   << "WAH Pedal: 64 (address 180)"
+                                   << "WAH Pedal"
+                                   << "64";
+  QTest::newRow("read-out") << "MainBMP"
+                            << "Main Tempo: 100 (address 352)"
+                            << "Main Tempo"
+                            << "BPM: 100";
+  QTest::newRow("on/off button") << "AmpOn"
+                                 << "Pre-Amp On: 1 (address 196)"
+                                 << "Pre-Amp On"
+                                 << "On";
+  QTest::newRow("mode button") << "WAHType"
+                               << "WAH Type: 0 (address 178)"
+                               << "WAH Type"
+                               << "Pedal";
+  QTest::newRow("list") << "AmpType"
+                        << "Pre-Amp Type: 2 (address 198)"
+                        << "Pre-Amp Type" << QString::fromLatin1(device::AmpTypes()[2]);
+  QTest::newRow("up-down") << "AmpPos"
+                           << "Pre-Amp FX Position: 3 (address 222)"
+                           << "Pre-Amp FX Position"
+                           << "3";
+  QTest::newRow("its edit") << "tAmpPos"
+                            << "Pre-Amp FX Position: 3 (address 222)"
+                            << "Pre-Amp FX Position"
+                            << "3";
+  QTest::newRow("name edit") << "Patchname"
+                             << "Main Patch Name: \"Lead         \" (addresses 8 to 32)"
+                             << "Main Patch Name"
+                             << "Lead         ";
 }
 
 void AccessTest::examples() {
@@ -151,18 +179,19 @@ void AccessTest::tabOrderFollowsThePanels() {
   WindowFixture w;
   w.Form().show();
   QVERIFY(QTest::qWaitForWindowActive(&w.Form()));
-  const QStringList expected = QStringLiteral(
-      "AmpVol AmpBass AmpMiddle AmpTreble AmpPres AmpMaster AmpDirect AmpMicLevel AmpMicSet AmpGain AmpType "
-      "AmpOn AmpBrightOn tAmpPos AmpPos "
-      "Comp1 Comp2 CompTone CompLevel CompType CompOn "
-      "ChorusLevel ChorusDepth ChorusPreDel ChorusHighCut ChorusRate ChorusBPM ChorusMode ChorusOn "
-      "WAH1 WAH2 WAHPeak WAHRate WahDepth WAHLevel WAHBPM WAHType WAHOn WAHMode WAHPolarity "
-      "NSTreshold NSRelease NSOn "
-      "DelayFeedback DelayHiCut AbDial3 DelayTime FineTime TapTime DelayBPM DelayType DelayOn "
-      "ReverbTime PreDelay RevLoCut RevHiCut RevDens RevFXLev RevType RevOn "
-      "MainLevel MainFootVol MainBMP Patchname "
-      "HiEQ HiMidEQ LoMidEQ LoEQ HiMidf LoMidf HiMidQ LoMidQ EQLevel EQOn AmpVol")
-                                  .split(QLatin1Char(' '));
+  const QStringList expected =
+      QStringLiteral(
+          "AmpVol AmpBass AmpMiddle AmpTreble AmpPres AmpMaster AmpDirect AmpMicLevel AmpMicSet AmpGain AmpType "
+          "AmpOn AmpBrightOn tAmpPos AmpPos "
+          "Comp1 Comp2 CompTone CompLevel CompType CompOn "
+          "ChorusLevel ChorusDepth ChorusPreDel ChorusHighCut ChorusRate ChorusBPM ChorusMode ChorusOn "
+          "WAH1 WAH2 WAHPeak WAHRate WahDepth WAHLevel WAHBPM WAHType WAHOn WAHMode WAHPolarity "
+          "NSTreshold NSRelease NSOn "
+          "DelayFeedback DelayHiCut AbDial3 DelayTime FineTime TapTime DelayBPM DelayType DelayOn "
+          "ReverbTime PreDelay RevLoCut RevHiCut RevDens RevFXLev RevType RevOn "
+          "MainLevel MainFootVol MainBMP Patchname "
+          "HiEQ HiMidEQ LoMidEQ LoEQ HiMidf LoMidf HiMidQ LoMidQ EQLevel EQOn AmpVol")
+          .split(QLatin1Char(' '));
   w.Widget("AmpVol")->setFocus();
   QStringList visited;
   for (int i = 0; i < expected.size(); ++i) {

@@ -2,8 +2,8 @@
 // refresh sets from the image and re-sends, the patch name, enabling, and failing sends.
 #include <QTest>
 
-#include "WindowFixture.h"
 #include "editor/Catalogue.h"
+#include "WindowFixture.h"
 
 using namespace corvan;
 using namespace corvan::testing;
@@ -21,10 +21,10 @@ void FillMovingImage(WindowFixture& w) {
       const int span = row.highestPosition - row.lowestPosition;
       int position = row.lowestPosition + (value++ % span);
       if (position == row.startPosition) position = position == row.highestPosition ? position - 1 : position + 1;
-      const int device = int(device::ToDevice(row.Device().conversion, row.Kind() == ControlKind::Knob &&
-                                                               row.Device().conversion == device::Conversion::Double
-                                                           ? position / 2.0
-                                                           : position));
+      const int device = int(device::ToDevice(
+          row.Device().conversion,
+          row.Kind() == ControlKind::Knob && row.Device().conversion == device::Conversion::Double ? position / 2.0
+                                                                                                   : position));
       w.Put(row.Tag(), device);
     } else if (row.IsButton()) {
       w.Put(row.Tag(), 1);

@@ -73,20 +73,21 @@ void CatalogueTest::addresses() {
 }
 
 void CatalogueTest::creationOrder() {
-  const QStringList expected = QStringLiteral(
-                                   "AmpGain AmpBrightOn AmpOn AmpVol AmpBass AmpMiddle AmpTreble AmpPres AmpMaster "
-                                   "AmpDirect AmpMicLevel AmpMicSet AmpType tAmpPos AmpPos "
-                                   "CompType CompOn Comp1 Comp2 CompTone CompLevel "
-                                   "ChorusMode ChorusOn ChorusPreDel ChorusLevel ChorusDepth ChorusHighCut ChorusRate "
-                                   "ChorusBPM "
-                                   "WAHType WAHMode WAHPolarity WAHOn WAH1 WAH2 WAHPeak WAHRate WahDepth WAHLevel WAHBPM "
-                                   "NSOn NSTreshold NSRelease "
-                                   "RevOn RevDens RevFXLev RevType ReverbTime PreDelay RevLoCut RevHiCut "
-                                   "MainLevel MainFootVol MainBMP Patchname "
-                                   "EQOn HiEQ HiMidEQ LoMidEQ LoEQ HiMidf LoMidf HiMidQ LoMidQ EQLevel "
-                                   "DelayOn DelayType DelayFeedback AbDial3 TapTime DelayBPM DelayHiCut DelayTime "
-                                   "FineTime")
-                                   .split(QLatin1Char(' '));
+  const QStringList expected =
+      QStringLiteral(
+          "AmpGain AmpBrightOn AmpOn AmpVol AmpBass AmpMiddle AmpTreble AmpPres AmpMaster "
+          "AmpDirect AmpMicLevel AmpMicSet AmpType tAmpPos AmpPos "
+          "CompType CompOn Comp1 Comp2 CompTone CompLevel "
+          "ChorusMode ChorusOn ChorusPreDel ChorusLevel ChorusDepth ChorusHighCut ChorusRate "
+          "ChorusBPM "
+          "WAHType WAHMode WAHPolarity WAHOn WAH1 WAH2 WAHPeak WAHRate WahDepth WAHLevel WAHBPM "
+          "NSOn NSTreshold NSRelease "
+          "RevOn RevDens RevFXLev RevType ReverbTime PreDelay RevLoCut RevHiCut "
+          "MainLevel MainFootVol MainBMP Patchname "
+          "EQOn HiEQ HiMidEQ LoMidEQ LoEQ HiMidf LoMidf HiMidQ LoMidQ EQLevel "
+          "DelayOn DelayType DelayFeedback AbDial3 TapTime DelayBPM DelayHiCut DelayTime "
+          "FineTime")
+          .split(QLatin1Char(' '));
   QStringList actual;
   for (const ControlSpec& c : Catalogue()) actual << QString::fromLatin1(c.Name());
   QCOMPARE(actual, expected);
@@ -98,8 +99,8 @@ void CatalogueTest::conversionsFollowTheNameRules() {
     switch (c.Kind()) {
       case ControlKind::Knob: {
         const device::Conversion expected = name == "CompTone"       ? device::Conversion::Offset50
-                                    : name == "ChorusPreDel" ? device::Conversion::Double
-                                                             : device::Conversion::Direct;
+                                            : name == "ChorusPreDel" ? device::Conversion::Double
+                                                                     : device::Conversion::Direct;
         QVERIFY2(c.Device().conversion == expected, c.Name());
         break;
       }
@@ -108,7 +109,8 @@ void CatalogueTest::conversionsFollowTheNameRules() {
       case ControlKind::NoteList: {
         const bool bpm = name.find("BPM") != std::string_view::npos;
         QVERIFY2((c.Kind() == ControlKind::NoteList) == bpm, c.Name());
-        QVERIFY2(c.Device().conversion == (bpm ? device::Conversion::NoteIndex : device::Conversion::ListIndex), c.Name());
+        QVERIFY2(c.Device().conversion == (bpm ? device::Conversion::NoteIndex : device::Conversion::ListIndex),
+                 c.Name());
         break;
       }
       case ControlKind::OnOffButton:
@@ -185,22 +187,38 @@ void CatalogueTest::handlerNames_data() {
   QTest::addColumn<QString>("handler");
   // The handlers the design names, for the rows that do not run their kind's usual one.
   const char* const rows[][2] = {
-      {"AmpVol", "DialChange"},           {"CompTone", "CompToneValueChange"},
-      {"ChorusPreDel", "ChorusPreDelValueChange"}, {"HiEQ", "EQValueChange"},
-      {"AmpMicSet", "AmpMicSetValueChange"}, {"MainBMP", "MainBMPValueChange"},
-      {"HiMidf", "HiMidfValueChange"},     {"LoMidf", "LoMidfValueChange"},
-      {"HiMidQ", "HiMidQValueChange"},     {"LoMidQ", "LoMidQValueChange"},
-      {"ChorusHighCut", "ChangeChorusHCut"}, {"DelayHiCut", "DelayHiCutValueChange"},
-      {"RevHiCut", "RevHiCutValueChange"}, {"RevLoCut", "RevLoCutValueChange"},
-      {"DelayTime", "DelayTimeValueChange"}, {"FineTime", "FineTimeValueChange"},
-      {"PreDelay", "PreDelayValueChange"}, {"ReverbTime", "ReverbTimeValueChange"},
-      {"AmpType", "AmpTypeChange"},        {"RevType", "RevTypeChange"},
-      {"WAHBPM", "BPMChange"},             {"AmpPos", "AmpPosClick"},
-      {"Patchname", "PatchnameChange"},    {"RevOn", "ColButtonOnClick"},
-      {"AmpGain", "AmpGainClick"},         {"CompType", "CompTypeClick"},
-      {"WAHType", "WAHTypeClick"},         {"DelayType", "DelayTypeClick"},
-      {"ChorusMode", "ChorusModeClick"},   {"WAHMode", "WAHModeClick"},
-      {"WAHPolarity", "WAHPolarityClick"}, {"ChorusRate", "DialChange"},
+      {"AmpVol", "DialChange"},
+      {"CompTone", "CompToneValueChange"},
+      {"ChorusPreDel", "ChorusPreDelValueChange"},
+      {"HiEQ", "EQValueChange"},
+      {"AmpMicSet", "AmpMicSetValueChange"},
+      {"MainBMP", "MainBMPValueChange"},
+      {"HiMidf", "HiMidfValueChange"},
+      {"LoMidf", "LoMidfValueChange"},
+      {"HiMidQ", "HiMidQValueChange"},
+      {"LoMidQ", "LoMidQValueChange"},
+      {"ChorusHighCut", "ChangeChorusHCut"},
+      {"DelayHiCut", "DelayHiCutValueChange"},
+      {"RevHiCut", "RevHiCutValueChange"},
+      {"RevLoCut", "RevLoCutValueChange"},
+      {"DelayTime", "DelayTimeValueChange"},
+      {"FineTime", "FineTimeValueChange"},
+      {"PreDelay", "PreDelayValueChange"},
+      {"ReverbTime", "ReverbTimeValueChange"},
+      {"AmpType", "AmpTypeChange"},
+      {"RevType", "RevTypeChange"},
+      {"WAHBPM", "BPMChange"},
+      {"AmpPos", "AmpPosClick"},
+      {"Patchname", "PatchnameChange"},
+      {"RevOn", "ColButtonOnClick"},
+      {"AmpGain", "AmpGainClick"},
+      {"CompType", "CompTypeClick"},
+      {"WAHType", "WAHTypeClick"},
+      {"DelayType", "DelayTypeClick"},
+      {"ChorusMode", "ChorusModeClick"},
+      {"WAHMode", "WAHModeClick"},
+      {"WAHPolarity", "WAHPolarityClick"},
+      {"ChorusRate", "DialChange"},
   };
   for (const auto& row : rows) QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
 }
@@ -292,7 +310,8 @@ void CatalogueTest::modeRulesHaveTheirCaptionsAndLabels() {
   }
   QCOMPARE(byMode, 4);
   // The controls the WAH and delay types show and hide each have a caption label beside them.
-  for (const device::ParamId id : kWahAutoOnly) QVERIFY2(FindSpec(id) && FindSpec(id)->caption.name, device::Row(id).name);
+  for (const device::ParamId id : kWahAutoOnly)
+    QVERIFY2(FindSpec(id) && FindSpec(id)->caption.name, device::Row(id).name);
   QVERIFY(FindSpec(kTapOnly) && FindSpec(kTapOnly)->caption.name);
 }
 
@@ -300,8 +319,12 @@ namespace {
 // A layout row that could carry an address of its own would let the window and the device
 // table disagree about it.
 template <class Row>
-concept CarriesAnAddress = requires(Row r) { r.tag; } || requires(Row r) { r.address; } ||
-                           requires(Row r) { r.otherAddress; } || requires(Row r) { r.conversion; };
+concept CarriesAnAddress = requires(Row r) {
+  r.tag;
+}
+|| requires(Row r) { r.address; }
+|| requires(Row r) { r.otherAddress; }
+|| requires(Row r) { r.conversion; };
 }  // namespace
 
 void CatalogueTest::layoutRowsCarryNoAddress() {
@@ -313,9 +336,11 @@ void CatalogueTest::layoutRowsCarryNoAddress() {
 void CatalogueTest::largeSteps() {
   std::set<std::string> five;
   for (const ControlSpec& c : Catalogue())
-    if (c.IsKnobOrSlider() && c.changeLarge == 5) five.insert(c.Name());
-    else if (c.IsKnobOrSlider()) QCOMPARE(c.changeLarge, 10);
-  const std::set<std::string> expected{"ChorusHighCut", "RevDens", "RevLoCut", "RevHiCut",
+    if (c.IsKnobOrSlider() && c.changeLarge == 5)
+      five.insert(c.Name());
+    else if (c.IsKnobOrSlider())
+      QCOMPARE(c.changeLarge, 10);
+  const std::set<std::string> expected{"ChorusHighCut", "RevDens",  "RevLoCut", "RevHiCut",
                                        "DelayHiCut",    "FineTime", "AmpMicSet"};
   QCOMPARE(five, expected);
 }
@@ -354,7 +379,8 @@ void CatalogueTest::itemLists() {
   QCOMPARE(QString::fromLatin1(device::DelayNoteValues()[107 - 101]), QStringLiteral("4/3"));
   // The delay list is the chorus list reversed, without "1/4".
   for (std::size_t i = 0; i < 12; ++i)
-    QCOMPARE(QString::fromLatin1(device::DelayNoteValues()[i]), QString::fromLatin1(device::ChorusNoteValues()[11 - i]));
+    QCOMPARE(QString::fromLatin1(device::DelayNoteValues()[i]),
+             QString::fromLatin1(device::ChorusNoteValues()[11 - i]));
 }
 
 QTEST_APPLESS_MAIN(CatalogueTest)

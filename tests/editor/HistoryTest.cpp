@@ -1,12 +1,12 @@
 // Undo and redo through the real window: a knob drag, a mode-button click with its rebinding
 // and start values, a typed name, each with the exact messages sent again; replays whose send
 // fails; what merges into one step; and the unsaved-changes state with its listener.
+#include <chrono>
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWheelEvent>
-#include <chrono>
 
 #include "WindowFixture.h"
 
@@ -57,7 +57,8 @@ void PutName(WindowFixture& w, const char* name) {
 std::vector<Sent> NameMessages(const char* name, bool backwards) {
   const std::string padded = (std::string(name) + std::string(13, ' ')).substr(0, 13);
   std::vector<Sent> out;
-  for (int i = 0; i < 13; ++i) out.push_back({8 + 2 * i, static_cast<unsigned char>(padded[static_cast<std::size_t>(i)])});
+  for (int i = 0; i < 13; ++i)
+    out.push_back({8 + 2 * i, static_cast<unsigned char>(padded[static_cast<std::size_t>(i)])});
   if (backwards) std::reverse(out.begin(), out.end());
   return out;
 }

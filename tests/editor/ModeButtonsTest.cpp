@@ -2,18 +2,18 @@
 // with their labels, start values, rebinding and visibility, and clicks whose send fails.
 #include <QTest>
 
-#include "WindowFixture.h"
 #include "editor/ButtonLooks.h"
 #include "editor/Catalogue.h"
+#include "WindowFixture.h"
 
 using namespace corvan;
 using namespace corvan::testing;
 
 namespace {
 
-const QStringList kWahAutoOnly{"WAHPeak",  "WAHPeakLabel",  "WAHRate", "WAHRateLabel", "WahDepth",
-                               "WAHDepthLabel", "WAHLevel", "WAHLevelLabel", "WAHBPM",  "WAHBPMLabel",
-                               "WAHMode",  "WAHmodeLabel",  "WAHPolarity", "WAHPolarityLabel"};
+const QStringList kWahAutoOnly{"WAHPeak",       "WAHPeakLabel", "WAHRate",       "WAHRateLabel",    "WahDepth",
+                               "WAHDepthLabel", "WAHLevel",     "WAHLevelLabel", "WAHBPM",          "WAHBPMLabel",
+                               "WAHMode",       "WAHmodeLabel", "WAHPolarity",   "WAHPolarityLabel"};
 
 bool AllHidden(WindowFixture& w, bool hidden) {
   for (const QString& name : kWahAutoOnly)
@@ -139,16 +139,36 @@ void ModeButtonsTest::twoStateClicks_data() {
   QTest::addColumn<int>("address");
   QTest::addColumn<int>("sent");
   const QColor s0(ColourState0), s1(ColourState1);
-  QTest::newRow("ChorusMode Mono") << "ChorusMode" << "Mono" << "Stereo" << s1 << 318 << 1;
-  QTest::newRow("ChorusMode Stereo") << "ChorusMode" << "Stereo" << "Mono" << s0 << 318 << 0;
-  QTest::newRow("ChorusMode other") << "ChorusMode" << "?" << "Mono" << s0 << 318 << 0;
-  QTest::newRow("WAHMode LPF") << "WAHMode" << "LPF" << "BPF" << s1 << 180 << 1;
-  QTest::newRow("WAHMode BPF") << "WAHMode" << "BPF" << "LPF" << s0 << 180 << 0;
-  QTest::newRow("WAHPolarity Down") << "WAHPolarity" << "Down" << "Up" << s1 << 182 << 1;
-  QTest::newRow("WAHPolarity Up") << "WAHPolarity" << "Up" << "Down" << s0 << 182 << 0;
-  QTest::newRow("DelayType Tap") << "DelayType" << "Tap" << "Single" << s0 << 302 << 0;
-  QTest::newRow("DelayType Single") << "DelayType" << "Single" << "Tap" << s1 << 302 << 1;
-  QTest::newRow("DelayType other") << "DelayType" << "?" << "Tap" << s1 << 302 << 1;
+  QTest::newRow("ChorusMode Mono") << "ChorusMode"
+                                   << "Mono"
+                                   << "Stereo" << s1 << 318 << 1;
+  QTest::newRow("ChorusMode Stereo") << "ChorusMode"
+                                     << "Stereo"
+                                     << "Mono" << s0 << 318 << 0;
+  QTest::newRow("ChorusMode other") << "ChorusMode"
+                                    << "?"
+                                    << "Mono" << s0 << 318 << 0;
+  QTest::newRow("WAHMode LPF") << "WAHMode"
+                               << "LPF"
+                               << "BPF" << s1 << 180 << 1;
+  QTest::newRow("WAHMode BPF") << "WAHMode"
+                               << "BPF"
+                               << "LPF" << s0 << 180 << 0;
+  QTest::newRow("WAHPolarity Down") << "WAHPolarity"
+                                    << "Down"
+                                    << "Up" << s1 << 182 << 1;
+  QTest::newRow("WAHPolarity Up") << "WAHPolarity"
+                                  << "Up"
+                                  << "Down" << s0 << 182 << 0;
+  QTest::newRow("DelayType Tap") << "DelayType"
+                                 << "Tap"
+                                 << "Single" << s0 << 302 << 0;
+  QTest::newRow("DelayType Single") << "DelayType"
+                                    << "Single"
+                                    << "Tap" << s1 << 302 << 1;
+  QTest::newRow("DelayType other") << "DelayType"
+                                   << "?"
+                                   << "Tap" << s1 << 302 << 1;
 }
 
 void ModeButtonsTest::twoStateClicks() {
@@ -381,7 +401,8 @@ void ModeButtonsTest::refreshNeverGivesKnobsStartValues() {
   QCOMPARE(w.Position("Comp1")->Position(), 0);
   QCOMPARE(w.Position("Comp2")->Position(), 0);
   QCOMPARE(w.Position("WAH1")->Position(), 0);
-  for (const Sent& s : w.Messages()) QVERIFY(s.address != 168 && s.address != 170 && s.address != 180 && s.address != 182);
+  for (const Sent& s : w.Messages())
+    QVERIFY(s.address != 168 && s.address != 170 && s.address != 180 && s.address != 182);
 }
 
 void ModeButtonsTest::hiddenControlsLeaveThePanelColour() {
@@ -393,7 +414,8 @@ void ModeButtonsTest::hiddenControlsLeaveThePanelColour() {
   QVERIFY(QTest::qWaitForWindowExposed(&w.Form()));
   QWidget* client = w.Form().centralWidget();
   const QImage image = client->grab().toImage();
-  for (const char* name : {"WAHPeak", "WAHRate", "WahDepth", "WAHLevel", "WAHBPM", "WAHMode", "WAHPolarity", "TapTime"}) {
+  for (const char* name :
+       {"WAHPeak", "WAHRate", "WahDepth", "WAHLevel", "WAHBPM", "WAHMode", "WAHPolarity", "TapTime"}) {
     QWidget* control = w.Widget(name);
     const QPoint centre = control->mapTo(client, control->rect().center());
     const char* panel = std::string_view(name) == "TapTime" ? "Delay" : "WAH";

@@ -2,12 +2,12 @@
 // the text tables' edges, what a refresh beyond a table shows, and the reverb time's decimal
 // separator under the locale this process starts with (CORVAN_TEST_LC_NUMERIC becomes LC_NUMERIC
 // before the application object exists; CORVAN_TEST_DECIMAL_SEPARATOR is the expected one).
+#include <cstdlib>
 #include <QApplication>
 #include <QTest>
-#include <cstdlib>
 
-#include "WindowFixture.h"
 #include "device/Parameters.h"
+#include "WindowFixture.h"
 
 using namespace corvan;
 using namespace corvan::testing;
@@ -16,7 +16,7 @@ namespace {
 QString gSeparator = QStringLiteral(".");
 // A text of the device table as the window shows it.
 QString Q(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
-}
+}  // namespace
 
 class ReadOutTest : public QObject {
   Q_OBJECT
@@ -35,31 +35,56 @@ void ReadOutTest::texts_data() {
   QTest::addColumn<QString>("label");
   QTest::addColumn<QString>("text");
   QTest::addColumn<int>("sent");
-  QTest::newRow("mic centre") << "AmpMicSet" << -20 << "lAmpMicSet" << "Mic Setting: CENT" << 0;
-  QTest::newRow("mic 1 cm") << "AmpMicSet" << -19 << "lAmpMicSet" << "Mic Setting: 1 cm" << 1;
-  QTest::newRow("mic 10 cm") << "AmpMicSet" << -10 << "lAmpMicSet" << "Mic Setting: 10 cm" << 10;
-  QTest::newRow("tempo 40") << "MainBMP" << 20 << "MainBMPLabel" << "BPM: 40" << 40;
-  QTest::newRow("tempo 250") << "MainBMP" << 230 << "MainBMPLabel" << "BPM: 250" << 250;
-  QTest::newRow("tempo MIDI") << "MainBMP" << 231 << "MainBMPLabel" << "BPM: MIDI" << 251;
-  QTest::newRow("tempo GLOBAL") << "MainBMP" << 232 << "MainBMPLabel" << "BPM: GLOBAL" << 252;
-  QTest::newRow("HiMidf lowest") << "HiMidf" << -20 << "HiMidfLabel" << "100 Hz" << 0;
-  QTest::newRow("HiMidf -9") << "HiMidf" << -9 << "HiMidfLabel" << "1.25 kHz" << 11;
-  QTest::newRow("HiMidf highest") << "HiMidf" << 0 << "HiMidfLabel" << "10.0 kHz" << 20;
-  QTest::newRow("LoMidf -5") << "LoMidf" << -5 << "LoMidfLabel" << "3.15 kHz" << 15;
-  QTest::newRow("HiMidQ highest") << "HiMidQ" << -15 << "HiMidQLabel" << "16" << 5;
-  QTest::newRow("LoMidQ -19") << "LoMidQ" << -19 << "LoMidQLabel" << "1" << 1;
-  QTest::newRow("chorus high cut FLAT") << "ChorusHighCut" << 9 << "lChorusHiCut" << "FLAT" << 9;
-  QTest::newRow("chorus high cut 2") << "ChorusHighCut" << 2 << "lChorusHiCut" << "1.4 kHz" << 2;
-  QTest::newRow("delay high cut FLAT") << "DelayHiCut" << 9 << "lDelayHiCut" << "FLAT" << 9;
-  QTest::newRow("reverb high cut 8") << "RevHiCut" << 8 << "lRevHiCut" << "11 kHz" << 8;
-  QTest::newRow("reverb low cut 9") << "RevLoCut" << 9 << "lRevLoCut" << "800 Hz" << 9;
-  QTest::newRow("reverb low cut 4") << "RevLoCut" << 4 << "lRevLoCut" << "280 Hz" << 4;
-  QTest::newRow("delay time 90") << "DelayTime" << 90 << "DelayTimeLabel" << "1800 ms" << 90;
-  QTest::newRow("delay time 1") << "DelayTime" << 1 << "DelayTimeLabel" << "20 ms" << 1;
-  QTest::newRow("fine time 20") << "FineTime" << 20 << "FineTimeLabel" << "20 ms" << 20;
-  QTest::newRow("pre-delay 100") << "PreDelay" << 100 << "PreDelayLabel" << "100 ms" << 100;
-  QTest::newRow("pre-delay 63") << "PreDelay" << 63 << "PreDelayLabel" << "63 ms" << 63;
-  QTest::newRow("pre-delay 0") << "PreDelay" << 0 << "PreDelayLabel" << "0 ms" << 0;
+  QTest::newRow("mic centre") << "AmpMicSet" << -20 << "lAmpMicSet"
+                              << "Mic Setting: CENT" << 0;
+  QTest::newRow("mic 1 cm") << "AmpMicSet" << -19 << "lAmpMicSet"
+                            << "Mic Setting: 1 cm" << 1;
+  QTest::newRow("mic 10 cm") << "AmpMicSet" << -10 << "lAmpMicSet"
+                             << "Mic Setting: 10 cm" << 10;
+  QTest::newRow("tempo 40") << "MainBMP" << 20 << "MainBMPLabel"
+                            << "BPM: 40" << 40;
+  QTest::newRow("tempo 250") << "MainBMP" << 230 << "MainBMPLabel"
+                             << "BPM: 250" << 250;
+  QTest::newRow("tempo MIDI") << "MainBMP" << 231 << "MainBMPLabel"
+                              << "BPM: MIDI" << 251;
+  QTest::newRow("tempo GLOBAL") << "MainBMP" << 232 << "MainBMPLabel"
+                                << "BPM: GLOBAL" << 252;
+  QTest::newRow("HiMidf lowest") << "HiMidf" << -20 << "HiMidfLabel"
+                                 << "100 Hz" << 0;
+  QTest::newRow("HiMidf -9") << "HiMidf" << -9 << "HiMidfLabel"
+                             << "1.25 kHz" << 11;
+  QTest::newRow("HiMidf highest") << "HiMidf" << 0 << "HiMidfLabel"
+                                  << "10.0 kHz" << 20;
+  QTest::newRow("LoMidf -5") << "LoMidf" << -5 << "LoMidfLabel"
+                             << "3.15 kHz" << 15;
+  QTest::newRow("HiMidQ highest") << "HiMidQ" << -15 << "HiMidQLabel"
+                                  << "16" << 5;
+  QTest::newRow("LoMidQ -19") << "LoMidQ" << -19 << "LoMidQLabel"
+                              << "1" << 1;
+  QTest::newRow("chorus high cut FLAT") << "ChorusHighCut" << 9 << "lChorusHiCut"
+                                        << "FLAT" << 9;
+  QTest::newRow("chorus high cut 2") << "ChorusHighCut" << 2 << "lChorusHiCut"
+                                     << "1.4 kHz" << 2;
+  QTest::newRow("delay high cut FLAT") << "DelayHiCut" << 9 << "lDelayHiCut"
+                                       << "FLAT" << 9;
+  QTest::newRow("reverb high cut 8") << "RevHiCut" << 8 << "lRevHiCut"
+                                     << "11 kHz" << 8;
+  QTest::newRow("reverb low cut 9") << "RevLoCut" << 9 << "lRevLoCut"
+                                    << "800 Hz" << 9;
+  QTest::newRow("reverb low cut 4") << "RevLoCut" << 4 << "lRevLoCut"
+                                    << "280 Hz" << 4;
+  QTest::newRow("delay time 90") << "DelayTime" << 90 << "DelayTimeLabel"
+                                 << "1800 ms" << 90;
+  QTest::newRow("delay time 1") << "DelayTime" << 1 << "DelayTimeLabel"
+                                << "20 ms" << 1;
+  QTest::newRow("fine time 20") << "FineTime" << 20 << "FineTimeLabel"
+                                << "20 ms" << 20;
+  QTest::newRow("pre-delay 100") << "PreDelay" << 100 << "PreDelayLabel"
+                                 << "100 ms" << 100;
+  QTest::newRow("pre-delay 63") << "PreDelay" << 63 << "PreDelayLabel"
+                                << "63 ms" << 63;
+  QTest::newRow("pre-delay 0") << "PreDelay" << 0 << "PreDelayLabel"
+                               << "0 ms" << 0;
 }
 
 void ReadOutTest::texts() {

@@ -2,23 +2,23 @@
 // patch image without sending, and to read back what was sent as (address, value) pairs.
 #pragma once
 
+#include <memory>
 #include <QString>
 #include <QTest>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "RecordingPort.h"
 #include "editor/TForm1.h"
 #include "editor/widgets/TAbPositionControl.h"
+#include "editor/widgets/Tag.h"
 #include "editor/widgets/TColor95Button.h"
 #include "editor/widgets/TComboBox.h"
 #include "editor/widgets/TEdit.h"
 #include "editor/widgets/TLabel.h"
 #include "editor/widgets/TUpDown.h"
-#include "editor/widgets/Tag.h"
 #include "protocol/ErrorGuard.h"
 #include "protocol/PatchSession.h"
+#include "RecordingPort.h"
 
 namespace corvan::testing {
 

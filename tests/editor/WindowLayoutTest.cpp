@@ -10,19 +10,17 @@
 #include <QWheelEvent>
 #include <string_view>
 
-#include "WindowFixture.h"
 #include "editor/ButtonLooks.h"
 #include "editor/Catalogue.h"
 #include "editor/widgets/TAbVSlider.h"
+#include "WindowFixture.h"
 
 using namespace corvan;
 using namespace corvan::testing;
 
 namespace {
 // Where a widget stands in the window's client area.
-QRect InClient(QWidget* widget, QWidget* client) {
-  return QRect(widget->mapTo(client, QPoint(0, 0)), widget->size());
-}
+QRect InClient(QWidget* widget, QWidget* client) { return QRect(widget->mapTo(client, QPoint(0, 0)), widget->size()); }
 QColor PanelColour(const char* panel) { return QColor(FindPanel(panel)->colour); }
 }  // namespace
 
@@ -204,26 +202,46 @@ void WindowLayoutTest::labelsAtTheirPlaces_data() {
   QTest::addColumn<QString>("panel");
   QTest::addColumn<QPoint>("at");
   QTest::addColumn<QString>("text");
-  QTest::newRow("lAmpMicSet") << "lAmpMicSet" << "PreAmp" << QPoint(443, 56) << "Mic Setting: CENT";
-  QTest::newRow("Comp1Label") << "Comp1Label" << "Compressor" << QPoint(8, 61) << "Sustain";
-  QTest::newRow("lChorusHiCut") << "lChorusHiCut" << "Chorus" << QPoint(160, 6) << "700 Hz";
-  QTest::newRow("WAHmodeLabel") << "WAHmodeLabel" << "WAH" << QPoint(407, 31) << "Mode";
-  QTest::newRow("WAHPolarityLabel") << "WAHPolarityLabel" << "WAH" << QPoint(396, 55) << "Polarity";
-  QTest::newRow("WAHBPMLabel") << "WAHBPMLabel" << "WAH" << QPoint(300, 61) << "BPM";
-  QTest::newRow("lDelayHiCut") << "lDelayHiCut" << "Delay" << QPoint(60, 7) << "700 Hz";
-  QTest::newRow("lTapTime") << "lTapTime" << "Delay" << QPoint(259, 61) << "Tap Time";
-  QTest::newRow("DelayTimeLabel") << "DelayTimeLabel" << "Delay" << QPoint(160, 6) << "0 ms";
-  QTest::newRow("ReverbTimeLabel") << "ReverbTimeLabel" << "Reverb" << QPoint(18, 4) << "0.0 s";
-  QTest::newRow("lRevLoCut") << "lRevLoCut" << "Reverb" << QPoint(112, 4) << "55 Hz";
-  QTest::newRow("MainBMPLabel") << "MainBMPLabel" << "Main" << QPoint(159, 61) << "BPM: 60";
-  QTest::newRow("HiMidQLabel") << "HiMidQLabel" << "EQ" << QPoint(301, 5) << "0.5";
-  QTest::newRow("LoMidfLabel") << "LoMidfLabel" << "EQ" << QPoint(238, 5) << "1.0 kHz";
-  QTest::newRow("unit ms") << "ChorusPreDelUnit" << "Chorus" << QPoint(140, 6) << "ms";
-  QTest::newRow("Pre-Amp title") << "PreAmpTitle" << "PreAmp" << QPoint(694, 46) << "Pre-Amp";
-  QTest::newRow("EQ title") << "EQTitle" << "EQ" << QPoint(684, 75) << "4-Band EQ";
-  QTest::newRow("Noise sp title") << "NoiseSuprTitle" << "NoiseSupr" << QPoint(147, 46) << "Noise sp";
-  QTest::newRow("Volume caption") << "AmpVolCaption" << "PreAmp" << QPoint(8, 61) << "Volume";
-  QTest::newRow("FX Position caption") << "AmpPosCaption" << "PreAmp" << QPoint(562, 36) << "FX Position";
+  QTest::newRow("lAmpMicSet") << "lAmpMicSet"
+                              << "PreAmp" << QPoint(443, 56) << "Mic Setting: CENT";
+  QTest::newRow("Comp1Label") << "Comp1Label"
+                              << "Compressor" << QPoint(8, 61) << "Sustain";
+  QTest::newRow("lChorusHiCut") << "lChorusHiCut"
+                                << "Chorus" << QPoint(160, 6) << "700 Hz";
+  QTest::newRow("WAHmodeLabel") << "WAHmodeLabel"
+                                << "WAH" << QPoint(407, 31) << "Mode";
+  QTest::newRow("WAHPolarityLabel") << "WAHPolarityLabel"
+                                    << "WAH" << QPoint(396, 55) << "Polarity";
+  QTest::newRow("WAHBPMLabel") << "WAHBPMLabel"
+                               << "WAH" << QPoint(300, 61) << "BPM";
+  QTest::newRow("lDelayHiCut") << "lDelayHiCut"
+                               << "Delay" << QPoint(60, 7) << "700 Hz";
+  QTest::newRow("lTapTime") << "lTapTime"
+                            << "Delay" << QPoint(259, 61) << "Tap Time";
+  QTest::newRow("DelayTimeLabel") << "DelayTimeLabel"
+                                  << "Delay" << QPoint(160, 6) << "0 ms";
+  QTest::newRow("ReverbTimeLabel") << "ReverbTimeLabel"
+                                   << "Reverb" << QPoint(18, 4) << "0.0 s";
+  QTest::newRow("lRevLoCut") << "lRevLoCut"
+                             << "Reverb" << QPoint(112, 4) << "55 Hz";
+  QTest::newRow("MainBMPLabel") << "MainBMPLabel"
+                                << "Main" << QPoint(159, 61) << "BPM: 60";
+  QTest::newRow("HiMidQLabel") << "HiMidQLabel"
+                               << "EQ" << QPoint(301, 5) << "0.5";
+  QTest::newRow("LoMidfLabel") << "LoMidfLabel"
+                               << "EQ" << QPoint(238, 5) << "1.0 kHz";
+  QTest::newRow("unit ms") << "ChorusPreDelUnit"
+                           << "Chorus" << QPoint(140, 6) << "ms";
+  QTest::newRow("Pre-Amp title") << "PreAmpTitle"
+                                 << "PreAmp" << QPoint(694, 46) << "Pre-Amp";
+  QTest::newRow("EQ title") << "EQTitle"
+                            << "EQ" << QPoint(684, 75) << "4-Band EQ";
+  QTest::newRow("Noise sp title") << "NoiseSuprTitle"
+                                  << "NoiseSupr" << QPoint(147, 46) << "Noise sp";
+  QTest::newRow("Volume caption") << "AmpVolCaption"
+                                  << "PreAmp" << QPoint(8, 61) << "Volume";
+  QTest::newRow("FX Position caption") << "AmpPosCaption"
+                                       << "PreAmp" << QPoint(562, 36) << "FX Position";
 }
 
 void WindowLayoutTest::labelsAtTheirPlaces() {
@@ -265,13 +283,20 @@ void WindowLayoutTest::startButtons_data() {
   for (const char* on : {"AmpOn", "AmpBrightOn", "CompOn", "WAHOn", "NSOn", "EQOn", "DelayOn", "ChorusOn", "RevOn"})
     QTest::newRow(on) << on << "Off" << QColor(0xC0, 0xC0, 0xC0);
   const QColor lightYellow(0xFF, 0xFF, 0x80), orange(0xFF, 0x80, 0x40);
-  QTest::newRow("AmpGain") << "AmpGain" << "Low" << lightYellow;
-  QTest::newRow("CompType") << "CompType" << "Comp" << lightYellow;
-  QTest::newRow("ChorusMode") << "ChorusMode" << "Mono" << lightYellow;
-  QTest::newRow("WAHMode") << "WAHMode" << "LPF" << lightYellow;
-  QTest::newRow("WAHPolarity") << "WAHPolarity" << "Down" << lightYellow;
-  QTest::newRow("WAHType") << "WAHType" << "Auto" << orange;
-  QTest::newRow("DelayType") << "DelayType" << "Tap" << orange;
+  QTest::newRow("AmpGain") << "AmpGain"
+                           << "Low" << lightYellow;
+  QTest::newRow("CompType") << "CompType"
+                            << "Comp" << lightYellow;
+  QTest::newRow("ChorusMode") << "ChorusMode"
+                              << "Mono" << lightYellow;
+  QTest::newRow("WAHMode") << "WAHMode"
+                           << "LPF" << lightYellow;
+  QTest::newRow("WAHPolarity") << "WAHPolarity"
+                               << "Down" << lightYellow;
+  QTest::newRow("WAHType") << "WAHType"
+                           << "Auto" << orange;
+  QTest::newRow("DelayType") << "DelayType"
+                             << "Tap" << orange;
 }
 
 void WindowLayoutTest::startButtons() {
@@ -323,22 +348,38 @@ void WindowLayoutTest::startPositions() {
 void WindowLayoutTest::startTexts_data() {
   QTest::addColumn<QString>("label");
   QTest::addColumn<QString>("text");
-  QTest::newRow("MainBMPLabel") << "MainBMPLabel" << "BPM: 60";
-  QTest::newRow("HiMidfLabel") << "HiMidfLabel" << "1.0 kHz";
-  QTest::newRow("LoMidfLabel") << "LoMidfLabel" << "1.0 kHz";
-  QTest::newRow("HiMidQLabel") << "HiMidQLabel" << "0.5";
-  QTest::newRow("LoMidQLabel") << "LoMidQLabel" << "0.5";
-  QTest::newRow("lAmpMicSet") << "lAmpMicSet" << "Mic Setting: CENT";
-  QTest::newRow("lChorusHiCut") << "lChorusHiCut" << "700 Hz";
-  QTest::newRow("lDelayHiCut") << "lDelayHiCut" << "700 Hz";
-  QTest::newRow("lRevHiCut") << "lRevHiCut" << "700 Hz";
-  QTest::newRow("lRevLoCut") << "lRevLoCut" << "55 Hz";
-  QTest::newRow("DelayTimeLabel") << "DelayTimeLabel" << "0 ms";
-  QTest::newRow("FineTimeLabel") << "FineTimeLabel" << "0 ms";
-  QTest::newRow("PreDelayLabel") << "PreDelayLabel" << "0 ms";
-  QTest::newRow("Comp2Label") << "Comp2Label" << "Attack";
-  QTest::newRow("WAH1Label") << "WAH1Label" << "Sens";
-  QTest::newRow("WAH2Label") << "WAH2Label" << "Freq";
+  QTest::newRow("MainBMPLabel") << "MainBMPLabel"
+                                << "BPM: 60";
+  QTest::newRow("HiMidfLabel") << "HiMidfLabel"
+                               << "1.0 kHz";
+  QTest::newRow("LoMidfLabel") << "LoMidfLabel"
+                               << "1.0 kHz";
+  QTest::newRow("HiMidQLabel") << "HiMidQLabel"
+                               << "0.5";
+  QTest::newRow("LoMidQLabel") << "LoMidQLabel"
+                               << "0.5";
+  QTest::newRow("lAmpMicSet") << "lAmpMicSet"
+                              << "Mic Setting: CENT";
+  QTest::newRow("lChorusHiCut") << "lChorusHiCut"
+                                << "700 Hz";
+  QTest::newRow("lDelayHiCut") << "lDelayHiCut"
+                               << "700 Hz";
+  QTest::newRow("lRevHiCut") << "lRevHiCut"
+                             << "700 Hz";
+  QTest::newRow("lRevLoCut") << "lRevLoCut"
+                             << "55 Hz";
+  QTest::newRow("DelayTimeLabel") << "DelayTimeLabel"
+                                  << "0 ms";
+  QTest::newRow("FineTimeLabel") << "FineTimeLabel"
+                                 << "0 ms";
+  QTest::newRow("PreDelayLabel") << "PreDelayLabel"
+                                 << "0 ms";
+  QTest::newRow("Comp2Label") << "Comp2Label"
+                              << "Attack";
+  QTest::newRow("WAH1Label") << "WAH1Label"
+                             << "Sens";
+  QTest::newRow("WAH2Label") << "WAH2Label"
+                             << "Freq";
 }
 
 void WindowLayoutTest::startTexts() {
@@ -350,9 +391,9 @@ void WindowLayoutTest::startTexts() {
 
 void WindowLayoutTest::startVisibilityAndTags() {
   WindowFixture w;
-  for (const char* name : {"WAHPeak", "WAHPeakLabel", "WAHRate", "WAHRateLabel", "WahDepth", "WAHDepthLabel",
-                           "WAHLevel", "WAHLevelLabel", "WAHBPM", "WAHBPMLabel", "WAHMode", "WAHmodeLabel",
-                           "WAHPolarity", "WAHPolarityLabel", "TapTime", "lTapTime"})
+  for (const char* name :
+       {"WAHPeak", "WAHPeakLabel", "WAHRate", "WAHRateLabel", "WahDepth", "WAHDepthLabel", "WAHLevel", "WAHLevelLabel",
+        "WAHBPM", "WAHBPMLabel", "WAHMode", "WAHmodeLabel", "WAHPolarity", "WAHPolarityLabel", "TapTime", "lTapTime"})
     QVERIFY2(!w.Widget(name)->isHidden(), name);
   // "Auto" is shown, so the knobs stand on the Auto addresses: turning "Sens" or "Freq" before
   // the first patch leaves the filter mode at 180 and the polarity at 182 alone.

@@ -1,17 +1,18 @@
 // Fuzzes the road of a file's bytes to the window: read as a patch file, sent to a recording
 // port as its three messages, and every control of an offscreen main window set from it.
-#include <QApplication>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <QApplication>
 #include <string>
-#include <unistd.h>
 
-#include "RecordingPort.h"
 #include "editor/TForm1.h"
 #include "protocol/ErrorGuard.h"
 #include "protocol/PatchFile.h"
 #include "protocol/PatchSession.h"
+#include "RecordingPort.h"
 
 namespace {
 

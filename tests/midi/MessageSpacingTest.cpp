@@ -112,7 +112,8 @@ TEST_F(OutputPause, LostMessagesAreReportedOnceWithTheirCount) {
   port.Open();
   EXPECT_NO_THROW(port.Poll());
   backend->lose = {7, "the JACK server has stopped"};
-  EXPECT_EQ(Report([&] { port.Poll(); }), "7 MIDI messages could not be delivered to Corvan USB: the JACK server has stopped");
+  EXPECT_EQ(Report([&] { port.Poll(); }),
+            "7 MIDI messages could not be delivered to Corvan USB: the JACK server has stopped");
   EXPECT_NO_THROW(port.Poll()) << "once";
   backend->lose = {1, "the device is no longer there"};
   EXPECT_EQ(Report([&] { port.SendLong(block, 2); }),
@@ -126,7 +127,8 @@ TEST_F(OutputPause, MessagesLostWhileClosingAreReportedAfterTheClose) {
   port.Open();
   backend->lose = {3, "the device is no longer there"};
   port.Close();
-  EXPECT_EQ(Report([&] { port.Poll(); }), "3 MIDI messages could not be delivered to Synth A: the device is no longer there");
+  EXPECT_EQ(Report([&] { port.Poll(); }),
+            "3 MIDI messages could not be delivered to Synth A: the device is no longer there");
   EXPECT_NO_THROW(port.Poll());
 }
 

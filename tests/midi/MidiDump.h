@@ -97,7 +97,8 @@ class MidiDump {
     return messages;
   }
 
-  std::vector<Timed> WaitForTimed(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+  std::vector<Timed> WaitForTimed(std::size_t count,
+                                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     auto messages = TimedMessages();
     while (messages.size() < count && std::chrono::steady_clock::now() < deadline) {
@@ -107,7 +108,8 @@ class MidiDump {
     return messages;
   }
 
-  std::vector<std::vector<std::uint8_t>> WaitFor(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+  std::vector<std::vector<std::uint8_t>> WaitFor(std::size_t count,
+                                                 std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     auto messages = Messages();
     while (messages.size() < count && std::chrono::steady_clock::now() < deadline) {

@@ -1,13 +1,8 @@
 // The MIDI layer end to end over a real JACK server (dummy backend, no sound card): the device
 // list, selection by name, blocks received byte for byte by jack_midi_dump and by a receiver of
 // our own, a burst that no period can hold, and the faults a user meets.
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QComboBox>
-#include <QPushButton>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -20,15 +15,18 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 #include <thread>
 
 #include "JackClients.h"
 #include "JackServer.h"
-#include "MidiDump.h"
+#include "midi/dialog/TMididevs.h"
 #include "midi/JackOutput.h"
 #include "midi/MidiStartup.h"
 #include "midi/SystemMidiBackend.h"
-#include "midi/dialog/TMididevs.h"
+#include "MidiDump.h"
 #include "protocol/DataSet.h"
 #include "protocol/ErrorGuard.h"
 #include "protocol/PatchSession.h"
@@ -43,7 +41,9 @@ using testing::JackServer;
 using testing::MidiBlock;
 using testing::MidiDump;
 
-MidiBlock DataSet(std::int32_t address, std::int32_t value) { return BuildDataSetMessage(AddressField(address), value); }
+MidiBlock DataSet(std::int32_t address, std::int32_t value) {
+  return BuildDataSetMessage(AddressField(address), value);
+}
 
 // An exclusive block of the given length as a patch file holds them: header, 7-bit data, F7.
 MidiBlock ExclusiveBlock(std::size_t length, int seed) {
@@ -197,7 +197,8 @@ TEST_F(OverJack, ARememberedOutputOpensAtStartAndADataSetMessageArrivesByteForBy
   ASSERT_TRUE(output.IsOpen());
   EXPECT_EQ(output.ProductName(), "midi-monitor:input");
   EXPECT_EQ(input.ProductName(), keys);
-  ASSERT_TRUE(graph->WaitForConnection(std::string(kJackClientName) + ":" + kJackOutputPortName, MidiDump::kPort, true));
+  ASSERT_TRUE(
+      graph->WaitForConnection(std::string(kJackClientName) + ":" + kJackOutputPortName, MidiDump::kPort, true));
 
   PatchSession session(output);
   session.SendParam(200, 100.0f);
@@ -396,7 +397,8 @@ TEST_F(OverJack, TheDeviceDisappearingBeforeTheFirstSendMakesEverySendRaise) {
   graph->RemovePort(synth);
   ASSERT_TRUE(graph->WaitForConnection(ours, synth, false));
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(ErrorOf([&] { Send(output, DataSet(200, i)); }), "MIDI output device devices:synth-in is no longer there");
+    EXPECT_EQ(ErrorOf([&] { Send(output, DataSet(200, i)); }),
+              "MIDI output device devices:synth-in is no longer there");
 }
 
 TEST_F(OverJack, AReceiverProgramEndingMakesTheNextSendRaise) {
@@ -411,7 +413,8 @@ TEST_F(OverJack, AReceiverProgramEndingMakesTheNextSendRaise) {
   ASSERT_TRUE(graph->WaitForPort(MidiDump::kPort, false));
   const std::string ours = std::string(kJackClientName) + ":" + kJackOutputPortName;
   ASSERT_TRUE(graph->WaitForConnection(ours, MidiDump::kPort, false));
-  EXPECT_EQ(ErrorOf([&] { Send(output, DataSet(200, 2)); }), "MIDI output device midi-monitor:input is no longer there");
+  EXPECT_EQ(ErrorOf([&] { Send(output, DataSet(200, 2)); }),
+            "MIDI output device midi-monitor:input is no longer there");
 }
 
 TEST_F(OverJack, ADeviceGoneBetweenListingAndOpeningLeavesThePortClosedWithoutAMessage) {
@@ -487,7 +490,8 @@ TEST_F(OverJack, StartUpOpensOneClientAndTheDialogKeepsItsConnectionAndTheFirstM
   const std::vector<std::string> events = graph->Events();
   for (std::size_t i = eventsBefore; i < events.size(); ++i)
     if (events[i].find("corvan-editor") != std::string::npos) editorEvents.push_back(events[i]);
-  EXPECT_EQ(editorEvents, (std::vector<std::string>{"client+ corvan-editor", "connect " + ours + " " + MidiDump::kPort}));
+  EXPECT_EQ(editorEvents,
+            (std::vector<std::string>{"client+ corvan-editor", "connect " + ours + " " + MidiDump::kPort}));
 }
 
 TEST_F(OverJack, AfterTheWorkerThreadListedADeviceGoneBeforeTheOpenLeavesThePortClosedWithoutAMessage) {
@@ -530,7 +534,10 @@ TEST_F(OverJack, WithTheGraphLockForgoneTheStartUpStillListsOpensAndTheFirstMess
     TMidiOutput output(scan);
     Guarded([&] { SelectMidiPorts(input, output); });
     open = output.IsOpen();
-    if (open) Guarded([&] { for (int i = 0; i < 3; ++i) Send(output, DataSet(200, i)); });
+    if (open)
+      Guarded([&] {
+        for (int i = 0; i < 3; ++i) Send(output, DataSet(200, i));
+      });
   });
   editor.join();
   ::setrlimit(RLIMIT_MEMLOCK, &before);
@@ -544,8 +551,8 @@ TEST_F(OverJack, WithTheGraphLockForgoneTheStartUpStillListsOpensAndTheFirstMess
 // the same order, the same device open or closed, as with ports that list for themselves.
 struct StartUpCase {
   const char* name;
-  std::string settings;  // "<in>" and "<out>" stand for the listed devices
-  bool inputDevice;      // whether there is one to receive from
+  std::string settings;              // "<in>" and "<out>" stand for the listed devices
+  bool inputDevice;                  // whether there is one to receive from
   std::vector<std::string> reports;  // where the system has no ALSA devices
 };
 
@@ -599,9 +606,13 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, StartUpOverJack,
     ::testing::Values(StartUpCase{"noSettings", "", true, {}},
                       StartUpCase{"bothStored", "[Midi]\nMidiIn=<in>\nMidiOut=<out>\n", true, {}},
-                      StartUpCase{"inputNotInstalled", "[Midi]\nMidiIn=gone:out\nMidiOut=<out>\n", true,
+                      StartUpCase{"inputNotInstalled",
+                                  "[Midi]\nMidiIn=gone:out\nMidiOut=<out>\n",
+                                  true,
                                   {"MIDI Input Device gone:out not installed "}},
-                      StartUpCase{"outputNotInstalled", "[Midi]\nMidiIn=<in>\nMidiOut=gone:in\n", true,
+                      StartUpCase{"outputNotInstalled",
+                                  "[Midi]\nMidiIn=<in>\nMidiOut=gone:in\n",
+                                  true,
                                   {"MIDI output Device gone:in not installed"}},
                       StartUpCase{"noInputDevice", "[Midi]\nMidiOut=<out>\n", false, {"Invalid device ID"}}),
     [](const ::testing::TestParamInfo<StartUpCase>& info) { return std::string(info.param.name); });
@@ -614,7 +625,7 @@ constexpr std::uint64_t kTestPeriod = 256;
 
 struct PauseCase {
   const char* name;
-  int pause;  // ms
+  int pause;   // ms
   bool patch;  // the three blocks of a patch, else a run of data-set messages
 };
 
@@ -630,7 +641,8 @@ TEST_P(PauseOverJack, ConsecutiveMessagesStartAtLeastThePauseApartInOrderAndComp
   output.Open();
   ASSERT_TRUE(output.IsOpen());
   const std::vector<MidiBlock> blocks =
-      c.patch ? std::vector<MidiBlock>{ExclusiveBlock(255, 1), ExclusiveBlock(155, 2), ExclusiveBlock(13, 3)} : Burst(12);
+      c.patch ? std::vector<MidiBlock>{ExclusiveBlock(255, 1), ExclusiveBlock(155, 2), ExclusiveBlock(13, 3)}
+              : Burst(12);
   for (const MidiBlock& block : blocks) Send(output, block);
   // The last of a patch at 100 ms leaves 200 ms after the first: the sends only queue.
   if (c.pause == 100) {
@@ -651,15 +663,17 @@ TEST_P(PauseOverJack, ConsecutiveMessagesStartAtLeastThePauseApartInOrderAndComp
   }
   if (c.pause == 1) {
     std::size_t samePeriod = 0;
-    for (std::size_t i = 1; i < timed.size(); ++i) samePeriod += timed[i].time / kTestPeriod == timed[i - 1].time / kTestPeriod;
+    for (std::size_t i = 1; i < timed.size(); ++i)
+      samePeriod += timed[i].time / kTestPeriod == timed[i - 1].time / kTestPeriod;
     EXPECT_GT(samePeriod, 0u) << "a pause shorter than a period spaces within the period";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pauses, PauseOverJack,
-                         ::testing::Values(PauseCase{"patchBackToBack", 0, true}, PauseCase{"dataSetsBackToBack", 0, false},
-                                           PauseCase{"patch20ms", 20, true}, PauseCase{"dataSets20ms", 20, false},
-                                           PauseCase{"dataSets1ms", 1, false}, PauseCase{"patch100ms", 100, true}),
+                         ::testing::Values(PauseCase{"patchBackToBack", 0, true},
+                                           PauseCase{"dataSetsBackToBack", 0, false}, PauseCase{"patch20ms", 20, true},
+                                           PauseCase{"dataSets20ms", 20, false}, PauseCase{"dataSets1ms", 1, false},
+                                           PauseCase{"patch100ms", 100, true}),
                          [](const ::testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(OverJack, MessagesQueuedWhenTheServerStopsAreReportedOnceWithTheirCount) {
@@ -679,8 +693,9 @@ TEST_F(OverJack, MessagesQueuedWhenTheServerStopsAreReportedOnceWithTheirCount) 
   EXPECT_EQ(receiver.Received(), std::vector<MidiBlock>(blocks.begin(), blocks.begin() + static_cast<long>(arrived)));
   Guarded([&] { output.Poll(); });
   Guarded([&] { output.Poll(); });
-  EXPECT_EQ(reports, std::vector<std::string>{std::to_string(blocks.size() - arrived) +
-                                              " MIDI messages could not be delivered to receiver:in: the JACK server has stopped"});
+  EXPECT_EQ(reports, std::vector<std::string>{
+                         std::to_string(blocks.size() - arrived) +
+                         " MIDI messages could not be delivered to receiver:in: the JACK server has stopped"});
   reports.clear();
   Guarded([&] { Send(output, DataSet(200, 1)); });
   EXPECT_EQ(reports, std::vector<std::string>{"The JACK server has stopped"});

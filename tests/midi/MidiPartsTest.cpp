@@ -28,8 +28,7 @@ INSTANTIATE_TEST_SUITE_P(
     Names, AlsaPortName,
     ::testing::Values(AlsaName{"Midi Through:Midi Through Port-0 14:0", "Midi Through:Midi Through Port-0"},
                       AlsaName{"Corvan USB:Corvan USB MIDI 1 24:0", "Corvan USB:Corvan USB MIDI 1"},
-                      AlsaName{"UM-ONE:UM-ONE MIDI 1 128:15", "UM-ONE:UM-ONE MIDI 1"},
-                      AlsaName{"Synth 20:0", "Synth"},
+                      AlsaName{"UM-ONE:UM-ONE MIDI 1 128:15", "UM-ONE:UM-ONE MIDI 1"}, AlsaName{"Synth 20:0", "Synth"},
                       AlsaName{"Synth20:0", "Synth20:0"},  // no blank before the numbers
                       AlsaName{"Synth 20:", "Synth 20:"}, AlsaName{"Synth :0", "Synth :0"},
                       AlsaName{"Synth 20:0 ", "Synth 20:0 "}, AlsaName{"20:0", "20:0"}, AlsaName{"", ""},

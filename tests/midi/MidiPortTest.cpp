@@ -27,8 +27,8 @@ std::string ErrorOf(Work work) {
 
 class OutputPort : public ::testing::Test {
  protected:
-  std::shared_ptr<FakeMidiBackend> backend =
-      std::make_shared<FakeMidiBackend>(Names{"Keys In"}, Names{"Synth A", "Corvan USB", "Synth A", "midi-monitor:input"});
+  std::shared_ptr<FakeMidiBackend> backend = std::make_shared<FakeMidiBackend>(
+      Names{"Keys In"}, Names{"Synth A", "Corvan USB", "Synth A", "midi-monitor:input"});
   TMidiOutput port{backend};
 };
 
@@ -80,16 +80,12 @@ TEST_P(OutputNameSearch, FindsTheFirstExactMatchOrRaises) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, OutputNameSearch,
-                         ::testing::Values(NameCase{"Corvan USB", 1},
-                                           NameCase{"Synth A", 0},  // two devices of that name: the first
-                                           NameCase{"midi-monitor:input", 3},
-                                           NameCase{"corvan usb", -1},  // letter case counts
-                                           NameCase{"CORVAN USB", -1},
-                                           NameCase{"Corvan", -1},  // the whole text counts
-                                           NameCase{"Corvan USB ", -1},
-                                           NameCase{"", -1},
-                                           NameCase{"Nothing here", -1}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, OutputNameSearch,
+    ::testing::Values(NameCase{"Corvan USB", 1}, NameCase{"Synth A", 0},  // two devices of that name: the first
+                      NameCase{"midi-monitor:input", 3}, NameCase{"corvan usb", -1},  // letter case counts
+                      NameCase{"CORVAN USB", -1}, NameCase{"Corvan", -1},             // the whole text counts
+                      NameCase{"Corvan USB ", -1}, NameCase{"", -1}, NameCase{"Nothing here", -1}));
 
 TEST_F(OutputPort, RefusesToChangeDeviceWhileOpen) {
   port.SetDeviceID(1);
@@ -131,7 +127,8 @@ TEST_F(OutputPort, RefusedOpenIsSilentAndEverySendThenRaises) {
   EXPECT_FALSE(port.IsOpen());
   const std::uint8_t block[] = {0xF0, 0xF7};
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(ErrorOf<EmidioutputError>([&] { port.SendLong(block, sizeof block); }), "The MIDI output port is not open");
+    EXPECT_EQ(ErrorOf<EmidioutputError>([&] { port.SendLong(block, sizeof block); }),
+              "The MIDI output port is not open");
   EXPECT_TRUE(backend->sent.empty());
   // A closed port may change its device again.
   EXPECT_NO_THROW(port.SetDeviceID(2));
@@ -206,7 +203,8 @@ TEST(InputPort, NameSearchIsExactAndItsErrorEndsInABlank) {
   TMidiInput port(backend);
   port.SetProductName("Pads In");
   EXPECT_EQ(port.DeviceID(), 1);
-  EXPECT_EQ(ErrorOf<EMidiInputError>([&] { port.SetProductName("pads in"); }), "MIDI Input Device pads in not installed ");
+  EXPECT_EQ(ErrorOf<EMidiInputError>([&] { port.SetProductName("pads in"); }),
+            "MIDI Input Device pads in not installed ");
   EXPECT_EQ(ErrorOf<EMidiInputError>([&] { port.SetDeviceID(2); }), "Invalid device ID");
   EXPECT_EQ(ErrorOf<EMidiInputError>([&] { port.SetDeviceID(-1); }), "Invalid device ID");
   EXPECT_EQ(port.DeviceID(), 1);

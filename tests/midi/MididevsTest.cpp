@@ -1,5 +1,10 @@
 // The MIDI devices dialog over a fake device list: its elements, filling the lists at creation,
 // what OK stores and selects, what the close box leaves alone, and the errors on the way.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -10,15 +15,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
-
 #include "FakeMidiBackend.h"
-#include "midi/MidiStartup.h"
 #include "midi/dialog/TMididevs.h"
+#include "midi/MidiStartup.h"
 #include "protocol/ErrorGuard.h"
 
 using namespace corvan;
@@ -174,7 +173,8 @@ class MididevsTest : public QObject {
       }
       dialog->reject();
     });
-    QCOMPARE(focusPath, (QList<QWidget*>{dialog->OKButton, dialog->cMidiIn, dialog->cMidiOut, dialog->sMessagePause, dialog->OKButton}));
+    QCOMPARE(focusPath, (QList<QWidget*>{dialog->OKButton, dialog->cMidiIn, dialog->cMidiOut, dialog->sMessagePause,
+                                         dialog->OKButton}));
   }
 
   void creationListsDevicesAndShowsTheStoredNames() {
@@ -384,7 +384,8 @@ class MididevsTest : public QObject {
     StartUp();
     dialog->cMidiOut->setEditText(QStringLiteral("Drum Box"));
     RunModal([&] { dialog->OKButton->click(); });
-    QCOMPARE(FileText(SettingsFile()), std::string("[Window]\nLeft=3\n\n[Midi]\nMidiOut=Drum Box\nMidiIn=\nMessagePause=0\n"));
+    QCOMPARE(FileText(SettingsFile()),
+             std::string("[Window]\nLeft=3\n\n[Midi]\nMidiOut=Drum Box\nMidiIn=\nMessagePause=0\n"));
   }
 };
 

@@ -1,7 +1,6 @@
 // The settings file: where it lives, what reading finds in a file of any shape, and that writing
 // keeps everything else, creates what is missing, and fails without losing the old file.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -111,19 +110,20 @@ TEST_P(SettingsValue, RoundTripsExactly) {
   EXPECT_EQ(back.midiOut, GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, SettingsValue,
-    ::testing::Values(ValueCase{"comma", "Synth, Port 1"}, ValueCase{"quotes", "\"Quoted\" 'port'"},
-                      ValueCase{"equals", "a=b=c"}, ValueCase{"semicolon", "Port;1 #2"},
-                      ValueCase{"brackets", "[Midi] out"}, ValueCase{"backslash", "C:\\midi\\out"},
-                      ValueCase{"utf8", "Gerät:Eingang ♪"}, ValueCase{"high bytes", std::string("\xC4\xD6\xFF\x80", 4)},
-                      ValueCase{"long", std::string(200000, 'x') + ":end"}),
-    [](const auto& info) {
-      std::string name = info.param.what;
-      for (char& c : name)
-        if (c == ' ') c = '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Values, SettingsValue,
+                         ::testing::Values(ValueCase{"comma", "Synth, Port 1"},
+                                           ValueCase{"quotes", "\"Quoted\" 'port'"}, ValueCase{"equals", "a=b=c"},
+                                           ValueCase{"semicolon", "Port;1 #2"}, ValueCase{"brackets", "[Midi] out"},
+                                           ValueCase{"backslash", "C:\\midi\\out"},
+                                           ValueCase{"utf8", "Gerät:Eingang ♪"},
+                                           ValueCase{"high bytes", std::string("\xC4\xD6\xFF\x80", 4)},
+                                           ValueCase{"long", std::string(200000, 'x') + ":end"}),
+                         [](const auto& info) {
+                           std::string name = info.param.what;
+                           for (char& c : name)
+                             if (c == ' ') c = '_';
+                           return name;
+                         });
 
 TEST_F(SettingsFile, WritingKeepsOtherSectionsKeysAndCommentsInPlace) {
   WriteAll(file,
@@ -203,7 +203,8 @@ TEST_F(SettingsFile, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
   WriteMidiSettings({"Keys In", "Synth"});
   const std::string before = ReadAll(file);
   // A file size limit makes the write fail after it began (EFBIG), which binds root too.
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGXFSZ, &ignore, &old);
   rlimit saved{};
@@ -259,8 +260,9 @@ TEST_F(SettingsFile, AnInPlaceWriteThatCannotEndLeavesTheOldFileWhole) {
   const int code = testing::RunInChild([] {
     if (!testing::DropRoot()) return 254;
     testing::FileSizeLimit limit(60);
-    return IniErrorOf([] { WriteMidiSettings({"Keys In", "A much longer synth name"}); }) ==
-                   "Unable to write to CORVAN.INI"
+    return IniErrorOf([] {
+             WriteMidiSettings({"Keys In", "A much longer synth name"});
+           }) == "Unable to write to CORVAN.INI"
                ? 0
                : 1;
   });
@@ -343,8 +345,9 @@ TEST_F(SettingsFile, RecentFilesHaveASectionOfTheirOwn) {
   EXPECT_EQ(ReadRecentFiles(), std::vector<std::string>(files.begin(), files.begin() + 8));
 
   WriteRecentFiles({"/songs/p2.syx", "/songs/p1.syx"});
-  EXPECT_EQ(ReadAll(file), "[Midi]\nMidiIn=Keys In\nMidiOut=Corvan USB\n; kept\n\n[Recent]\n"
-                           "File1=/songs/p2.syx\nFile2=/songs/p1.syx\n");
+  EXPECT_EQ(ReadAll(file),
+            "[Midi]\nMidiIn=Keys In\nMidiOut=Corvan USB\n; kept\n\n[Recent]\n"
+            "File1=/songs/p2.syx\nFile2=/songs/p1.syx\n");
   const MidiSettings midi = ReadMidiSettings();
   EXPECT_EQ(midi.midiIn, "Keys In");
   EXPECT_EQ(midi.midiOut, "Corvan USB");
@@ -385,20 +388,17 @@ TEST_P(MessagePauseRead, ReadsAsTheOutputTakesIt) {
   EXPECT_EQ(ReadMidiSettings().messagePause, GetParam().pause);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, MessagePauseRead,
-                         ::testing::Values(PauseCase{"Absent", "", std::nullopt},
-                                           PauseCase{"Empty", "MessagePause=\n", std::nullopt},
-                                           PauseCase{"Zero", "MessagePause=0\n", 0},
-                                           PauseCase{"Twenty", "MessagePause=20\n", 20},
-                                           PauseCase{"Blanks", "messagepause =  15 \n", 15},
-                                           PauseCase{"Hundred", "MessagePause=100\n", 100},
-                                           PauseCase{"Beyond", "MessagePause=250\n", 100},
-                                           PauseCase{"Huge", "MessagePause=99999999999999999999\n", 100},
-                                           PauseCase{"Negative", "MessagePause=-5\n", 0},
-                                           PauseCase{"Unit", "MessagePause=15ms\n", 0},
-                                           PauseCase{"Text", "MessagePause=slow\n", 0},
-                                           PauseCase{"OtherSection", "[Other]\nMessagePause=20\n", std::nullopt}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Values, MessagePauseRead,
+    ::testing::Values(PauseCase{"Absent", "", std::nullopt}, PauseCase{"Empty", "MessagePause=\n", std::nullopt},
+                      PauseCase{"Zero", "MessagePause=0\n", 0}, PauseCase{"Twenty", "MessagePause=20\n", 20},
+                      PauseCase{"Blanks", "messagepause =  15 \n", 15}, PauseCase{"Hundred", "MessagePause=100\n", 100},
+                      PauseCase{"Beyond", "MessagePause=250\n", 100},
+                      PauseCase{"Huge", "MessagePause=99999999999999999999\n", 100},
+                      PauseCase{"Negative", "MessagePause=-5\n", 0}, PauseCase{"Unit", "MessagePause=15ms\n", 0},
+                      PauseCase{"Text", "MessagePause=slow\n", 0},
+                      PauseCase{"OtherSection", "[Other]\nMessagePause=20\n", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Written with the names where set; a write without it leaves the key as it stands.
 TEST_F(SettingsFile, MessagePauseIsWrittenWithTheNamesWhereSet) {

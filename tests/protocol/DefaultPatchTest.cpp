@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <set>
 
-#include "PatchFileFixtures.h"
 #include "data/DefaultPatch.h"
+#include "PatchFileFixtures.h"
 #include "protocol/DataSet.h"
 #include "protocol/PatchFile.h"
 #include "protocol/PatchSession.h"
@@ -70,7 +70,8 @@ TEST_F(DefaultPatchFile, ThirdMessageWritesZeroToTheAlgorithmField) {
 
 TEST_F(DefaultPatchFile, NameIsInitPatchFilledWithSpaces) {
   std::string name;
-  for (int i = 0; i < kPatchNameLength; ++i) name.push_back(static_cast<char>(image.GetParam(kPatchNameAddress + 2 * i)));
+  for (int i = 0; i < kPatchNameLength; ++i)
+    name.push_back(static_cast<char>(image.GetParam(kPatchNameAddress + 2 * i)));
   EXPECT_EQ(name, "INIT PATCH   ");
 }
 

@@ -57,10 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FileErrorCode, OnlyTheirOwnErrnosGiveTheNamedTexts) {
   testing::TempFolder folder;
   const std::vector<std::pair<int, std::vector<int>>> named{
-      {2, {ENOENT}},
-      {3, {ENOTDIR, ENAMETOOLONG, ELOOP}},
-      {4, {EMFILE, ENFILE}},
-      {5, {EACCES, EPERM, EISDIR, EROFS}}};
+      {2, {ENOENT}}, {3, {ENOTDIR, ENAMETOOLONG, ELOOP}}, {4, {EMFILE, ENFILE}}, {5, {EACCES, EPERM, EISDIR, EROFS}}};
   for (int err = 1; err < 134; ++err) {
     const int code = FileErrorCode(err, folder.Path("p.syx"));
     for (const auto& [text, errnos] : named) {
@@ -78,8 +75,8 @@ TEST(FileErrorCode, NotFoundDependsOnTheFolder) {
   EXPECT_EQ(FileErrorCode(ENOENT, folder.Path("missing/p.syx")), 3);
   testing::WriteFileBytes(folder.Path("file"), {1});
   EXPECT_EQ(FileErrorCode(ENOENT, folder.Path("file/p.syx")), 3);  // a file is no folder
-  EXPECT_EQ(FileErrorCode(ENOENT, "no-such-file-here.syx"), 2);  // the working directory
-  EXPECT_EQ(FileErrorCode(ENOENT, "/no-such-file-here.syx"), 2);  // the root folder
+  EXPECT_EQ(FileErrorCode(ENOENT, "no-such-file-here.syx"), 2);    // the working directory
+  EXPECT_EQ(FileErrorCode(ENOENT, "/no-such-file-here.syx"), 2);   // the root folder
 }
 
 }  // namespace

@@ -23,12 +23,11 @@
 #include <vector>
 
 #include "protocol/DataSet.h"
-#include "tests/support/TempFolder.h"
 #include "protocol/PatchFile.h"
 #include "protocol/PatchImage.h"
+#include "tests/support/TempFolder.h"
 
 namespace corvan::testing {
-
 
 // A correct patch whose every data nibble differs from its neighbours': headers, address
 // fields, end bytes, correct checksums, algorithm field 0, and as the third message a

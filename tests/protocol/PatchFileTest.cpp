@@ -9,10 +9,10 @@
 #include <filesystem>
 
 #include "PatchFileFixtures.h"
-#include "RecordingPort.h"
 #include "protocol/FileError.h"
 #include "protocol/PatchFile.h"
 #include "protocol/PatchSession.h"
+#include "RecordingPort.h"
 
 namespace corvan {
 namespace {
@@ -121,8 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, ReadFaultTest,
     ::testing::Values(
         ReadFault{"MissingFile", [](const TempFolder& f) { return f.Path("missing.syx"); }, 2, "File not found"},
-        ReadFault{"MissingFolder", [](const TempFolder& f) { return f.Path("nowhere/p.syx"); }, 3,
-                  "Invalid filename"},
+        ReadFault{"MissingFolder", [](const TempFolder& f) { return f.Path("nowhere/p.syx"); }, 3, "Invalid filename"},
         ReadFault{"UnderARegularFile",
                   [](const TempFolder& f) {
                     testing::WriteFileBytes(f.Path("file"), SamplePatchBytes());
@@ -148,7 +147,9 @@ TEST(ReadPatchFile, TooManyOpenFiles) {
   testing::WriteFileBytes(folder.Path("p.syx"), SamplePatchBytes());
   const int code = testing::RunInChild([&] {
     // Binds root too: a low limit, and every descriptor under it taken.
-    struct rlimit limit {64, 64};
+    struct rlimit limit {
+      64, 64
+    };
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 254;
     std::vector<int> taken;
     for (int fd; (fd = ::dup(0)) >= 0;) taken.push_back(fd);
@@ -381,29 +382,28 @@ TEST_P(WriteFaultTest, RaisesBeforeTouchingTheImage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, WriteFaultTest,
-    ::testing::Values(
-        WriteFault{"UnderARegularFile",
-                   [](const TempFolder& f) {
-                     testing::WriteFileBytes(f.Path("file"), SamplePatchBytes());
-                     return f.Path("file/p.syx");
-                   },
-                   3, "Invalid filename"},
-        WriteFault{"MissingFolder", [](const TempFolder& f) { return f.Path("nowhere/p.syx"); }, 3,
-                   "Invalid filename"},
-        WriteFault{"Folder",
-                   [](const TempFolder& f) {
-                     std::filesystem::create_directory(f.Path("folder.syx"));
-                     testing::WriteFileBytes(f.Path("folder.syx/inside"), Bytes{1, 2, 3});
-                     return f.Path("folder.syx");
-                   },
-                   5, "File access denied"},
-        WriteFault{"LinkToAFolder",
-                   [](const TempFolder& f) {
-                     std::filesystem::create_directory(f.Path("folder"));
-                     std::filesystem::create_symlink(f.Path("folder"), f.Path("link.syx"));
-                     return f.Path("link.syx");
-                   },
-                   5, "File access denied"}),
+    ::testing::Values(WriteFault{"UnderARegularFile",
+                                 [](const TempFolder& f) {
+                                   testing::WriteFileBytes(f.Path("file"), SamplePatchBytes());
+                                   return f.Path("file/p.syx");
+                                 },
+                                 3, "Invalid filename"},
+                      WriteFault{"MissingFolder", [](const TempFolder& f) { return f.Path("nowhere/p.syx"); }, 3,
+                                 "Invalid filename"},
+                      WriteFault{"Folder",
+                                 [](const TempFolder& f) {
+                                   std::filesystem::create_directory(f.Path("folder.syx"));
+                                   testing::WriteFileBytes(f.Path("folder.syx/inside"), Bytes{1, 2, 3});
+                                   return f.Path("folder.syx");
+                                 },
+                                 5, "File access denied"},
+                      WriteFault{"LinkToAFolder",
+                                 [](const TempFolder& f) {
+                                   std::filesystem::create_directory(f.Path("folder"));
+                                   std::filesystem::create_symlink(f.Path("folder"), f.Path("link.syx"));
+                                   return f.Path("link.syx");
+                                 },
+                                 5, "File access denied"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WritePatchFile, AFolderTargetKeepsItsContents) {
@@ -659,27 +659,28 @@ TEST_P(SpecialFileTest, SaveIsRefusedAtOnceAndLeavesIt) {
   EXPECT_EQ(folder.Names(), names);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, SpecialFileTest,
-    ::testing::Values(SpecialFile{"Pipe", MakePipe},
-                      SpecialFile{"LinkToAPipe",
-                                  [](const TempFolder& f) {
-                                    MakePipe(f);
-                                    std::filesystem::create_symlink(f.Path("pipe.syx"), f.Path("link.syx"));
-                                    return f.Path("link.syx");
-                                  }},
-                      SpecialFile{"Device",
-                                  [](const TempFolder& f) {
-                                    std::filesystem::create_symlink("/dev/null", f.Path("null.syx"));
-                                    return f.Path("null.syx");
-                                  }},
-                      SpecialFile{"Socket", MakeSocket},
-                      SpecialFile{"Folder",
-                                  [](const TempFolder& f) {
-                                    std::filesystem::create_directory(f.Path("folder.syx"));
-                                    return f.Path("folder.syx");
-                                  }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFileTest,
+                         ::testing::Values(SpecialFile{"Pipe", MakePipe},
+                                           SpecialFile{"LinkToAPipe",
+                                                       [](const TempFolder& f) {
+                                                         MakePipe(f);
+                                                         std::filesystem::create_symlink(f.Path("pipe.syx"),
+                                                                                         f.Path("link.syx"));
+                                                         return f.Path("link.syx");
+                                                       }},
+                                           SpecialFile{"Device",
+                                                       [](const TempFolder& f) {
+                                                         std::filesystem::create_symlink("/dev/null",
+                                                                                         f.Path("null.syx"));
+                                                         return f.Path("null.syx");
+                                                       }},
+                                           SpecialFile{"Socket", MakeSocket},
+                                           SpecialFile{"Folder",
+                                                       [](const TempFolder& f) {
+                                                         std::filesystem::create_directory(f.Path("folder.syx"));
+                                                         return f.Path("folder.syx");
+                                                       }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------
 // Hard links and owners: a save keeps the file itself where a replacement would break it.

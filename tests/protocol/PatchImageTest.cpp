@@ -38,14 +38,13 @@ TEST_P(StoreParamTest, StoresTwoNibblesAndNothingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, StoreParamTest,
-                         ::testing::Values(StoreCase{200, 100, 210, 6, 4},   // pre-amp volume
+                         ::testing::Values(StoreCase{200, 100, 210, 6, 4},    // pre-amp volume
                                            StoreCase{242, 255, 252, 15, 15},  // last of the first message
                                            StoreCase{244, 1, 265, 0, 1},      // first of the second message
-                                           StoreCase{350, 50, 371, 3, 2},
-                                           StoreCase{2, 0, 12, 0, 0},         // algorithm field
-                                           StoreCase{8, 65, 18, 4, 1},        // name character 0, "A"
-                                           StoreCase{32, 65, 42, 4, 1},       // name character 12
-                                           StoreCase{8, 137, 18, 8, 9},       // a code above 127
+                                           StoreCase{350, 50, 371, 3, 2}, StoreCase{2, 0, 12, 0, 0},  // algorithm field
+                                           StoreCase{8, 65, 18, 4, 1},   // name character 0, "A"
+                                           StoreCase{32, 65, 42, 4, 1},  // name character 12
+                                           StoreCase{8, 137, 18, 8, 9},  // a code above 127
                                            StoreCase{386, 255, 407, 15, 15}));
 
 TEST(PatchImage, StoreLeavesChecksumsAlone) {

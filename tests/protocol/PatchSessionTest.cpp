@@ -3,9 +3,9 @@
 
 #include <array>
 
-#include "RecordingPort.h"
 #include "protocol/DataSet.h"
 #include "protocol/PatchSession.h"
+#include "RecordingPort.h"
 
 namespace corvan {
 namespace {

@@ -2,8 +2,6 @@
 // button on a state it names, the name as written.
 #include <QTest>
 
-#include "RecordingPort.h"
-#include "ShellFixture.h"
 #include "editor/Catalogue.h"
 #include "editor/TForm1.h"
 #include "editor/widgets/TAbPositionControl.h"
@@ -12,6 +10,8 @@
 #include "editor/widgets/TEdit.h"
 #include "editor/widgets/TUpDown.h"
 #include "protocol/PatchFile.h"
+#include "RecordingPort.h"
+#include "ShellFixture.h"
 
 using namespace corvan;
 using namespace corvan::testing;
@@ -65,8 +65,7 @@ class DefaultPatchShownTest : public QObject {
         case ControlKind::NameEdit:
           QCOMPARE(qobject_cast<TEdit*>(control)->Text(), QStringLiteral("INIT PATCH   "));
           break;
-        case ControlKind::PositionEdit:
-          break;
+        case ControlKind::PositionEdit: break;
       }
     }
     // The pre-amp is on, the other blocks are off.

@@ -7,12 +7,12 @@
 #include <QTest>
 #include <QUrl>
 
-#include "FakeMidiBackend.h"
-#include "ShellFixture.h"
 #include "editor/widgets/TAbPositionControl.h"
+#include "FakeMidiBackend.h"
 #include "midi/IniFile.h"
 #include "protocol/PatchFile.h"
 #include "protocol/SafeFile.h"
+#include "ShellFixture.h"
 
 using namespace corvan;
 using namespace corvan::testing;

@@ -2,27 +2,27 @@
 // with corvan-device:in as its stored output, corvan-device a child process. A tap on the
 // editor's output port records what the editor really sent; each of corvan-device's lines must
 // say what that message did, and the file it saves on SIGINT must hold the memory the editor set.
-#include <QTest>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <QTest>
 
-#include "DeviceProcess.h"
-#include "JackClients.h"
-#include "JackServer.h"
-#include "RecordingPort.h"
-#include "ShellFixture.h"
 #include "app/SimulatorBackend.h"
 #include "device/Decode.h"
 #include "device/Memory.h"
+#include "DeviceProcess.h"
 #include "editor/widgets/TAbPositionControl.h"
+#include "JackClients.h"
+#include "JackServer.h"
 #include "midi/JackOutput.h"
 #include "midi/Settings.h"
 #include "midi/SystemMidiBackend.h"
 #include "protocol/DataSet.h"
 #include "protocol/PatchFile.h"
+#include "RecordingPort.h"
+#include "ShellFixture.h"
 
 using namespace corvan;
 using namespace corvan::testing;

@@ -3,13 +3,13 @@
 // byte for byte.
 #include <QTest>
 
+#include "editor/widgets/TAbPositionControl.h"
 #include "JackClients.h"
 #include "JackServer.h"
-#include "RecordingPort.h"
-#include "ShellFixture.h"
-#include "editor/widgets/TAbPositionControl.h"
 #include "protocol/DataSet.h"
 #include "protocol/PatchFile.h"
+#include "RecordingPort.h"
+#include "ShellFixture.h"
 
 using namespace corvan;
 using namespace corvan::testing;

@@ -2,13 +2,13 @@
 // Default.syx, with settings in a folder of its own and error reports recorded.
 #pragma once
 
+#include <deque>
+#include <memory>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
-#include <deque>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,9 +69,7 @@ class ShellFixture {
     QDir::setCurrent(previousDir);
   }
 
-  void WriteSettings(const std::string& midiIn, const std::string& midiOut) {
-    WriteMidiSettings({midiIn, midiOut});
-  }
+  void WriteSettings(const std::string& midiIn, const std::string& midiOut) { WriteMidiSettings({midiIn, midiOut}); }
 
   // Creates the application on the given ports; dialogs stay reachable through `dialogs`.
   CorvanApplication& Start(TMidiInput& input, TMidiOutput& output) {

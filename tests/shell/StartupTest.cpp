@@ -4,12 +4,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "FakeMidiBackend.h"
-#include "ShellFixture.h"
 #include "editor/widgets/TAbPositionControl.h"
 #include "editor/widgets/TEdit.h"
+#include "FakeMidiBackend.h"
 #include "protocol/DataSet.h"
 #include "protocol/PatchFile.h"
+#include "ShellFixture.h"
 
 using namespace corvan;
 using namespace corvan::testing;

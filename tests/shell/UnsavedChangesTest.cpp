@@ -4,12 +4,12 @@
 #include <QCloseEvent>
 #include <QTest>
 
-#include "FakeMidiBackend.h"
-#include "ShellFixture.h"
 #include "editor/widgets/TAbPositionControl.h"
 #include "editor/widgets/TEdit.h"
+#include "FakeMidiBackend.h"
 #include "protocol/PatchFile.h"
 #include "protocol/SafeFile.h"
+#include "ShellFixture.h"
 
 using namespace corvan;
 using namespace corvan::testing;
@@ -47,18 +47,14 @@ struct OpenEditor {
   }
   void Run(Command command) {
     switch (command) {
-      case Command::CtrlX:
-        QTest::keyClick(knob, Qt::Key_X, Qt::ControlModifier);
-        break;
+      case Command::CtrlX: QTest::keyClick(knob, Qt::Key_X, Qt::ControlModifier); break;
       case Command::CloseBox: {
         // What the window system sends when the title bar's close box is pressed.
         QCloseEvent close;
         QCoreApplication::sendEvent(app.Form1().windowHandle(), &close);
         break;
       }
-      case Command::CtrlN:
-        QTest::keyClick(knob, Qt::Key_N, Qt::ControlModifier);
-        break;
+      case Command::CtrlN: QTest::keyClick(knob, Qt::Key_N, Qt::ControlModifier); break;
     }
   }
   std::vector<std::uint8_t> FileBytes() const { return ReadRegularFile(path.toStdString()); }
@@ -124,8 +120,9 @@ class UnsavedChangesTest : public QObject {
     QTest::addColumn<SaveChangesAnswer>("answer");
     const std::pair<const char*, Command> commands[] = {
         {"Ctrl+X", Command::CtrlX}, {"close box", Command::CloseBox}, {"Ctrl+N", Command::CtrlN}};
-    const std::pair<const char*, SaveChangesAnswer> answers[] = {
-        {"Save", SaveChangesAnswer::Save}, {"Discard", SaveChangesAnswer::Discard}, {"Cancel", SaveChangesAnswer::Cancel}};
+    const std::pair<const char*, SaveChangesAnswer> answers[] = {{"Save", SaveChangesAnswer::Save},
+                                                                 {"Discard", SaveChangesAnswer::Discard},
+                                                                 {"Cancel", SaveChangesAnswer::Cancel}};
     for (const auto& [commandName, command] : commands)
       for (const auto& [answerName, answer] : answers)
         QTest::addRow("%s, %s", commandName, answerName) << command << answer;

@@ -19,7 +19,8 @@ using Clock = std::chrono::steady_clock;
 
 jack_client_t* OpenClient(const std::string& name) {
   jack_status_t status{};
-  jack_client_t* client = jack_client_open(name.c_str(), static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), &status);
+  jack_client_t* client =
+      jack_client_open(name.c_str(), static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), &status);
   if (!client) {
     const char* server = std::getenv("JACK_DEFAULT_SERVER");
     throw std::runtime_error("JACK client " + name + " cannot be opened on server " + (server ? server : "default") +
@@ -65,8 +66,7 @@ struct ReceiverCallback {
       jack_midi_event_t event;
       if (jack_midi_event_get(&event, buffer, i) != 0) continue;
       const auto length = static_cast<std::uint32_t>(event.size);
-      if (!receiver->queue_->Write(&length, sizeof length, event.buffer, event.size))
-        receiver->lost_.fetch_add(1);
+      if (!receiver->queue_->Write(&length, sizeof length, event.buffer, event.size)) receiver->lost_.fetch_add(1);
     }
     if (receiver->holdWanted_.load()) {
       receiver->holding_.store(true);
@@ -210,7 +210,8 @@ bool JackGraph::WaitForConnection(const std::string& from, const std::string& to
 
 std::vector<std::string> JackGraph::MidiPorts(bool inputs) const {
   std::vector<std::string> names;
-  if (const char** ports = jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, inputs ? JackPortIsInput : JackPortIsOutput)) {
+  if (const char** ports =
+          jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, inputs ? JackPortIsInput : JackPortIsOutput)) {
     for (const char** p = ports; *p; ++p) names.emplace_back(*p);
     jack_free(ports);
   }

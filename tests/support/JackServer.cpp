@@ -105,7 +105,8 @@ std::filesystem::path TurnFile() {
 }
 
 std::string LogFile(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / ("corvan-jackd-" + name + "-" + std::to_string(::getpid()) + ".log")).string();
+  return (std::filesystem::temp_directory_path() / ("corvan-jackd-" + name + "-" + std::to_string(::getpid()) + ".log"))
+      .string();
 }
 
 }  // namespace
@@ -163,8 +164,23 @@ void JackServer::Start() {
   // client has run, for up to ten client timeouts, and a loaded machine only slows the periods.
   // The price: a client killed in the middle of a period holds the server for those 20 s, so
   // test clients are ended cleanly (jackd2's tools by SIGINT).
-  std::vector<std::string> args = {FindProgram("jackd"), "--no-realtime", "--sync", "--timeout", "2000", "--name", name_,
-                                   "-d", "dummy", "-r", "48000", "-p", "256", "-C", "0", "-P", "0"};
+  std::vector<std::string> args = {FindProgram("jackd"),
+                                   "--no-realtime",
+                                   "--sync",
+                                   "--timeout",
+                                   "2000",
+                                   "--name",
+                                   name_,
+                                   "-d",
+                                   "dummy",
+                                   "-r",
+                                   "48000",
+                                   "-p",
+                                   "256",
+                                   "-C",
+                                   "0",
+                                   "-P",
+                                   "0"};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

@@ -78,7 +78,7 @@ inline std::string Slurp(const std::string& path) {
 // Runs the program with args, standard input from /dev/null; killed after the time limit so
 // that a hang fails instead of stalling.
 inline RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     std::chrono::seconds limit = std::chrono::seconds(30)) {
+                            std::chrono::seconds limit = std::chrono::seconds(30)) {
   TempFolder folder;
   const std::string outPath = folder.Path("out"), errPath = folder.Path("err");
   std::vector<std::string> argvStrings{program};

@@ -74,7 +74,8 @@ TEST(Program, ShowPrintsTheIssuesExamples) {
   ASSERT_EQ(RunProgram(kProgram, {"set", file, "RevType=HALL 1", "--shown", "CompTone=0"}).status, 0);
   const RunResult r = RunProgram(kProgram, {"show", file});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("\nReverb            Type              RevType            2  HALL 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nReverb            Type              RevType            2  HALL 1\n"), std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("\nCompressor        Tone              CompTone          50  0\n"), std::string::npos);
   EXPECT_EQ(r.err, "");
 }
@@ -95,8 +96,9 @@ TEST(Program, TheReadmeQuotesTheHelpAsTheProgramPrintsIt) {
        std::vector<std::vector<std::string>>{{"--help"}, {"set", "--help"}, {"import", "--help"}, {"send", "--help"}}) {
     const RunResult r = RunProgram(kProgram, args);
     ASSERT_EQ(r.status, 0);
-    EXPECT_NE(readme.find(r.out), std::string::npos) << "the README lacks the output of corvan-patch " << args[0]
-                                                     << "\n" << r.out;
+    EXPECT_NE(readme.find(r.out), std::string::npos)
+        << "the README lacks the output of corvan-patch " << args[0] << "\n"
+        << r.out;
   }
 }
 

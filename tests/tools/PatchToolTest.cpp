@@ -8,12 +8,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
-#include "PatchToolFixtures.h"
 #include "device/Decode.h"
+#include "PatchToolFixtures.h"
 #include "protocol/DataSet.h"
 #include "tools/corvan-patch/Commands.h"
 
@@ -108,32 +107,47 @@ INSTANTIATE_TEST_SUITE_P(
     Patches, CheckCases,
     ::testing::Values(
         CheckCase{"Correct", [] { return CorrectPatch().Bytes(); }, 0, {}},
-        CheckCase{"WrongChecksum", [] { return WrongChecksumPatch().Bytes(); }, 1,
+        CheckCase{"WrongChecksum",
+                  [] { return WrongChecksumPatch().Bytes(); },
+                  1,
                   {"byte 254: checksum of the first message is 75, should be 70 (hex)"}},
         CheckCase{"EntryAbove15",
-                  [] { return WithByte(HighNibbleIndex(200), 0x20, true); }, 1,
+                  [] { return WithByte(HighNibbleIndex(200), 0x20, true); },
+                  1,
                   {"byte 210: entry is 32, above 15 (a data entry holds one nibble)"}},
-        CheckCase{"RefusedAlgorithm", [] { return WithByte(13, 1, true); }, 1,
+        CheckCase{"RefusedAlgorithm",
+                  [] { return WithByte(13, 1, true); },
+                  1,
                   {"byte 12: algorithm field is 1, not 0: the editor refuses this patch"}},
-        CheckCase{"WrongHeader", [] { return WithByte(260, 0x22, false); }, 1,
+        CheckCase{"WrongHeader",
+                  [] { return WithByte(260, 0x22, false); },
+                  1,
                   {"byte 260: header of the second message is 41 00 00 22 12, should be 41 00 00 23 12 (hex)"}},
-        CheckCase{"WrongAddressField", [] { return WithByte(9, 0x01, false); }, 1,
+        CheckCase{"WrongAddressField",
+                  [] { return WithByte(9, 0x01, false); },
+                  1,
                   {"byte 9: address field of the first message is 20 00 01, should be 20 00 00 (hex)",
                    "byte 254: checksum of the first message is 70, should be 6F (hex)"}},
-        CheckCase{"MissingEnd", [] { return WithByte(255, 0x00, false); }, 1,
+        CheckCase{"MissingEnd",
+                  [] { return WithByte(255, 0x00, false); },
+                  1,
                   {"byte 255: end of the first message is 00, should be F7"}},
         CheckCase{"NameCharacterNotShown",
-                  [] { return Changed([](PatchImage& image) { image.StoreParam(8, 7); }).Bytes(); }, 1,
+                  [] { return Changed([](PatchImage& image) { image.StoreParam(8, 7); }).Bytes(); },
+                  1,
                   {"byte 18: name character 1 has code 7, which the window cannot show"}},
         CheckCase{"NameCharacterAbove127Shown",
-                  [] { return Changed([](PatchImage& image) { image.StoreParam(8, 0xE9); }).Bytes(); }, 0, {}},
+                  [] { return Changed([](PatchImage& image) { image.StoreParam(8, 0xE9); }).Bytes(); },
+                  0,
+                  {}},
         CheckCase{"LongFile",
                   [] {
                     Bytes b = CorrectPatch().Bytes();
                     b.resize(500, 0x55);
                     return b;
                   },
-                  1, {"byte 423: the file goes on after this byte (500 bytes), a patch has 423; the rest is ignored"}},
+                  1,
+                  {"byte 423: the file goes on after this byte (500 bytes), a patch has 423; the rest is ignored"}},
         CheckCase{"ShortFile",
                   [] {
                     Bytes b = CorrectPatch().Bytes();
@@ -155,8 +169,10 @@ TEST_F(PatchTool, CheckOfAnEmptyFileReportsLengthAndTheRefusedAlgorithm) {
   EXPECT_EQ(o.status, 1);
   const auto lines = Lines(o.out);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), file + ": byte 1: the file ends after 0 bytes, a patch has 423; bytes 1 to 423 read as 26 (1A hex)");
-  EXPECT_NE(std::find(lines.begin(), lines.end(), file + ": byte 12: algorithm field is 442, not 0: the editor refuses this patch"),
+  EXPECT_EQ(lines.front(),
+            file + ": byte 1: the file ends after 0 bytes, a patch has 423; bytes 1 to 423 read as 26 (1A hex)");
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      file + ": byte 12: algorithm field is 442, not 0: the editor refuses this patch"),
             lines.end());
 }
 
@@ -253,30 +269,30 @@ TEST_P(SetCases, ShowReadsBackWhatSetStored) {
   EXPECT_TRUE(std::equal(written.begin() + 410, written.end(), before.begin() + 410));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, SetCases,
-    ::testing::Values(SetCase{{"AmpVol=80"}, false, "AmpVol", 80, "80"},
-                      SetCase{{"RevType=HALL 1"}, false, "RevType", 2, "HALL 1"},
-                      SetCase{{"RevType=hall2"}, false, "RevType", 3, "HALL 2"},
-                      SetCase{{"AmpOn=Off"}, false, "AmpOn", 0, "Off"},
-                      SetCase{{"CompTone=50"}, false, "CompTone", 50, "0"},
-                      SetCase{{"CompTone=0"}, true, "CompTone", 50, "0"},
-                      SetCase{{"CompTone=-50"}, true, "CompTone", 0, "-50"},
-                      SetCase{{"ChorusRate=1.0"}, false, "ChorusRate", 107, "1.0"},
-                      SetCase{{"DelayTime=4/3"}, false, "DelayTime", 107, "4/3"},
-                      SetCase{{"ChorusPreDel=2.5"}, true, "ChorusPreDel", 5, "2.5 ms"},
-                      SetCase{{"HiMidf=1.0 kHz"}, false, "HiMidf", 10, "1.0 kHz"},
-                      SetCase{{"RevHiCut=FLAT"}, false, "RevHiCut", 9, "FLAT"},
-                      SetCase{{"ReverbTime=100"}, false, "ReverbTime", 100, "10.0 s"},
-                      SetCase{{"MainBMP=BPM: MIDI"}, false, "MainBMP", 251, "BPM: MIDI"},
-                      SetCase{{"AmpMicSet=0"}, false, "AmpMicSet", 0, "Mic Setting: CENT"},
-                      SetCase{{"AmpType=MS1959 (I+II)"}, false, "AmpType", 9, "MS1959 (I+II)"},
-                      SetCase{{"ampvol=10", "AmpVol=20"}, false, "AmpVol", 20, "20"},
-                      SetCase{{"Patchname[0]=K"}, false, "Patchname[0]", 75, "K"}));
+INSTANTIATE_TEST_SUITE_P(Values, SetCases,
+                         ::testing::Values(SetCase{{"AmpVol=80"}, false, "AmpVol", 80, "80"},
+                                           SetCase{{"RevType=HALL 1"}, false, "RevType", 2, "HALL 1"},
+                                           SetCase{{"RevType=hall2"}, false, "RevType", 3, "HALL 2"},
+                                           SetCase{{"AmpOn=Off"}, false, "AmpOn", 0, "Off"},
+                                           SetCase{{"CompTone=50"}, false, "CompTone", 50, "0"},
+                                           SetCase{{"CompTone=0"}, true, "CompTone", 50, "0"},
+                                           SetCase{{"CompTone=-50"}, true, "CompTone", 0, "-50"},
+                                           SetCase{{"ChorusRate=1.0"}, false, "ChorusRate", 107, "1.0"},
+                                           SetCase{{"DelayTime=4/3"}, false, "DelayTime", 107, "4/3"},
+                                           SetCase{{"ChorusPreDel=2.5"}, true, "ChorusPreDel", 5, "2.5 ms"},
+                                           SetCase{{"HiMidf=1.0 kHz"}, false, "HiMidf", 10, "1.0 kHz"},
+                                           SetCase{{"RevHiCut=FLAT"}, false, "RevHiCut", 9, "FLAT"},
+                                           SetCase{{"ReverbTime=100"}, false, "ReverbTime", 100, "10.0 s"},
+                                           SetCase{{"MainBMP=BPM: MIDI"}, false, "MainBMP", 251, "BPM: MIDI"},
+                                           SetCase{{"AmpMicSet=0"}, false, "AmpMicSet", 0, "Mic Setting: CENT"},
+                                           SetCase{{"AmpType=MS1959 (I+II)"}, false, "AmpType", 9, "MS1959 (I+II)"},
+                                           SetCase{{"ampvol=10", "AmpVol=20"}, false, "AmpVol", 20, "20"},
+                                           SetCase{{"Patchname[0]=K"}, false, "Patchname[0]", 75, "K"}));
 
 TEST_F(PatchTool, SetPatchnameSetsTheWholeNamePaddedWithBlanks) {
   const std::string file = Put("p.syx", CorrectPatch());
-  const Output o = Capture([&](auto& out, auto& err) { return tool::Set(file, {"Patchname=Lead"}, false, "", out, err); });
+  const Output o =
+      Capture([&](auto& out, auto& err) { return tool::Set(file, {"Patchname=Lead"}, false, "", out, err); });
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(ShowJson(file)["name"], "Lead         ");
 }
@@ -284,8 +300,8 @@ TEST_F(PatchTool, SetPatchnameSetsTheWholeNamePaddedWithBlanks) {
 TEST_F(PatchTool, TheWahTypeSetEarlierDecidesWhereWah1AndWah2Write) {
   struct Case {
     std::vector<std::string> pairs;
-    int address;      // where 70 lands
-    int untouched;    // the other address keeps the default patch's value
+    int address;    // where 70 lands
+    int untouched;  // the other address keeps the default patch's value
   };
   const PatchImage start = CorrectPatch();  // WAH type Auto
   for (const Case& c : {Case{{"WAHType=Pedal", "WAH1=70"}, 180, 184}, Case{{"WAHType=Auto", "WAH1=70"}, 184, 180},
@@ -334,7 +350,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedSet{{"AmpVol"}, false, "'AmpVol' is no NAME=VALUE pair"},
         RefusedSet{{"=5"}, false, "'=5' is no NAME=VALUE pair"},
         RefusedSet{{"Patchname=ABCDEFGHIJKLMN"}, false, "Patchname: a name has at most 13 characters"},
-        RefusedSet{{"WAHType=Pedal", "WAHMode=LPF"}, false,
+        RefusedSet{{"WAHType=Pedal", "WAHMode=LPF"},
+                   false,
                    "WAHMode: is a parameter of the WAH type Auto only; set WAHType=Auto before it"}));
 
 // ---- diff ----
@@ -403,7 +420,8 @@ TEST_F(PatchTool, FixOfAShortFileWritesTheWholePatchAsASaveWould) {
 
 // ---- export and import ----
 
-class RoundTrip : public PatchTool, public ::testing::WithParamInterface<std::pair<const char*, std::function<Bytes()>>> {};
+class RoundTrip : public PatchTool,
+                  public ::testing::WithParamInterface<std::pair<const char*, std::function<Bytes()>>> {};
 
 TEST_P(RoundTrip, ImportOfAnUnchangedExportGivesTheBytesBack) {
   const Bytes bytes = GetParam().second();
@@ -426,7 +444,8 @@ TEST_P(RoundTrip, ImportOfAnUnchangedExportGivesTheBytesBack) {
 INSTANTIATE_TEST_SUITE_P(
     Patches, RoundTrip,
     ::testing::Values(std::make_pair("Correct", std::function<Bytes()>([] { return CorrectPatch().Bytes(); })),
-                      std::make_pair("WrongChecksum", std::function<Bytes()>([] { return WrongChecksumPatch().Bytes(); })),
+                      std::make_pair("WrongChecksum",
+                                     std::function<Bytes()>([] { return WrongChecksumPatch().Bytes(); })),
                       std::make_pair("EntryAbove15", std::function<Bytes()>([] { return WithByte(210, 0x20, false); })),
                       std::make_pair("RefusedAlgorithm", std::function<Bytes()>([] { return WithByte(13, 3, false); })),
                       std::make_pair("NameCodeAbove127", std::function<Bytes()>([] {
@@ -511,13 +530,13 @@ std::string BytesJson(int count, int value) {
 INSTANTIATE_TEST_SUITE_P(
     Json, RefusedImports,
     ::testing::Values(
-        RefusedImport{"NotJson", "{\"name\": ", "is no JSON"},
-        RefusedImport{"Empty", "", "is no JSON"},
+        RefusedImport{"NotJson", "{\"name\": ", "is no JSON"}, RefusedImport{"Empty", "", "is no JSON"},
         RefusedImport{"NoObject", "[1, 2]", "the JSON is no object"},
         RefusedImport{"ShortBytes", BytesJson(422, 0), "\"bytes\" should be a list of 423 whole numbers 0 to 255"},
         RefusedImport{"ByteAbove255", BytesJson(423, 256), "\"bytes\" entry 1 is 256"},
         RefusedImport{"ByteNotANumber", R"({"bytes": "F0 41"})", "\"bytes\" should be a list"},
-        RefusedImport{"ValueOutOfRange", R"({"params": [{"name": "AmpVol", "value": 101}]})", "AmpVol: 101 is outside 0 to 100"},
+        RefusedImport{"ValueOutOfRange", R"({"params": [{"name": "AmpVol", "value": 101}]})",
+                      "AmpVol: 101 is outside 0 to 100"},
         RefusedImport{"ValueNotWhole", R"({"params": [{"name": "AmpVol", "value": 8.5}]})", "should be a whole number"},
         RefusedImport{"UnknownName", R"({"params": [{"name": "AmpVolume", "value": 1}]})", "did you mean AmpVol"},
         RefusedImport{"UnknownText", R"({"params": [{"name": "RevType", "text": "HALL 9"}]})", "RevType: no 'HALL 9'"},
@@ -537,17 +556,18 @@ TEST_F(PatchTool, InputThatIsNoRegularFileIsRefusedAtOnceWithTwo) {
     std::string path;
     std::string message;
   };
-  for (const Case& c : {Case{fifo, fifo + ": is not a regular file"}, Case{folder, folder + ": is a folder, not a file"},
-                        Case{Path("missing.syx"), Path("missing.syx") + ": File not found"},
-                        Case{Path("no/such/folder.syx"), Path("no/such/folder.syx") + ": Invalid filename"}}) {
+  for (const Case& c :
+       {Case{fifo, fifo + ": is not a regular file"}, Case{folder, folder + ": is a folder, not a file"},
+        Case{Path("missing.syx"), Path("missing.syx") + ": File not found"},
+        Case{Path("no/such/folder.syx"), Path("no/such/folder.syx") + ": Invalid filename"}}) {
     // No open of a FIFO waits for a writer; the test would hang here if one did.
     for (const auto& command : std::vector<std::function<int(std::ostream&, std::ostream&)>>{
-             [&](auto& o, auto& e) { return tool::Show(c.path, false, o, e); },
-             [&](auto& o, auto& e) { return tool::Fix(c.path, out, o, e); },
-             [&](auto& o, auto& e) { return tool::Set(c.path, {"AmpVol=1"}, false, out, o, e); },
-             [&](auto& o, auto& e) { return tool::Export(c.path, o, e); },
-             [&](auto& o, auto& e) { return tool::Import(c.path, out, o, e); },
-             [&](auto& o, auto& e) { return tool::Diff(c.path, c.path, false, o, e); }}) {
+             [&](auto&o, auto&e) { return tool::Show(c.path, false, o, e); },
+             [&](auto&o, auto&e) { return tool::Fix(c.path, out, o, e); },
+             [&](auto&o, auto&e) { return tool::Set(c.path, {"AmpVol=1"}, false, out, o, e); },
+             [&](auto&o, auto&e) { return tool::Export(c.path, o, e); },
+             [&](auto&o, auto&e) { return tool::Import(c.path, out, o, e); },
+             [&](auto&o, auto&e) { return tool::Diff(c.path, c.path, false, o, e); }}) {
       const Output o = Capture(command);
       EXPECT_EQ(o.status, 2) << c.path;
       EXPECT_EQ(o.err, "corvan-patch: " + c.message + "\n");

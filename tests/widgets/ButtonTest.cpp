@@ -6,9 +6,9 @@
 #include <QTest>
 #include <stdexcept>
 
-#include "WidgetTestSupport.h"
 #include "editor/widgets/TColor95Button.h"
 #include "editor/widgets/TUpDown.h"
+#include "WidgetTestSupport.h"
 
 using namespace corvan;
 using namespace corvan::testing;
@@ -109,7 +109,8 @@ class ButtonTest : public QObject {
     const QColor top(image.pixel(20, 2)), bottom(image.pixel(20, 18));
     QVERIFY(top != bottom);
     QVERIFY(top.lightness() > bottom.lightness());
-    QVERIFY(std::abs(bottom.red() - 0xFF) < 8 && std::abs(bottom.green() - 0x80) < 24 && std::abs(bottom.blue() - 0x40) < 24);
+    QVERIFY(std::abs(bottom.red() - 0xFF) < 8 && std::abs(bottom.green() - 0x80) < 24 &&
+            std::abs(bottom.blue() - 0x40) < 24);
   }
 
   void clicksByMouseAndSpace() {

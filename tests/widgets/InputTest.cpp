@@ -5,18 +5,19 @@
 #include <QTest>
 #include <stdexcept>
 
-#include "WidgetTestSupport.h"
 #include "editor/widgets/Fonts.h"
 #include "editor/widgets/TComboBox.h"
 #include "editor/widgets/TEdit.h"
 #include "editor/widgets/TLabel.h"
+#include "WidgetTestSupport.h"
 
 using namespace corvan;
 using namespace corvan::testing;
 
 namespace {
 
-const QStringList kNoteValues = {"4.0", "3.0", "8/3", "2.0", "1.5", "4/3", "1.0", "3/4", "2/3", "1/2", "3/8", "1/3", "1/4"};
+const QStringList kNoteValues = {"4.0", "3.0", "8/3", "2.0", "1.5", "4/3", "1.0",
+                                 "3/4", "2/3", "1/2", "3/8", "1/3", "1/4"};
 const QColor kListColour(0xFF, 0xFF, 0xD7);
 
 struct Picks {
@@ -143,12 +144,20 @@ class InputTest : public QObject {
     QTest::addColumn<QString>("after");
     QTest::addColumn<int>("changes");
     const QChar nul(0);
-    QTest::newRow("plain") << "" << "Lead" << "Lead" << 1;
-    QTest::newRow("the same text") << "Lead" << "Lead" << "Lead" << 0;
+    QTest::newRow("plain") << ""
+                           << "Lead"
+                           << "Lead" << 1;
+    QTest::newRow("the same text") << "Lead"
+                                   << "Lead"
+                                   << "Lead" << 0;
     QTest::newRow("a NUL appended") << "Le" << QString("Le") + nul << "Le" << 0;
-    QTest::newRow("text after a NUL") << "" << QString("AB") + nul + "CD" << "AB" << 1;
-    QTest::newRow("NUL first") << "Lead" << QString(nul) + "X" << "" << 1;
-    QTest::newRow("empty") << "Lead" << "" << "" << 1;
+    QTest::newRow("text after a NUL") << "" << QString("AB") + nul + "CD"
+                                      << "AB" << 1;
+    QTest::newRow("NUL first") << "Lead" << QString(nul) + "X"
+                               << "" << 1;
+    QTest::newRow("empty") << "Lead"
+                           << ""
+                           << "" << 1;
     QTest::newRow("Latin-1 above 127") << "" << QString(QChar(0xE9)) << QString(QChar(0xE9)) << 1;
   }
   void setTextEndsAtTheFirstNul() {
@@ -176,8 +185,7 @@ class InputTest : public QObject {
     int calls = 0;
     edit.OnChange = [&](TEdit*) { ++calls; };
     edit.SetText(QString());
-    for (int code : {int('A'), 0, int('B'), 0xE9})
-      edit.SetText(edit.Text() + QChar(code));
+    for (int code : {int('A'), 0, int('B'), 0xE9}) edit.SetText(edit.Text() + QChar(code));
     QCOMPARE(edit.Text(), QString("AB") + QChar(0xE9));
     QCOMPARE(calls, 3);
   }
@@ -210,10 +218,12 @@ class InputTest : public QObject {
     QTest::addColumn<bool>("latin1");
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("after");
-    QTest::newRow("plain, checked") << true << "Drive" << "Drive";
+    QTest::newRow("plain, checked") << true << "Drive"
+                                    << "Drive";
     QTest::newRow("Latin-1 letter, checked") << true << QString("Caf") + QChar(0xE9) << QString("Caf") + QChar(0xE9);
     QTest::newRow("euro sign, checked") << true << QString("5") + QChar(0x20AC) << "";
-    QTest::newRow("NUL, checked") << true << QString("a") + QChar(0) + "b" << "";
+    QTest::newRow("NUL, checked") << true << QString("a") + QChar(0) + "b"
+                                  << "";
     QTest::newRow("euro sign, unchecked") << false << QString("5") + QChar(0x20AC) << QString("5") + QChar(0x20AC);
   }
   void latin1Validator() {

@@ -1,14 +1,14 @@
 // The knob and the vertical slider: value mapping, setting from code, keyboard, wheel and mouse
 // steps, positions beyond the limits, and how they look (mark, sliding button, scale, fonts).
-#include <QFontInfo>
-#include <QTest>
 #include <cmath>
 #include <memory>
+#include <QFontInfo>
+#include <QTest>
 #include <stdexcept>
 
-#include "WidgetTestSupport.h"
 #include "editor/widgets/TAbDial.h"
 #include "editor/widgets/TAbVSlider.h"
+#include "WidgetTestSupport.h"
 
 using namespace corvan;
 using namespace corvan::testing;
@@ -19,8 +19,10 @@ enum class Kind { Dial, Slider };
 
 std::unique_ptr<TAbPositionControl> Make(Kind kind, int lowP, int highP, double lowV, double highV, int large = 10) {
   std::unique_ptr<TAbPositionControl> c;
-  if (kind == Kind::Dial) c = std::make_unique<TAbDial>();
-  else c = std::make_unique<TAbVSlider>();
+  if (kind == Kind::Dial)
+    c = std::make_unique<TAbDial>();
+  else
+    c = std::make_unique<TAbVSlider>();
   c->SetRange(lowP, highP, lowV, highV);
   c->SetChangeLarge(large);
   return c;
@@ -536,9 +538,9 @@ class PositionControlTest : public QObject {
       return spot.count > 0 ? spot.centre - centre : QPointF(999, 999);
     };
     const QPointF low = markAt(0), mid = markAt(50), high = markAt(100);
-    QVERIFY(low.x() < -3 && low.y() > 3);    // lower left
-    QVERIFY(std::abs(mid.x()) < 1 && mid.y() < -3);  // straight up
-    QVERIFY(high.x() > 3 && high.y() > 3);   // lower right
+    QVERIFY(low.x() < -3 && low.y() > 3);                                           // lower left
+    QVERIFY(std::abs(mid.x()) < 1 && mid.y() < -3);                                 // straight up
+    QVERIFY(high.x() > 3 && high.y() > 3);                                          // lower right
     QVERIFY(std::abs(low.x() + high.x()) < 1 && std::abs(low.y() - high.y()) < 1);  // 270 degrees, symmetric
 
     dial->SetShowValue(false);  // the box shows the stored value; the dial itself must not differ
@@ -572,8 +574,8 @@ class PositionControlTest : public QObject {
     host.resize(120, 120);
     auto* other = new TAbDial(&host);  // somewhere for the focus to be
     other->setGeometry(60, 0, 33, 57);
-    TAbPositionControl* c = kind == Kind::Dial ? static_cast<TAbPositionControl*>(new TAbDial(&host))
-                                                : new TAbVSlider(&host);
+    TAbPositionControl* c =
+        kind == Kind::Dial ? static_cast<TAbPositionControl*>(new TAbDial(&host)) : new TAbVSlider(&host);
     c->setGeometry(0, 0, 42, 100);
     c->SetBackground(QColor(0x52, 0x52, 0x52));
     c->SetRange(0, 100, 0, 100);
@@ -612,7 +614,8 @@ class PositionControlTest : public QObject {
     QCOMPARE(buttonY(-40), low);
     // The pointer stands on the scale at the button's height.
     slider.SetPosition(0);
-    const ColourSpot pointer = FindColour(Grab(&slider), slider.PointerColour(), slider.ScaleRect().adjusted(0, -2, 0, 2));
+    const ColourSpot pointer =
+        FindColour(Grab(&slider), slider.PointerColour(), slider.ScaleRect().adjusted(0, -2, 0, 2));
     QVERIFY(pointer.count > 0);
     QVERIFY(std::abs(pointer.centre.y() - mid) < 1.5);
   }

@@ -33,8 +33,10 @@ std::unique_ptr<AlsaDeviceInput> AlsaDeviceInput::Open() {
   input->client_ = snd_seq_client_id(input->seq_);
   input->port_ = snd_seq_create_simple_port(input->seq_, "in", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
                                             SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
-  if (input->port_ < 0) throw InputError(std::string("the ALSA sequencer refused the port: ") + snd_strerror(input->port_));
-  if (snd_midi_event_new(kDecodeBuffer, &input->decoder_) < 0) throw InputError("out of memory for the ALSA event decoder");
+  if (input->port_ < 0)
+    throw InputError(std::string("the ALSA sequencer refused the port: ") + snd_strerror(input->port_));
+  if (snd_midi_event_new(kDecodeBuffer, &input->decoder_) < 0)
+    throw InputError("out of memory for the ALSA event decoder");
   snd_midi_event_no_status(input->decoder_, 1);
   return input;
 }

@@ -2,12 +2,11 @@
 // libasound, every event turned back into the MIDI bytes it stands for.
 #pragma once
 
-#include <memory>
-
 #include <alsa/asoundlib.h>
 
-#include "DeviceInput.h"
+#include <memory>
 
+#include "DeviceInput.h"
 
 namespace corvan::tools {
 

@@ -46,7 +46,8 @@ std::unique_ptr<JackDeviceInput> JackDeviceInput::Open() {
   if (input->wakeFd_ < 0) throw InputError(std::string("cannot make an eventfd: ") + std::strerror(errno));
 
   jack_status_t status{};
-  input->client_ = jack_client_open(kDeviceClientName, static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), &status);
+  input->client_ =
+      jack_client_open(kDeviceClientName, static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), &status);
   if (!input->client_) {
     // jackd2 answers a taken name as it answers no server at all (JackServerFailed); a client
     // that may take another name tells the two apart.
@@ -84,7 +85,8 @@ void JackDeviceInput::Close() {
 }
 
 std::string JackDeviceInput::Description() const {
-  return "JACK port " + std::string(client_ ? jack_get_client_name(client_) : kDeviceClientName) + ":" + kDeviceInputPortName;
+  return "JACK port " + std::string(client_ ? jack_get_client_name(client_) : kDeviceClientName) + ":" +
+         kDeviceInputPortName;
 }
 
 std::vector<pollfd> JackDeviceInput::Descriptors() const { return {pollfd{wakeFd_, POLLIN, 0}}; }

@@ -2,15 +2,14 @@
 // It never starts a server.
 #pragma once
 
+#include <jack/types.h>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
-#include <jack/types.h>
-
 #include "DeviceInput.h"
 #include "midi/ByteRing.h"
-
 
 namespace corvan::tools {
 

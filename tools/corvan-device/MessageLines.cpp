@@ -8,8 +8,8 @@ namespace corvan::tools {
 std::string PlainLine(const device::Received& received) {
   if (!received.ok) return device::RejectionText(received);
   if (received.params.empty()) {
-    return "no whole parameter written (" + std::to_string(received.nibbles) + (received.nibbles == 1 ? " nibble" : " nibbles") +
-           " from address " + std::to_string(received.address) + ")";
+    return "no whole parameter written (" + std::to_string(received.nibbles) +
+           (received.nibbles == 1 ? " nibble" : " nibbles") + " from address " + std::to_string(received.address) + ")";
   }
   std::string line;
   for (const device::ParamValue& param : received.params) {

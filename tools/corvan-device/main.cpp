@@ -4,8 +4,8 @@
 #include <signal.h>  // NOLINT(modernize-deprecated-headers): sigaction and sigset_t are POSIX
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <cerrno>
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,10 +14,10 @@
 #include <string>
 
 #include "AlsaDeviceInput.h"
+#include "device/SimulatedDevice.h"
 #include "DeviceInput.h"
 #include "JackDeviceInput.h"
 #include "MessageLines.h"
-#include "device/SimulatedDevice.h"
 #include "protocol/FileError.h"
 
 namespace corvan::tools {
@@ -136,7 +136,8 @@ int Run(System system, bool json, const std::optional<std::string>& savePath) {
     if (outputFailed) return;
     std::string line = json ? JsonLine(received) : PlainLine(received);
     line += '\n';
-    if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() || std::fflush(stdout) != 0) outputFailed = true;
+    if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() || std::fflush(stdout) != 0)
+      outputFailed = true;
   });
   const InputSink sink{
       [&](std::span<const std::uint8_t> bytes) { device.Receive(bytes); },
@@ -201,8 +202,9 @@ int Run(int argc, char** argv) {
   auto* alsaFlag = app.add_flag("--alsa", alsa, "Use the ALSA sequencer only, even when a JACK server runs");
   jackFlag->excludes(alsaFlag);
   app.add_flag("--json", json, "Print each line as one JSON object");
-  auto* saveOption = app.add_option("--save", save, "At the end, write the device's memory to FILE as a patch file (.syx), safely")
-      ->type_name("FILE");
+  auto* saveOption =
+      app.add_option("--save", save, "At the end, write the device's memory to FILE as a patch file (.syx), safely")
+          ->type_name("FILE");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -211,8 +213,10 @@ int Run(int argc, char** argv) {
     app.exit(e);
     return kExitUsage;
   }
-  return Run(jack ? System::Jack : alsa ? System::Alsa : System::Any, json,
-             saveOption->count() ? std::optional<std::string>(save) : std::nullopt);
+  return Run(jack   ? System::Jack
+             : alsa ? System::Alsa
+                    : System::Any,
+             json, saveOption->count() ? std::optional<std::string>(save) : std::nullopt);
 }
 
 }  // namespace

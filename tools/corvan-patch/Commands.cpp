@@ -42,8 +42,10 @@ std::shared_ptr<MidiBackend> BackendOr(std::shared_ptr<MidiBackend> backend) {
 int Show(const std::string& file, bool json, std::ostream& out, std::ostream& err) {
   return Guarded(err, [&] {
     const LoadedPatch patch = LoadPatch(file);
-    if (json) WriteJson(out, ShowJson(patch));
-    else WriteShow(out, file, patch);
+    if (json)
+      WriteJson(out, ShowJson(patch));
+    else
+      WriteShow(out, file, patch);
     return kExitSuccess;
   });
 }
@@ -67,8 +69,10 @@ int Diff(const std::string& a, const std::string& b, bool json, std::ostream& ou
     const LoadedPatch patchA = LoadPatch(a);
     const LoadedPatch patchB = LoadPatch(b);
     const std::vector<Difference> differences = Differences(patchA.image, patchB.image);
-    if (json) WriteJson(out, DiffJson(differences));
-    else WriteDiff(out, patchA.image, patchB.image, differences);
+    if (json)
+      WriteJson(out, DiffJson(differences));
+    else
+      WriteDiff(out, patchA.image, patchB.image, differences);
     return differences.empty() ? kExitSuccess : kExitNo;
   });
 }

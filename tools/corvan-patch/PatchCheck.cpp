@@ -68,14 +68,16 @@ std::vector<Problem> CheckPatch(const LoadedPatch& patch) {
                                   std::to_string(kPatchSize) + " read as 26 (1A hex)"});
   } else if (patch.length > static_cast<std::size_t>(kPatchSize)) {
     problems.push_back({kPatchSize, "the file goes on after this byte (" + std::to_string(patch.length) +
-                                        " bytes), a patch has " + std::to_string(kPatchSize) + "; the rest is ignored"});
+                                        " bytes), a patch has " + std::to_string(kPatchSize) +
+                                        "; the rest is ignored"});
   }
 
   for (std::size_t m = 0; m < kMessages.size(); ++m) {
     const MessageRange range = kMessages[m];
     const std::string message = std::string(kOrdinals[m]) + " message";
     if (image[range.first] != 0xF0)
-      problems.push_back({range.first, "start of the " + message + " is " + Hex(image[range.first]) + ", should be F0"});
+      problems.push_back(
+          {range.first, "start of the " + message + " is " + Hex(image[range.first]) + ", should be F0"});
     if (image[range.last] != kEndOfExclusive)
       problems.push_back({range.last, "end of the " + message + " is " + Hex(image[range.last]) + ", should be F7"});
   }
@@ -125,7 +127,8 @@ std::vector<Problem> CheckPatch(const LoadedPatch& patch) {
                                                         std::to_string(code) + ", which the window cannot show"});
   }
 
-  std::stable_sort(problems.begin(), problems.end(), [](const Problem& a, const Problem& b) { return a.index < b.index; });
+  std::stable_sort(problems.begin(), problems.end(),
+                   [](const Problem& a, const Problem& b) { return a.index < b.index; });
   return problems;
 }
 

@@ -26,14 +26,16 @@ std::string RangeText(ParamId id) {
 
 void StoreName(PatchImage& image, std::string_view utf8) {
   const auto codes = device::NameCodes(utf8);
-  for (int i = 0; i < 13; ++i) image.StoreParam(Row(device::NameCharacter(i)).address, codes[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 13; ++i)
+    image.StoreParam(Row(device::NameCharacter(i)).address, codes[static_cast<std::size_t>(i)]);
 }
 
 // The address id writes in image now; ValueError where it has none under this WAH type.
 std::int32_t AddressNow(ParamId id, const PatchImage& image) {
   const std::int32_t address = device::AddressIn(id, device::MemoryFromImage(image));
   if (address == device::kNoAddress)
-    throw ValueError(std::string(Row(id).name) + ": is a parameter of the WAH type Auto only; set WAHType=Auto before it");
+    throw ValueError(std::string(Row(id).name) +
+                     ": is a parameter of the WAH type Auto only; set WAHType=Auto before it");
   return address;
 }
 
@@ -41,7 +43,8 @@ void Store(PatchImage& image, ParamId id, std::int32_t value) { image.StoreParam
 
 bool Allowed(ParamId id, std::int64_t v) {
   const auto ranges = device::AllowedValues(id);
-  return std::any_of(ranges.begin(), ranges.end(), [&](device::ValueRange r) { return v >= r.lowest && v <= r.highest; });
+  return std::any_of(ranges.begin(), ranges.end(),
+                     [&](device::ValueRange r) { return v >= r.lowest && v <= r.highest; });
 }
 
 const nlohmann::json* Member(const nlohmann::json& object, const char* key) {
@@ -57,7 +60,8 @@ PatchImage BytesOf(const nlohmann::json* bytes) {
   for (int i = 1; i <= kPatchSize; ++i) {
     const nlohmann::json& b = (*bytes)[static_cast<std::size_t>(i - 1)];
     if (!b.is_number_integer() || b.get<std::int64_t>() < 0 || b.get<std::int64_t>() > 255)
-      throw ToolError("\"bytes\" entry " + std::to_string(i) + " is " + b.dump() + ", should be a whole number 0 to 255");
+      throw ToolError("\"bytes\" entry " + std::to_string(i) + " is " + b.dump() +
+                      ", should be a whole number 0 to 255");
     image[i] = static_cast<std::int32_t>(b.get<std::int64_t>());
   }
   return image;

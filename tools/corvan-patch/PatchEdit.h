@@ -2,10 +2,9 @@
 // back into its bytes.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "device/Decode.h"
 #include "protocol/PatchImage.h"

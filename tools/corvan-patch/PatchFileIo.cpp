@@ -37,19 +37,20 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path, std::size_t maxByte
 }  // namespace
 
 LoadedPatch LoadPatch(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   const std::vector<std::uint8_t> bytes = ReadBytes(path, kPatchSize + 1, st);
   LoadedPatch patch;
   patch.length = bytes.size() <= static_cast<std::size_t>(kPatchSize)
                      ? bytes.size()
                      : std::max<std::size_t>(bytes.size(), static_cast<std::size_t>(st.st_size));
   for (int i = 1; i <= kPatchSize; ++i)
-    patch.image[i] = static_cast<std::size_t>(i) <= bytes.size() ? bytes[static_cast<std::size_t>(i - 1)] : kShortFileFill;
+    patch.image[i] =
+        static_cast<std::size_t>(i) <= bytes.size() ? bytes[static_cast<std::size_t>(i - 1)] : kShortFileFill;
   return patch;
 }
 
 std::string LoadText(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   const std::vector<std::uint8_t> bytes = ReadBytes(path, kMaxTextBytes + 1, st);
   if (bytes.size() > kMaxTextBytes) throw ToolError(path + ": is too large for a patch in JSON");
   return std::string(bytes.begin(), bytes.end());

@@ -81,8 +81,10 @@ void WriteShow(std::ostream& out, const std::string& path, const LoadedPatch& pa
   out << "Checksums:";
   for (const Checksum& c : Checksums(image)) {
     out << "  " << c.message << " message " << Hex(c.stored);
-    if (c.stored == c.computed) out << " (correct)";
-    else out << " (wrong, should be " << Hex(c.computed) << ")";
+    if (c.stored == c.computed)
+      out << " (correct)";
+    else
+      out << " (wrong, should be " << Hex(c.computed) << ")";
   }
   out << "\n\n";
 
@@ -143,7 +145,8 @@ std::vector<Difference> Differences(const PatchImage& a, const PatchImage& b) {
   return differences;
 }
 
-void WriteDiff(std::ostream& out, const PatchImage& a, const PatchImage& b, const std::vector<Difference>& differences) {
+void WriteDiff(std::ostream& out, const PatchImage& a, const PatchImage& b,
+               const std::vector<Difference>& differences) {
   const std::string nameA = PatchName(a);
   const std::string nameB = PatchName(b);
   if (nameA != nameB) out << "Main Patch Name (Patchname): " << Quoted(nameA) << " -> " << Quoted(nameB) << '\n';

@@ -3,12 +3,11 @@
 #pragma once
 
 #include <array>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "device/Decode.h"
 #include "tools/corvan-patch/PatchFileIo.h"

@@ -1,7 +1,6 @@
 // corvan-patch: read, check, compare, fix, set, convert and send Corvan patch files (.syx) from
 // the command line. Options and help come from CLI11; the work is done in Commands.h.
 #include <CLI/CLI.hpp>
-
 #include <iostream>
 #include <string>
 #include <vector>
@@ -30,7 +29,8 @@ static int Run(int argc, char** argv) {
   std::vector<std::string> files, pairs;
   bool json = false, shown = false;
 
-  CLI::App* show = app.add_subcommand("show", "The patch's name, algorithm field, checksums and every parameter by block");
+  CLI::App* show =
+      app.add_subcommand("show", "The patch's name, algorithm field, checksums and every parameter by block");
   show->add_option("FILE", file, "Patch file")->required();
   show->add_flag("--json", json, "One JSON object: name, algorithm, checksums, length, params");
 
@@ -46,8 +46,7 @@ static int Run(int argc, char** argv) {
   fix->add_option("FILE", file, "Patch file")->required();
   fix->add_option("-o,--output", output, "Write to OUT instead of replacing FILE")->type_name("OUT");
 
-  CLI::App* set = app.add_subcommand(
-      "set", "Set parameters by name, left to right, and recompute both checksums");
+  CLI::App* set = app.add_subcommand("set", "Set parameters by name, left to right, and recompute both checksums");
   set->add_option("FILE", file, "Patch file")->required();
   set->add_option("NAME=VALUE", pairs,
                   "A whole number is the device value (AmpVol=80); any other value is a text the window shows "
