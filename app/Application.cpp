@@ -163,9 +163,11 @@ void CorvanApplication::Create() {
 void CorvanApplication::FormCreate() {
   form1_->FormCreate();
   startDir_ = WorkingStartDir();
-  // The pause the devices dialog stored holds from the start, whatever port is then chosen.
-  midiOutput_.SetMessagePause(ReadMidiSettings().messagePause.value_or(0));
-  SelectMidiPorts(midiInput_, midiOutput_);
+  // One read of the settings for the start-up selection; the pause the devices dialog stored
+  // holds from the start, whatever port is then chosen.
+  const MidiSettings settings = ReadMidiSettings();
+  midiOutput_.SetMessagePause(settings.messagePause.value_or(0));
+  SelectMidiPorts(midiInput_, midiOutput_, settings);
 }
 
 void CorvanApplication::WireMenu() {

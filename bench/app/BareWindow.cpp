@@ -2,33 +2,16 @@
 // editor's client size under a menu bar of the same three menus and items, and nothing else.
 // With --quit-after-paint it ends once the window has painted, with
 // --exit-after-show once it has been shown (the map request sent), for callgrind.
-#include <unistd.h>
-
-#include <cstring>
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 
-namespace {
-
-class QuitAfterPaint : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    return QObject::eventFilter(watched, event);
-  }
-};
-
-}  // namespace
+#include "bench/app/ShowAndRun.h"
 
 int main(int argc, char* argv[]) {
-  const bool quitAfterPaint = argc > 1 && std::strcmp(argv[1], "--quit-after-paint") == 0;
-  const bool exitAfterShow = argc > 1 && std::strcmp(argv[1], "--exit-after-show") == 0;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Bare Window"));
 
@@ -53,9 +36,5 @@ int main(int argc, char* argv[]) {
   client->setFixedSize(794, 531);
   window.setCentralWidget(client);
   window.setFixedSize(794, 531 + bar->sizeHint().height());
-  QuitAfterPaint quit;
-  if (quitAfterPaint) window.installEventFilter(&quit);
-  window.show();
-  if (exitAfterShow) _exit(0);
-  return app.exec();
+  return corvan::bench::ShowAndRun(window, argc, argv);
 }

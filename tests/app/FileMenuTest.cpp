@@ -12,21 +12,6 @@
 using namespace corvan;
 using namespace corvan::testing;
 
-namespace {
-
-struct Ports {
-  Ports()
-      : backend(std::make_shared<FakeMidiBackend>(std::vector<std::string>{"Keys In"},
-                                                  std::vector<std::string>{"Corvan Out"})),
-        input(backend),
-        output(backend) {}
-  std::shared_ptr<FakeMidiBackend> backend;
-  TMidiInput input;
-  TMidiOutput output;
-};
-
-}  // namespace
-
 class FileMenuTest : public QObject {
   Q_OBJECT
  private slots:
@@ -42,7 +27,7 @@ class FileMenuTest : public QObject {
   void captionShowsThePathAsItIs() {
     QFETCH(QString, name);
     ShellFixture shell;
-    Ports ports;
+    FakePorts ports;
     CorvanApplication& app = shell.Start(ports.input, ports.output);
     app.Show();
     QVERIFY(QTest::qWaitForWindowExposed(&app.Form1()));
@@ -70,7 +55,7 @@ class FileMenuTest : public QObject {
   // the same name, in the edit and in the image.
   void nameAbove127SurvivesSaveAsAndOpen() {
     ShellFixture shell;
-    Ports ports;
+    FakePorts ports;
     CorvanApplication& app = shell.Start(ports.input, ports.output);
     app.Show();
     QVERIFY(QTest::qWaitForWindowActive(&app.Form1()));

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "midi/MidiBackend.h"
+#include "midi/TMidiInput.h"
+#include "midi/TMidiOutput.h"
 #include "protocol/MidiSender.h"
 
 namespace corvan::testing {
@@ -71,6 +73,18 @@ class FakeMidiBackend : public MidiBackend {
 
   std::vector<std::string> inputs_;
   std::vector<std::string> outputs_;
+};
+
+// Both port components on one fake device list: by default one input device and the output
+// "Corvan Out", as a player's set-up has them.
+struct FakePorts {
+  explicit FakePorts(std::vector<std::string> inputs = {"Keys In"}, std::vector<std::string> outputs = {"Corvan Out"})
+      : backend(std::make_shared<FakeMidiBackend>(std::move(inputs), std::move(outputs))),
+        input(backend),
+        output(backend) {}
+  std::shared_ptr<FakeMidiBackend> backend;
+  TMidiInput input;
+  TMidiOutput output;
 };
 
 }  // namespace corvan::testing

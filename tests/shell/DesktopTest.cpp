@@ -19,17 +19,6 @@ using namespace corvan::testing;
 
 namespace {
 
-struct Ports {
-  Ports()
-      : backend(std::make_shared<FakeMidiBackend>(std::vector<std::string>{"Keys In"},
-                                                  std::vector<std::string>{"Corvan Out"})),
-        input(backend),
-        output(backend) {}
-  std::shared_ptr<FakeMidiBackend> backend;
-  TMidiInput input;
-  TMidiOutput output;
-};
-
 QStringList MenuTexts(const QMenu& menu) {
   QStringList texts;
   for (const QAction* action : menu.actions()) texts << action->text();
@@ -53,9 +42,9 @@ QString WritePatch(ShellFixture& shell, const QString& name, int volume, int alg
   return path;
 }
 
-std::vector<std::uint8_t> Sent(const Ports& ports, std::size_t i) { return ports.backend->sent.at(i).second; }
+std::vector<std::uint8_t> Sent(const FakePorts& ports, std::size_t i) { return ports.backend->sent.at(i).second; }
 
-void ExpectPatchSent(const Ports& ports, const QString& path) {
+void ExpectPatchSent(const FakePorts& ports, const QString& path) {
   const std::vector<std::uint8_t> file = ReadRegularFile(path.toStdString());
   QVERIFY(ports.backend->sent.size() >= 3);
   QCOMPARE(Sent(ports, 0), std::vector<std::uint8_t>(file.begin(), file.begin() + 255));
@@ -93,7 +82,7 @@ class DesktopTest : public QObject {
     ShellFixture shell;
     shell.WriteSettings("Keys In", "Corvan Out");
     const std::string midiText = IniFile(SettingsPath()).Text();
-    Ports ports;
+    FakePorts ports;
     CorvanApplication& app = shell.Start(ports.input, ports.output);
     QVERIFY(!app.OpenRecent()->isEnabled());
 
@@ -125,7 +114,7 @@ class DesktopTest : public QObject {
 
     // The next start lists the same files; an item opens its file as Open does.
     shell.app.reset();
-    Ports next;
+    FakePorts next;
     CorvanApplication& again = shell.Start(next.input, next.output);
     QCOMPARE(MenuTexts(*again.OpenRecent()), expected);
     RecentItem(again, expected[3])->trigger();
@@ -139,7 +128,7 @@ class DesktopTest : public QObject {
   // is there but refused stays.
   void aRecentFileThatIsGoneIsReportedAndTakenOff() {
     ShellFixture shell;
-    Ports ports;
+    FakePorts ports;
     CorvanApplication& app = shell.Start(ports.input, ports.output);
     const QString kept = WritePatch(shell, QStringLiteral("Kept.syx"), 60);
     const QString gone = WritePatch(shell, QStringLiteral("Gone.syx"), 70);
@@ -165,7 +154,7 @@ class DesktopTest : public QObject {
   // changes; anything else is not taken.
   void aDroppedPatchFileOpens() {
     ShellFixture shell;
-    Ports ports;
+    FakePorts ports;
     CorvanApplication& app = shell.Start(ports.input, ports.output);
     app.Show();
     QVERIFY(QTest::qWaitForWindowExposed(&app.Form1()));
@@ -204,7 +193,7 @@ class DesktopTest : public QObject {
     QFETCH(QStringList, arguments);
     QFETCH(int, algorithm);
     ShellFixture shell;
-    Ports ports;
+    FakePorts ports;
     const QString path = WritePatch(shell, QStringLiteral("Start.syx"), 33, algorithm);
     CorvanApplication& app = shell.Start(ports.input, ports.output);
     app.Show();
@@ -230,7 +219,7 @@ class DesktopTest : public QObject {
   // File > Send Patch sends the patch's three messages as they stand, and nothing else moves.
   void sendPatchSendsTheThreeMessagesAgain() {
     ShellFixture shell;
-    Ports ports;
+    FakePorts ports;
     CorvanApplication& app = shell.Start(ports.input, ports.output);
     app.Show();
     const QString path = WritePatch(shell, QStringLiteral("Lead.syx"), 40);

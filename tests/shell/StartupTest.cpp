@@ -14,26 +14,12 @@
 using namespace corvan;
 using namespace corvan::testing;
 
-namespace {
-
-struct Ports {
-  explicit Ports(std::vector<std::string> inputs, std::vector<std::string> outputs)
-      : backend(std::make_shared<FakeMidiBackend>(std::move(inputs), std::move(outputs))),
-        input(backend),
-        output(backend) {}
-  std::shared_ptr<FakeMidiBackend> backend;
-  TMidiInput input;
-  TMidiOutput output;
-};
-
-}  // namespace
-
 class StartupTest : public QObject {
   Q_OBJECT
  private slots:
   void createsThreeWindowsInOrderAndSendsNothing() {
     ShellFixture shell;
-    Ports ports({"Keys In"}, {"Synth A", "Corvan Out"});
+    FakePorts ports({"Keys In"}, {"Synth A", "Corvan Out"});
     shell.WriteSettings("", "Corvan Out");
     CorvanApplication& app = shell.Start(ports.input, ports.output);
 
@@ -54,7 +40,7 @@ class StartupTest : public QObject {
 
   void knobBeforeAnyPatchSendsAndStoresIntoTheZeroImage() {
     ShellFixture shell;
-    Ports ports({"Keys In"}, {"Corvan Out"});
+    FakePorts ports({"Keys In"}, {"Corvan Out"});
     CorvanApplication& app = shell.Start(ports.input, ports.output);
     auto* knob = app.Form1().findChild<TAbPositionControl*>(QStringLiteral("AmpVol"));
     QVERIFY(knob);
@@ -69,7 +55,7 @@ class StartupTest : public QObject {
   // A failed creation handler is reported and start-up goes on; the window is usable.
   void missingStoredDeviceIsReportedAndStartupGoesOn() {
     ShellFixture shell;
-    Ports ports({"Keys In"}, {"Corvan Out"});
+    FakePorts ports({"Keys In"}, {"Corvan Out"});
     shell.WriteSettings("", "Gone Device");
     CorvanApplication& app = shell.Start(ports.input, ports.output);
     QVERIFY(!shell.reports.empty());
@@ -84,7 +70,7 @@ class StartupTest : public QObject {
   // No device of either direction: "Invalid device ID" at start, and every send fails, once each.
   void noDeviceStillStarts() {
     ShellFixture shell;
-    Ports ports({}, {});
+    FakePorts ports({}, {});
     CorvanApplication& app = shell.Start(ports.input, ports.output);
     QVERIFY(!shell.reports.empty());
     QCOMPARE(shell.reports.front(), std::string("Invalid device ID"));
@@ -105,7 +91,7 @@ class StartupTest : public QObject {
   void theStoredPauseHoldsFromTheStart() {
     QFETCH(int, stored);
     ShellFixture shell;
-    Ports ports({"Keys In"}, {"Corvan Out"});
+    FakePorts ports({"Keys In"}, {"Corvan Out"});
     MidiSettings settings{"", "Corvan Out"};
     if (stored >= 0) settings.messagePause = stored;
     WriteMidiSettings(settings);
@@ -116,7 +102,7 @@ class StartupTest : public QObject {
 
   void menuShortcutsWinOverTheNameEdit() {
     ShellFixture shell;
-    Ports ports({"Keys In"}, {"Corvan Out"});
+    FakePorts ports({"Keys In"}, {"Corvan Out"});
     CorvanApplication& app = shell.Start(ports.input, ports.output);
     app.Show();
     QVERIFY(QTest::qWaitForWindowActive(&app.Form1()));
@@ -150,7 +136,7 @@ class StartupTest : public QObject {
 
   void aboutAndDevicesAreTheWindowsMadeAtStart() {
     ShellFixture shell;
-    Ports ports({"Keys In"}, {"Corvan Out"});
+    FakePorts ports({"Keys In"}, {"Corvan Out"});
     CorvanApplication& app = shell.Start(ports.input, ports.output);
     QTimer::singleShot(0, [&] { app.AboutBox().accept(); });
     app.Form1().About1->trigger();
@@ -163,7 +149,7 @@ class StartupTest : public QObject {
   // Open through the menu with a file that cannot be read: the report, and nothing changes.
   void openOfMissingFileShowsFileNotFound() {
     ShellFixture shell;
-    Ports ports({"Keys In"}, {"Corvan Out"});
+    FakePorts ports({"Keys In"}, {"Corvan Out"});
     CorvanApplication& app = shell.Start(ports.input, ports.output);
     shell.dialogs->paths.push_back(shell.work.filePath(QStringLiteral("nothing-here.syx")));
     app.Form1().Open1->trigger();
@@ -176,7 +162,8 @@ class StartupTest : public QObject {
   // (as in main, where the ports outlive the windows).
   void closingClosesTheOutput() {
     ShellFixture shell;
-    auto ports = std::make_unique<Ports>(std::vector<std::string>{"Keys In"}, std::vector<std::string>{"Corvan Out"});
+    auto ports =
+        std::make_unique<FakePorts>(std::vector<std::string>{"Keys In"}, std::vector<std::string>{"Corvan Out"});
     const std::shared_ptr<FakeMidiBackend> backend = ports->backend;
     CorvanApplication& app = shell.Start(ports->input, ports->output);
     app.Show();

@@ -16,17 +16,6 @@ using namespace corvan::testing;
 
 namespace {
 
-struct Ports {
-  Ports()
-      : backend(std::make_shared<FakeMidiBackend>(std::vector<std::string>{"Keys In"},
-                                                  std::vector<std::string>{"Corvan Out"})),
-        input(backend),
-        output(backend) {}
-  std::shared_ptr<FakeMidiBackend> backend;
-  TMidiInput input;
-  TMidiOutput output;
-};
-
 enum class Command { CtrlX, CloseBox, CtrlN };
 
 // The editor with Lead.syx (a copy of the default patch) open, shown and active.
@@ -60,7 +49,7 @@ struct OpenEditor {
   std::vector<std::uint8_t> FileBytes() const { return ReadRegularFile(path.toStdString()); }
 
   ShellFixture shell;
-  Ports ports;
+  FakePorts ports;
   CorvanApplication& app;
   QString path;
   TAbPositionControl* knob = nullptr;
@@ -104,7 +93,7 @@ class UnsavedChangesTest : public QObject {
   // A knob turned before any New or Open is a change of the all-zero patch like any other.
   void theStartCaptionIsMarkedToo() {
     ShellFixture shell;
-    Ports ports;
+    FakePorts ports;
     CorvanApplication& app = shell.Start(ports.input, ports.output);
     app.Show();
     QVERIFY(QTest::qWaitForWindowActive(&app.Form1()));
