@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -104,28 +105,55 @@ std::unique_ptr<JackOutput> JackOutput::Prepare(jack_client_t* client, std::size
 bool JackOutput::ConnectTo(const std::string& target) {
   if (!client_ || serverGone_.load(std::memory_order_acquire) || link_.load(std::memory_order_relaxed) != Link::Idle)
     return false;
+  target_ = target;
+  link_.store(Link::Connecting, std::memory_order_release);
+  Connect();
+  return link_.load(std::memory_order_acquire) != Link::Lost;
+}
+
+bool JackOutput::ConnectInBackground(const std::string& target) {
+  if (!client_ || serverGone_.load(std::memory_order_acquire) || link_.load(std::memory_order_relaxed) != Link::Idle)
+    return false;
+  // The graph in shared memory answers this without a request to the server.
+  jack_port_t* port = jack_port_by_name(client_, target.c_str());
+  if (!port || !(jack_port_flags(port) & JackPortIsInput) ||
+      std::strcmp(jack_port_type(port), JACK_DEFAULT_MIDI_TYPE) != 0)
+    return false;
+  target_ = target;
+  link_.store(Link::Connecting, std::memory_order_release);
+  connector_ = std::thread([this] { Connect(); });
+  return true;
+}
+
+void JackOutput::Connect() {
   // The port comes only now: a port of the editor's in the graph before the user's device is
   // known would show to every other program, and to the editor's own listings, as a device.
-  port_ = jack_port_register(client_, kJackOutputPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-  if (!port_) return false;
-  target_ = target;
+  jack_port_t* port = jack_port_register(client_, kJackOutputPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+  if (!port) {
+    link_.store(Link::Lost, std::memory_order_release);
+    return;
+  }
+  port_.store(port, std::memory_order_release);
   link_.store(Link::Pending, std::memory_order_release);
-  const int connected = jack_connect(client_, jack_port_name(port_), target.c_str());
+  const int connected = jack_connect(client_, jack_port_name(port), target_.c_str());
   // The connection takes effect at the start of a later period, and what a period carries before
   // then reaches nobody; the process callback keeps the queue until its period has it in place.
-  return connected == 0 || connected == EEXIST;
+  if (connected != 0 && connected != EEXIST) link_.store(Link::Lost, std::memory_order_release);
 }
 
 bool JackOutput::StillConnectedTo(const std::string& target) {
-  if (target != target_ || !client_ || serverGone_.load(std::memory_order_acquire) || !ServerAnswers()) return false;
+  // A period that ran lately answers for the server; only a quiet one is asked.
+  if (target != target_ || ServerStopped()) return false;
   const Link link = link_.load(std::memory_order_acquire);
-  if (link == Link::Lost) return false;
-  return link == Link::Pending || jack_port_connected_to(port_, target_.c_str());
+  if (link == Link::Lost || link == Link::Idle) return false;
+  return link != Link::Connected || jack_port_connected_to(port_.load(std::memory_order_acquire), target_.c_str());
 }
 
 bool JackOutput::WaitForFirstPeriod() {
   const auto deadline = Clock::now() + kFirstPeriodLimit;
   while (largestEvent_.load(std::memory_order_acquire) == 0) {
+    // A connect that failed before the port was there leaves no period buffer to size.
+    if (link_.load(std::memory_order_acquire) == Link::Lost) return true;
     if (serverGone_.load(std::memory_order_acquire) || Clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
@@ -138,10 +166,11 @@ JackOutput::~JackOutput() {
 }
 
 void JackOutput::CloseClient() {
+  if (connector_.joinable()) connector_.join();
   if (!client_) return;
   jack_client_close(client_);
   client_ = nullptr;
-  port_ = nullptr;
+  port_.store(nullptr, std::memory_order_release);
 }
 
 void JackOutput::LetQueueDrain() {
@@ -225,39 +254,41 @@ void JackOutput::Send(const std::uint8_t* data, std::uint16_t length) {
     serverGone_.store(true, std::memory_order_release);
     throw EmidioutputError("The JACK server has stopped");
   }
+  // Until a period carries the new connection, blocks wait in the queue for it.
+  const Link link = link_.load(std::memory_order_acquire);
+  if (link == Link::Lost ||
+      (link == Link::Connected && !jack_port_connected_to(port_.load(std::memory_order_acquire), target_.c_str())))
+    throw EmidioutputError("MIDI output device " + target_ + " is no longer there");
   const std::uint32_t largest = largestEvent_.load(std::memory_order_acquire);
   if (length > largest)
     throw EmidioutputError("A MIDI message of " + std::to_string(length) +
                            " bytes does not fit into a JACK period of " + std::to_string(largest) + " bytes");
-  // Until a period carries the new connection, blocks wait in the queue for it.
-  const Link link = link_.load(std::memory_order_acquire);
-  if (link == Link::Lost || (link == Link::Connected && !jack_port_connected_to(port_, target_.c_str())))
-    throw EmidioutputError("MIDI output device " + target_ + " is no longer there");
   if (!queue_.Write(&length, kLengthBytes, data, length)) throw EmidioutputError("The MIDI output buffer is full");
   queued_.fetch_add(1, std::memory_order_relaxed);
   queuedAny_ = true;
 }
 
 int JackOutput::Process(std::uint32_t frames) {
-  // Until ConnectTo, there is neither a port nor a target to read.
+  // Until the port is registered, there is neither a port nor a target to read.
+  jack_port_t* port = port_.load(std::memory_order_acquire);
   const Link link = link_.load(std::memory_order_acquire);
-  if (link == Link::Idle) {
+  if (!port || link == Link::Idle || link == Link::Connecting) {
     lastCycleNs_.store(NowNs(), std::memory_order_release);
     cycles_.fetch_add(1, std::memory_order_release);
     return 0;
   }
-  void* buffer = jack_port_get_buffer(port_, frames);
+  void* buffer = jack_port_get_buffer(port, frames);
   jack_midi_clear_buffer(buffer);
   const auto largest = static_cast<std::uint32_t>(jack_midi_max_event_size(buffer));
   largestEvent_.store(largest, std::memory_order_release);
   // The process thread reads the graph of its own period; other threads may see a new
   // connection before or after the period that carries it.
   if (link == Link::Pending) {
-    if (jack_port_connected_to(port_, target_.c_str()))
+    if (jack_port_connected_to(port, target_.c_str()))
       link_.store(Link::Connected, std::memory_order_release);
     else if (++pendingPeriods_ >= kConnectionPeriods)
       link_.store(Link::Lost, std::memory_order_release);
-  } else if (link == Link::Connected && queue_.Readable() != 0 && !jack_port_connected_to(port_, target_.c_str())) {
+  } else if (link == Link::Connected && queue_.Readable() != 0 && !jack_port_connected_to(port, target_.c_str())) {
     // The target went: what waits stays in the queue, to be counted as lost, instead of going
     // into periods that reach nobody.
     link_.store(Link::Lost, std::memory_order_release);

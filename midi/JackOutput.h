@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "midi/ByteRing.h"
@@ -38,6 +39,11 @@ class JackOutput final : public MidiOutputConnection {
   // The second half, once on a prepared output: registers the port and connects it to target.
   // False when the server has stopped or the target cannot be reached.
   bool ConnectTo(const std::string& target);
+  // The second half without the wait for the server's answers, once on a prepared output whose
+  // graph lists target as a port that takes data (true): the port is registered and connected
+  // on a thread of its own while sends queue. A connection that fails there counts as the
+  // target gone: sends raise and what was queued is reported as undelivered.
+  bool ConnectInBackground(const std::string& target);
 
   ~JackOutput() override;
   JackOutput(const JackOutput&) = delete;
@@ -66,21 +72,27 @@ class JackOutput final : public MidiOutputConnection {
   // Whether the server has stopped, asking it when no period has run for a while.
   bool ServerStopped();
   bool WaitForFirstPeriod();
+  // Registers the port and connects it to target_; Lost when either fails.
+  void Connect();
   void CloseClient();
 
   std::string target_;
   jack_client_t* client_ = nullptr;
-  jack_port_t* port_ = nullptr;
+  // Written once by the thread that registers it, before link_ leaves Connecting.
+  std::atomic<jack_port_t*> port_{nullptr};
+  // Runs Connect for ConnectInBackground; joined before the client closes.
+  std::thread connector_;
   ByteRing queue_;
   // Written by the JACK threads, read by the editor's thread.
   std::atomic<bool> serverGone_{false};
   std::atomic<std::uint32_t> largestEvent_{0};  // what fits into an empty period buffer
   std::atomic<std::uint64_t> cycles_{0};
   // Idle until ConnectTo gives the port and the target (the process thread reads them only
-  // after it);
+  // after it); Connecting while ConnectInBackground's thread registers and connects the port;
   // Pending until a period runs with the port connected to target_; Lost when none did within
-  // kConnectionPeriods (the target went between the connect and the period that carries it).
-  enum class Link { Idle, Pending, Connected, Lost };
+  // kConnectionPeriods (the target went between the connect and the period that carries it),
+  // or when the background connect failed.
+  enum class Link { Idle, Connecting, Pending, Connected, Lost };
   std::atomic<Link> link_{Link::Idle};
   std::uint32_t pendingPeriods_ = 0;          // process thread only
   std::atomic<std::int64_t> lastCycleNs_{0};  // steady clock

@@ -242,8 +242,9 @@ class SystemBackend final : public MidiBackend {
     // closed before a client of a restarted one can work.
     slot.output.reset();
     // The listing's client may belong to a server that has stopped since, or the target may be
-    // gone; it is closed then, and a new one follows.
-    if (std::unique_ptr<JackOutput> spare = std::move(slot.spare); spare && spare->ConnectTo(target))
+    // gone; it is closed then, and a new one follows. Where its graph still lists the target,
+    // the open returns at once and the port is connected beside the window's work.
+    if (std::unique_ptr<JackOutput> spare = std::move(slot.spare); spare && spare->ConnectInBackground(target))
       slot.output = std::move(spare);
     if (!slot.output) slot.output = JackOutput::Open(target);
     if (!slot.output) return nullptr;

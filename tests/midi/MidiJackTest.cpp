@@ -510,6 +510,69 @@ TEST_F(OverJack, AfterTheWorkerThreadListedADeviceGoneBeforeTheOpenLeavesThePort
   EXPECT_EQ(ErrorOf([&] { Send(output, DataSet(200, 1)); }), "The MIDI output port is not open");
 }
 
+// The open at start-up: the port is registered and connected on a thread of its own, and the
+// window's thread goes on at once.
+TEST_F(OverJack, AConnectInTheBackgroundReturnsAtOnceAndWhatIsSentMeanwhileArrivesInOrder) {
+  MidiDump dump;
+  ASSERT_TRUE(graph->WaitForPort(MidiDump::kPort, true));
+  std::unique_ptr<JackOutput> output = JackOutput::Prepare(OpenJackClient());
+  ASSERT_NE(output, nullptr);
+  ASSERT_TRUE(output->ConnectInBackground(MidiDump::kPort));
+  EXPECT_TRUE(output->StillConnectedTo(MidiDump::kPort));
+  const std::vector<MidiBlock> blocks = {DataSet(200, 1), ExclusiveBlock(255, 1), ExclusiveBlock(155, 2),
+                                         DataSet(202, 2)};
+  for (const MidiBlock& block : blocks) output->Send(block.data(), static_cast<std::uint16_t>(block.size()));
+  EXPECT_EQ(dump.WaitFor(blocks.size()), blocks);
+  EXPECT_TRUE(output->StillConnectedTo(MidiDump::kPort));
+  EXPECT_FALSE(output->StillConnectedTo("devices:other"));
+}
+
+// Only a port the graph lists as a MIDI port that takes data is connected in the background;
+// anything else is refused before a port of the editor's shows in the graph, and the output
+// can still be connected the usual way.
+TEST_F(OverJack, AConnectInTheBackgroundRefusesWhatTheGraphDoesNotListAsAMidiInput) {
+  const std::string keys = graph->AddMidiPort("keys-out", false);
+  const std::string synth = graph->AddMidiPort("synth-in", true);
+  const std::string ours = std::string(kJackClientName) + ":" + kJackOutputPortName;
+  std::unique_ptr<JackOutput> output = JackOutput::Prepare(OpenJackClient());
+  ASSERT_NE(output, nullptr);
+  for (const std::string& target : {keys, std::string("nobody:in"), std::string("system:playback_1")})
+    EXPECT_FALSE(output->ConnectInBackground(target)) << target;
+  EXPECT_FALSE(graph->WaitForPort(ours, true, std::chrono::milliseconds(200)));
+  ASSERT_TRUE(output->ConnectTo(synth));
+  EXPECT_TRUE(graph->WaitForConnection(ours, synth, true));
+}
+
+// The device going while the background connect runs, or right after it: every send then
+// raises, and what was queued before is reported once as undelivered, whichever came first.
+TEST_F(OverJack, TheDeviceGoingDuringTheBackgroundConnectMakesSendsRaiseAndCountsWhatWasQueued) {
+  const std::string synth = graph->AddMidiPort("synth-in", true);
+  std::unique_ptr<JackOutput> output = JackOutput::Prepare(OpenJackClient());
+  ASSERT_NE(output, nullptr);
+  output->SetMessagePause(100);
+  ASSERT_TRUE(output->ConnectInBackground(synth));
+  graph->RemovePort(synth);
+  std::size_t queued = 0;
+  std::string error;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (error.empty() && std::chrono::steady_clock::now() < deadline) {
+    const MidiBlock block = DataSet(200, static_cast<std::int32_t>(queued % 100));
+    try {
+      output->Send(block.data(), static_cast<std::uint16_t>(block.size()));
+      ++queued;
+    } catch (const EmidioutputError& e) {
+      error = e.what();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(error, "MIDI output device " + synth + " is no longer there");
+  const MidiOutputConnection::Undelivered undelivered = output->TakeUndelivered();
+  EXPECT_EQ(undelivered.reason, queued ? "the device is no longer there" : "");
+  EXPECT_LE(undelivered.count, queued);
+  EXPECT_GE(undelivered.count + 2, queued) << "at most the first two can have gone out before it went";
+  EXPECT_EQ(output->TakeUndelivered().count, 0u);
+}
+
 // As the editor starts: libjack cannot lock the server's graph, and still lists, opens and
 // sends. On a thread of its own, which alone sets aside the capability; the limit, which is the
 // process's, is put back after.
