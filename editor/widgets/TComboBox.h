@@ -37,6 +37,18 @@ class TComboBox : public QComboBox {
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  void showPopup() override;
+
+  // The look of every list.
+  static const QString& StyleSheet();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  // Whether the list has been dropped and so has its look, font and item height of its own.
+  bool ownLook_ = false;
 };
 
 }  // namespace corvan

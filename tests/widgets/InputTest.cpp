@@ -126,6 +126,65 @@ class InputTest : public QObject {
     QCOMPARE(list->maxVisibleItems(), 8);
   }
 
+  // A list paints through a shared styled list until it is first dropped, and itself after: in
+  // every state it shows the same pixels as a list with the style sheet of its own.
+  void listPaintsAsAListWithItsOwnStyleSheet_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("an item shown") << 1 << true << false << false;
+    QTest::newRow("no item") << -1 << true << false << false;
+    QTest::newRow("disabled") << 2 << false << false << false;
+    QTest::newRow("with the focus") << 0 << true << true << false;
+    QTest::newRow("after a drop") << 1 << true << false << true;
+    QTest::newRow("disabled after a drop") << 2 << false << false << true;
+    QTest::newRow("with the focus after a drop") << 0 << true << true << true;
+  }
+  void listPaintsAsAListWithItsOwnStyleSheet() {
+    QFETCH(int, index);
+    QFETCH(bool, enabled);
+    QFETCH(bool, focused);
+    QFETCH(bool, dropped);
+    QWidget host;
+    host.resize(240, 40);
+    auto* list = new TComboBox(&host);
+    auto* reference = new QComboBox(&host);
+    reference->setEditable(false);
+    reference->setFont(SansSerifFont(11));
+    reference->setStyleSheet(TComboBox::StyleSheet());
+    reference->setMaxVisibleItems(TComboBox::kVisibleItems);
+    const QStringList items = {"HALL 1", "4/3", "Mic Setting: CENT"};
+    for (QComboBox* each : {static_cast<QComboBox*>(list), reference}) {
+      each->addItems(items);
+      each->setCurrentIndex(index);
+      each->setEnabled(enabled);
+    }
+    list->setGeometry(4, 4, 97, 21);
+    reference->setGeometry(120, 4, 97, 21);
+    QVERIFY(ShowActive(&host));
+    if (dropped) {
+      list->showPopup();
+      QTRY_VERIFY(list->view()->isVisible());
+      list->hidePopup();
+      QTRY_VERIFY(!list->view()->isVisible());
+    }
+    auto shown = [&](QComboBox* each) {
+      if (focused) each->setFocus();
+      return Grab(each);
+    };
+    const QImage ours = shown(list);
+    const QImage expected = shown(reference);
+    QCOMPARE(ours.size(), expected.size());
+    for (int y = 0; y < ours.height(); ++y)
+      for (int x = 0; x < ours.width(); ++x)
+        if (ours.pixel(x, y) != expected.pixel(x, y))
+          QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3; a list with its own style sheet shows %4")
+                               .arg(x)
+                               .arg(y)
+                               .arg(QColor(ours.pixel(x, y)).name(), QColor(expected.pixel(x, y)).name())));
+  }
+
   void pickErrorIsReported() {
     ReportCapture capture;
     TComboBox list;
