@@ -35,6 +35,20 @@ void TLabel::SetWrapped(int width, int height) {
   setFixedSize(width, height);
 }
 
+QSize TLabel::sizeHint() const {
+  if (wrapped_) return QLabel::sizeHint();
+  if (textSize_.isValid() && sizedText_ == text() && sizedFont_ == font()) return textSize_;
+  sizedText_ = text();
+  sizedFont_ = font();
+  // As QLabel measures a plain text without margin, indent or wrapping: laid out in a box wider
+  // and higher than any of the window's texts, with the alignment's centring left out.
+  const int flags = static_cast<int>(alignment() & ~(Qt::AlignVCenter | Qt::AlignHCenter));
+  textSize_ = fontMetrics().boundingRect(0, 0, 2000, 2000, flags, sizedText_).size().expandedTo(minimumSize());
+  return textSize_;
+}
+
+QSize TLabel::minimumSizeHint() const { return wrapped_ ? QLabel::minimumSizeHint() : sizeHint(); }
+
 void TLabel::changeEvent(QEvent* event) {
   QLabel::changeEvent(event);
   // Until the first text the size would only be thrown away: laying a text out is what a label

@@ -3,7 +3,9 @@
 // fixed box and centres its text on up to two lines (the Delay captions).
 #pragma once
 
+#include <QFont>
 #include <QLabel>
+#include <QSize>
 #include <QString>
 
 namespace corvan {
@@ -24,6 +26,11 @@ class TLabel : public QLabel {
   void SetWrapped(int width, int height);
   bool Wrapped() const { return wrapped_; }
 
+  // An unwrapped label's size is its text's: the size QLabel gives, laid out once instead of
+  // the three times QLabel's hints lay it out, and kept until the text or the font changes.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
  protected:
   // A new font (a block title's, say) sizes the label again once it has a text.
   void changeEvent(QEvent* event) override;
@@ -31,6 +38,10 @@ class TLabel : public QLabel {
  private:
   bool wrapped_ = false;
   bool sized_ = false;  // has had a text, and with it a size
+  // The text and font the kept size is for.
+  mutable QString sizedText_;
+  mutable QFont sizedFont_;
+  mutable QSize textSize_;
 };
 
 }  // namespace corvan

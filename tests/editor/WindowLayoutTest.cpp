@@ -47,6 +47,7 @@ class WindowLayoutTest : public QObject {
   void wheelStepsOnePositionANotch();
   void knobAtItsEndSendsNothingMore();
   void readOutGrowsToTheRight();
+  void labelsTakeTheSizeAToolkitLabelGivesTheirText();
   void eqSliderNamesStayApart();
 };
 
@@ -485,6 +486,39 @@ void WindowLayoutTest::readOutGrowsToTheRight() {
   QCOMPARE(label->Text(), QStringLiteral("Mic Setting: 10 cm"));
   QCOMPARE(label->geometry().left(), before.left());
   QVERIFY(label->geometry().width() > before.width());
+}
+
+// Labels measure their text once instead of the toolkit label's three times; every label of the
+// window, its block titles and read-outs among them, still gets the toolkit label's size, also
+// after its text or its font changes.
+void WindowLayoutTest::labelsTakeTheSizeAToolkitLabelGivesTheirText() {
+  WindowFixture w;
+  w.Form().FormCreate();
+  auto toolkitSize = [](const TLabel* label) {
+    QLabel plain;
+    plain.setFont(label->font());
+    plain.setMargin(label->margin());
+    plain.setIndent(label->indent());
+    plain.setTextFormat(label->textFormat());
+    plain.setAlignment(label->alignment());
+    plain.setText(label->text());
+    return plain.sizeHint();
+  };
+  int compared = 0;
+  for (TLabel* label : w.Form().findChildren<TLabel*>()) {
+    if (label->Wrapped() || label->text().isEmpty()) continue;
+    ++compared;
+    QCOMPARE(label->size(), toolkitSize(label));
+    QCOMPARE(label->minimumSizeHint(), label->sizeHint());
+  }
+  QVERIFY2(compared > 60, qPrintable(QString::number(compared)));
+  TLabel* label = w.Label("lAmpMicSet");
+  w.Position("AmpMicSet")->SetPosition(-10);
+  QCOMPARE(label->size(), toolkitSize(label));
+  QFont larger = label->font();
+  larger.setPixelSize(23);
+  label->setFont(larger);
+  QCOMPARE(label->size(), toolkitSize(label));
 }
 
 void WindowLayoutTest::eqSliderNamesStayApart() {
