@@ -1,8 +1,11 @@
 // Starts the Corvan Editor: the application object and title, the error report, the MIDI ports,
 // the three windows in their order, then the event loop until the main window closes.
+#include <fontconfig/fontconfig.h>
+
 #include <csignal>
 #include <QApplication>
 #include <QLocale>
+#include <thread>
 
 #include "app/Application.h"
 #include "app/CommandLine.h"
@@ -26,6 +29,10 @@ int main(int argc, char* argv[]) {
   // start-up selection takes the answer on this thread.
   corvan::ForgoJackGraphLock();
   std::shared_ptr<corvan::MidiBackend> systemMidi = corvan::StartSystemMidiScan();
+  // The font configuration (its files and the lists of installed fonts) is read once a process,
+  // by the first text the window measures; read on a thread of its own from the start, it
+  // overlaps the application object's set-up. Joined before the window is built.
+  std::jthread fontConfiguration([] { FcInit(); });
   // A save cut short by a file-size limit must fail with its error, not end the program and
   // take the unsaved patch with it.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -45,6 +52,7 @@ int main(int argc, char* argv[]) {
 
   // Declared before the windows, so that they outlive them: when the event loop ends the windows
   // go first, then the output lets what is queued go out and closes.
+  fontConfiguration.join();
   corvan::TMidiInput midiInput(midi.backend);
   corvan::TMidiOutput midiOutput(midi.backend);
   corvan::CorvanApplication editor(midiInput, midiOutput);

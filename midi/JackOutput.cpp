@@ -98,7 +98,6 @@ std::unique_ptr<JackOutput> JackOutput::Prepare(jack_client_t* client, std::size
   const double period = rate ? static_cast<double>(jack_get_buffer_size(output->client_)) / rate : 0.0;
   output->quietLimitNs_ = std::max<std::int64_t>(static_cast<std::int64_t>(4e9 * period), 20'000'000);
   output->lastCycleNs_.store(NowNs(), std::memory_order_release);
-  if (jack_activate(output->client_) != 0) return nullptr;
   return output;
 }
 
@@ -126,6 +125,14 @@ bool JackOutput::ConnectInBackground(const std::string& target) {
 }
 
 void JackOutput::Connect() {
+  // Activating waits for the server's next period.
+  if (!activated_) {
+    if (jack_activate(client_) != 0) {
+      link_.store(Link::Lost, std::memory_order_release);
+      return;
+    }
+    activated_ = true;
+  }
   // The port comes only now: a port of the editor's in the graph before the user's device is
   // known would show to every other program, and to the editor's own listings, as a device.
   jack_port_t* port = jack_port_register(client_, kJackOutputPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);

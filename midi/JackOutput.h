@@ -33,16 +33,17 @@ class JackOutput final : public MidiOutputConnection {
   static std::unique_ptr<JackOutput> Open(const std::string& target, std::size_t queueBytes = kDefaultQueueBytes,
                                           jack_client_t* client = nullptr);
 
-  // The first half of Open, which waits for the server's next period: activates the given
-  // client (taken over, closed on failure) with no port yet.
+  // The first half of Open: takes the given client (closed on failure) and sets it up as the
+  // output, not yet active and with no port yet.
   static std::unique_ptr<JackOutput> Prepare(jack_client_t* client, std::size_t queueBytes = kDefaultQueueBytes);
-  // The second half, once on a prepared output: registers the port and connects it to target.
-  // False when the server has stopped or the target cannot be reached.
+  // The second half, once on a prepared output: activates the client (which waits for the
+  // server's next period), registers the port and connects it to target. False when the server
+  // has stopped or the target cannot be reached.
   bool ConnectTo(const std::string& target);
-  // The second half without the wait for the server's answers, once on a prepared output whose
-  // graph lists target as a port that takes data (true): the port is registered and connected
-  // on a thread of its own while sends queue. A connection that fails there counts as the
-  // target gone: sends raise and what was queued is reported as undelivered.
+  // The second half without the waits for the server, once on a prepared output whose graph
+  // lists target as a port that takes data (true): the client is activated and the port
+  // registered and connected on a thread of its own while sends queue. A connection that fails
+  // there counts as the target gone: sends raise and what was queued is reported as undelivered.
   bool ConnectInBackground(const std::string& target);
 
   ~JackOutput() override;
@@ -82,6 +83,7 @@ class JackOutput final : public MidiOutputConnection {
   std::atomic<jack_port_t*> port_{nullptr};
   // Runs Connect for ConnectInBackground; joined before the client closes.
   std::thread connector_;
+  bool activated_ = false;  // by Connect, on the thread that runs it
   ByteRing queue_;
   // Written by the JACK threads, read by the editor's thread.
   std::atomic<bool> serverGone_{false};

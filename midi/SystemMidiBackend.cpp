@@ -102,7 +102,7 @@ struct Listing {
   std::vector<MidiDevice> inputs;
   std::vector<MidiDevice> outputs;
   jack_client_t* jack = nullptr;
-  // The same client, active, where the output is to open on it.
+  // The same client, set up as the output, where the output is to open on it.
   std::unique_ptr<JackOutput> prepared;
 };
 
@@ -287,8 +287,8 @@ std::shared_ptr<MidiBackend> SystemMidiBackend() { return std::make_shared<Syste
 std::shared_ptr<MidiBackend> StartSystemMidiScan() {
   return std::make_shared<SystemBackend>(std::async(std::launch::async, [] {
     Listing listing = ListSystem(true, true, kJackClientName);
-    // The activation, which waits for the server's next period, is done here, before anyone
-    // asks, so that the open on the window's thread only registers its port and connects.
+    // The listing's client carries the output; it is activated, which waits for the server's
+    // next period, when the output is connected, not before the start-up selection may ask.
     if (listing.jack) listing.prepared = JackOutput::Prepare(std::exchange(listing.jack, nullptr));
     return listing;
   }));
