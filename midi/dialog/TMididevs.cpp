@@ -21,9 +21,11 @@ namespace corvan {
 namespace {
 
 // Liberation Sans stands in for MS Sans Serif; 8 points at 96 pixels per inch is 11 pixels.
+// Asked for as the main window asks for it, so that both use the one font the toolkit loads.
 QFont DialogFont() {
   QFont font(QStringLiteral("Liberation Sans"));
   font.setPixelSize(11);
+  font.setStyleHint(QFont::SansSerif);
   return font;
 }
 
