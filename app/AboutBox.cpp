@@ -20,7 +20,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Customi
   font.setPointSize(10);
   Label1->setFont(font);
   Label1->move(16, 12);
-  Label1->adjustSize();
+  // Sized to its text when the box is first shown: measuring loads the label's font, which
+  // nothing else at start-up needs.
 
   OKButton = new QPushButton(QStringLiteral("OK"), this);
   OKButton->setObjectName(QStringLiteral("OKButton"));
@@ -39,6 +40,8 @@ void TAboutBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void TAboutBox::showEvent(QShowEvent* event) {
+  if (!labelSized_) Label1->adjustSize();
+  labelSized_ = true;
   QDialog::showEvent(event);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect frame = frameGeometry();

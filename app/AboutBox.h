@@ -20,6 +20,9 @@ class TAboutBox : public QDialog {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
+
+ private:
+  bool labelSized_ = false;
 };
 
 }  // namespace corvan

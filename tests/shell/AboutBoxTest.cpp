@@ -29,6 +29,16 @@ class AboutBoxTest : public QObject {
     QCOMPARE(box.OKButton->text(), QStringLiteral("OK"));
   }
 
+  // The label is sized when the box is shown, to the whole of its text.
+  void shownItsLabelHoldsItsWholeText() {
+    TAboutBox box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QCOMPARE(box.Label1->size(), box.Label1->sizeHint());
+    QVERIFY(box.Label1->width() >= QFontMetrics(box.Label1->font()).horizontalAdvance(box.Label1->text()));
+    QCOMPARE(box.Label1->pos(), QPoint(16, 12));
+  }
+
   void okClosesWithFocusOnIt() {
     TAboutBox box;
     bool hadFocus = false;
