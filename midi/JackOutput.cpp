@@ -120,7 +120,11 @@ bool JackOutput::ConnectInBackground(const std::string& target) {
     return false;
   target_ = target;
   link_.store(Link::Connecting, std::memory_order_release);
-  connector_ = std::thread([this] { Connect(); });
+  connecting_.store(true, std::memory_order_release);
+  connector_ = std::thread([this] {
+    Connect();
+    connecting_.store(false, std::memory_order_release);
+  });
   return true;
 }
 
@@ -212,6 +216,9 @@ bool JackOutput::ServerAnswers() {
 }
 
 bool JackOutput::ServerStopped() {
+  // libjack takes one request of a client at a time: while the connect thread talks to the
+  // server, the server is not asked from here too, and a failed connect shows as the target gone.
+  if (connecting_.load(std::memory_order_acquire)) return serverGone_.load(std::memory_order_acquire);
   if (!serverGone_.load(std::memory_order_acquire) &&
       (!client_ || (NowNs() - lastCycleNs_.load(std::memory_order_acquire) > quietLimitNs_ && !ServerAnswers())))
     serverGone_.store(true, std::memory_order_release);

@@ -83,6 +83,7 @@ class JackOutput final : public MidiOutputConnection {
   std::atomic<jack_port_t*> port_{nullptr};
   // Runs Connect for ConnectInBackground; joined before the client closes.
   std::thread connector_;
+  std::atomic<bool> connecting_{false};  // while connector_ runs Connect
   bool activated_ = false;  // by Connect, on the thread that runs it
   ByteRing queue_;
   // Written by the JACK threads, read by the editor's thread.

@@ -527,6 +527,28 @@ TEST_F(OverJack, AConnectInTheBackgroundReturnsAtOnceAndWhatIsSentMeanwhileArriv
   EXPECT_FALSE(output->StillConnectedTo("devices:other"));
 }
 
+// The devices dialog reopens the output while the background connect may still be activating
+// the client, long after the listing: the output carries on as it is, with its one client,
+// instead of taking the server for gone and starting over with a second one.
+TEST_F(OverJack, AReopenDuringTheBackgroundConnectKeepsTheOutputAndItsOneClient) {
+  MidiDump dump;
+  ASSERT_TRUE(graph->WaitForPort(MidiDump::kPort, true));
+  for (int round = 0; round < 5; ++round) {
+    std::unique_ptr<JackOutput> output = JackOutput::Prepare(OpenJackClient());
+    ASSERT_NE(output, nullptr);
+    // No period has run for this client yet, so an output would ask the server about it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    ASSERT_TRUE(output->ConnectInBackground(MidiDump::kPort));
+    for (int i = 0; i < 20; ++i) {
+      ASSERT_TRUE(output->StillConnectedTo(MidiDump::kPort)) << "round " << round << ", look " << i;
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    const MidiBlock block = DataSet(200, round);
+    output->Send(block.data(), static_cast<std::uint16_t>(block.size()));
+    ASSERT_EQ(dump.WaitFor(static_cast<std::size_t>(round) + 1).back(), block);
+  }
+}
+
 // Only a port the graph lists as a MIDI port that takes data is connected in the background;
 // anything else is refused before a port of the editor's shows in the graph, and the output
 // can still be connected the usual way.
