@@ -105,7 +105,8 @@ void TComboBox::changeEvent(QEvent* event) {
   // Before the first drop a new font only needs a new size; the drop-down part, which the list
   // would build for it, gets the font when it is built.
   if (!ownLook_ && event->type() == QEvent::FontChange) {
-    QWidget::changeEvent(event);
+    // The list's own handling is what is skipped here, on purpose.
+    QWidget::changeEvent(event);  // NOLINT(bugprone-parent-virtual-call)
     updateGeometry();
     return;
   }
