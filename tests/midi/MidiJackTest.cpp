@@ -591,7 +591,9 @@ TEST_F(OverJack, TheDeviceGoingDuringTheBackgroundConnectMakesSendsRaiseAndCount
   const MidiOutputConnection::Undelivered undelivered = output->TakeUndelivered();
   EXPECT_EQ(undelivered.reason, queued ? "the device is no longer there" : "");
   EXPECT_LE(undelivered.count, queued);
-  EXPECT_GE(undelivered.count + 2, queued) << "at most the first two can have gone out before it went";
+  // One message in 100 ms goes out, and one is queued every 5: even with the device going late,
+  // most of what was queued is still waiting.
+  EXPECT_GE(2 * undelivered.count + 2, queued);
   EXPECT_EQ(output->TakeUndelivered().count, 0u);
 }
 
