@@ -41,7 +41,24 @@ class DeviceToolTest : public ::testing::Test {
     DeviceProcess device(args, folder_, env);
     const std::optional<int> status = device.Wait();
     EXPECT_TRUE(status) << "corvan-device still ran after 10 s";
-    return {status.value_or(-1), device.RemainingLines(), device.Errors()};
+    return {status.value_or(-1), device.RemainingLines(), WithoutMetadataDatabaseRace(device.Errors())};
+  }
+
+  // libjack opens its metadata database in /dev/shm at every client open, server or not. When
+  // another process opens it at the same moment, Berkeley DB may recreate its files under it and
+  // prints that one was missing, straight to stderr; that line is neither the program's nor
+  // libjack's own, so it is left out of what the tests compare.
+  static std::string WithoutMetadataDatabaseRace(const std::string& errors) {
+    std::string kept;
+    std::size_t begin = 0;
+    while (begin < errors.size()) {
+      std::size_t end = errors.find('\n', begin);
+      end = end == std::string::npos ? errors.size() : end + 1;
+      const std::string line = errors.substr(begin, end - begin);
+      if (line.rfind("/dev/shm/jack_db-", 0) != 0) kept += line;
+      begin = end;
+    }
+    return kept;
   }
 
   fs::path folder_;
