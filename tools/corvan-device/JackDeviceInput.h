@@ -35,6 +35,9 @@ class JackDeviceInput final : public DeviceInput {
   std::string Gone() const override;
   void Stop() override;
 
+  // A server running periods runs one far more often than this.
+  static constexpr std::int64_t kQuietLimitNs = 500'000'000;
+
  private:
   friend struct JackInputCallbacks;
   JackDeviceInput();
@@ -47,7 +50,10 @@ class JackDeviceInput final : public DeviceInput {
   int wakeFd_ = -1;  // an eventfd the JACK threads write to when there is something to take
   ByteRing queue_;
   std::uint64_t lostPending_ = 0;  // the process thread's own: bytes lost since the last event queued
-  std::atomic<bool> serverGone_{false};
+  // Set by libjack's shutdown notice, which may come late or not at all, or by Gone when no period
+  // has run for kQuietLimit and the server does not answer.
+  mutable std::atomic<bool> serverGone_{false};
+  std::atomic<std::int64_t> lastPeriodNs_{0};  // steady clock, written by the process thread
   bool stopped_ = false;
   std::vector<std::uint8_t> event_;  // the main thread's copy of one event
 };

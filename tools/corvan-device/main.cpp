@@ -153,7 +153,9 @@ int Run(System system, bool json, const std::optional<std::string>& savePath) {
   std::vector<pollfd> fds = input->Descriptors();
   int status = 0;
   while (stopSignal == 0) {
-    const int ready = ::ppoll(fds.data(), fds.size(), nullptr, &waitMask);
+    // Woken at least this often, so that an input can tell a MIDI system gone without notice.
+    const timespec check{0, 250'000'000};
+    const int ready = ::ppoll(fds.data(), fds.size(), &check, &waitMask);
     if (ready < 0 && errno != EINTR) {
       Notice(std::string("cannot wait for input: ") + std::strerror(errno));
       status = kExitFailed;
