@@ -40,8 +40,8 @@ void TAboutBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void TAboutBox::showEvent(QShowEvent* event) {
-  if (!labelSized_) Label1->adjustSize();
-  labelSized_ = true;
+  // The label keeps its measured size hint, so sizing it again at a later show costs nothing.
+  Label1->adjustSize();
   QDialog::showEvent(event);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect frame = frameGeometry();

@@ -20,9 +20,6 @@ class TAboutBox : public QDialog {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
-
- private:
-  bool labelSized_ = false;
 };
 
 }  // namespace corvan

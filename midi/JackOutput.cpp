@@ -14,6 +14,7 @@
 #include <optional>
 #include <thread>
 
+#include "midi/JackLiveness.h"
 #include "protocol/MidiSender.h"
 
 namespace corvan {
@@ -38,11 +39,18 @@ constexpr std::uint32_t kConnectionPeriods = 64;
 
 void SilentJackMessage(const char*) {}
 
-std::int64_t NowNs() {
+}  // namespace
+
+std::int64_t SteadyNowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
-}  // namespace
+bool JackServerAnswers(jack_client_t* client) {
+  char* uuid = jack_get_uuid_for_client_name(client, jack_get_client_name(client));
+  if (!uuid) return false;
+  jack_free(uuid);
+  return true;
+}
 
 void QuietJack() {
   static std::once_flag once;
@@ -97,13 +105,16 @@ std::unique_ptr<JackOutput> JackOutput::Prepare(jack_client_t* client, std::size
   output->sampleRate_ = rate;
   const double period = rate ? static_cast<double>(jack_get_buffer_size(output->client_)) / rate : 0.0;
   output->quietLimitNs_ = std::max<std::int64_t>(static_cast<std::int64_t>(4e9 * period), 20'000'000);
-  output->lastCycleNs_.store(NowNs(), std::memory_order_release);
+  output->lastCycleNs_.store(SteadyNowNs(), std::memory_order_release);
   return output;
 }
 
+bool JackOutput::MayConnect() const {
+  return client_ && !serverGone_.load(std::memory_order_acquire) && link_.load(std::memory_order_relaxed) == Link::Idle;
+}
+
 bool JackOutput::ConnectTo(const std::string& target) {
-  if (!client_ || serverGone_.load(std::memory_order_acquire) || link_.load(std::memory_order_relaxed) != Link::Idle)
-    return false;
+  if (!MayConnect()) return false;
   target_ = target;
   link_.store(Link::Connecting, std::memory_order_release);
   Connect();
@@ -111,8 +122,7 @@ bool JackOutput::ConnectTo(const std::string& target) {
 }
 
 bool JackOutput::ConnectInBackground(const std::string& target) {
-  if (!client_ || serverGone_.load(std::memory_order_acquire) || link_.load(std::memory_order_relaxed) != Link::Idle)
-    return false;
+  if (!MayConnect()) return false;
   // The graph in shared memory answers this without a request to the server.
   jack_port_t* port = jack_port_by_name(client_, target.c_str());
   if (!port || !(jack_port_flags(port) & JackPortIsInput) ||
@@ -208,19 +218,13 @@ void JackOutput::LetQueueDrain() {
   queuedAny_ = false;
 }
 
-bool JackOutput::ServerAnswers() {
-  char* uuid = jack_get_uuid_for_client_name(client_, jack_get_client_name(client_));
-  if (!uuid) return false;
-  jack_free(uuid);
-  return true;
-}
-
 bool JackOutput::ServerStopped() {
   // libjack takes one request of a client at a time: while the connect thread talks to the
   // server, the server is not asked from here too, and a failed connect shows as the target gone.
   if (connecting_.load(std::memory_order_acquire)) return serverGone_.load(std::memory_order_acquire);
   if (!serverGone_.load(std::memory_order_acquire) &&
-      (!client_ || (NowNs() - lastCycleNs_.load(std::memory_order_acquire) > quietLimitNs_ && !ServerAnswers())))
+      (!client_ ||
+       (SteadyNowNs() - lastCycleNs_.load(std::memory_order_acquire) > quietLimitNs_ && !JackServerAnswers(client_))))
     serverGone_.store(true, std::memory_order_release);
   return serverGone_.load(std::memory_order_acquire);
 }
@@ -287,7 +291,7 @@ int JackOutput::Process(std::uint32_t frames) {
   jack_port_t* port = port_.load(std::memory_order_acquire);
   const Link link = link_.load(std::memory_order_acquire);
   if (!port || link == Link::Idle || link == Link::Connecting) {
-    lastCycleNs_.store(NowNs(), std::memory_order_release);
+    lastCycleNs_.store(SteadyNowNs(), std::memory_order_release);
     cycles_.fetch_add(1, std::memory_order_release);
     return 0;
   }
@@ -330,7 +334,7 @@ int JackOutput::Process(std::uint32_t frames) {
     spacing_.Placed(*offset);
   }
   spacing_.EndPeriod(frames);
-  lastCycleNs_.store(NowNs(), std::memory_order_release);
+  lastCycleNs_.store(SteadyNowNs(), std::memory_order_release);
   cycles_.fetch_add(1, std::memory_order_release);
   return 0;
 }

@@ -69,11 +69,12 @@ class JackOutput final : public MidiOutputConnection {
   friend struct JackCallbacks;
   explicit JackOutput(std::size_t queueBytes);
   int Process(std::uint32_t frames);
-  bool ServerAnswers();
   // Whether the server has stopped, asking it when no period has run for a while.
   bool ServerStopped();
   bool WaitForFirstPeriod();
-  // Registers the port and connects it to target_; Lost when either fails.
+  // A client that is still there and has not begun a connection yet.
+  bool MayConnect() const;
+  // Activates the client, registers the port and connects it to target_; Lost when any fails.
   void Connect();
   void CloseClient();
 
@@ -84,7 +85,7 @@ class JackOutput final : public MidiOutputConnection {
   // Runs Connect for ConnectInBackground; joined before the client closes.
   std::thread connector_;
   std::atomic<bool> connecting_{false};  // while connector_ runs Connect
-  bool activated_ = false;  // by Connect, on the thread that runs it
+  bool activated_ = false;               // by Connect, on the thread that runs it
   ByteRing queue_;
   // Written by the JACK threads, read by the editor's thread.
   std::atomic<bool> serverGone_{false};

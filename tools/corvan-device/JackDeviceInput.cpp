@@ -9,9 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <utility>
+
+#include "midi/JackLiveness.h"
 
 namespace corvan::tools {
 
@@ -24,11 +25,6 @@ struct EventHeader {
 };
 
 void SilentJackMessage(const char*) {}
-
-std::int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 }  // namespace
 
@@ -68,7 +64,7 @@ std::unique_ptr<JackDeviceInput> JackDeviceInput::Open() {
   if (!input->port_) throw InputError(std::string("the JACK server refused the port ") + kDeviceInputPortName);
   jack_set_process_callback(input->client_, &JackInputCallbacks::Process, input.get());
   jack_on_info_shutdown(input->client_, &JackInputCallbacks::ServerGone, input.get());
-  input->lastPeriodNs_.store(NowNs(), std::memory_order_release);
+  input->lastPeriodNs_.store(SteadyNowNs(), std::memory_order_release);
   if (jack_activate(input->client_) != 0) throw InputError("the JACK server did not activate the client");
   return input;
 }
@@ -100,13 +96,9 @@ std::vector<pollfd> JackDeviceInput::Descriptors() const { return {pollfd{wakeFd
 
 std::string JackDeviceInput::Gone() const {
   if (!serverGone_.load(std::memory_order_acquire) && client_ && !stopped_ &&
-      NowNs() - lastPeriodNs_.load(std::memory_order_acquire) > kQuietLimitNs) {
-    // Only this thread asks the server anything; a server that has gone answers nothing.
-    char* uuid = jack_get_uuid_for_client_name(client_, jack_get_client_name(client_));
-    if (uuid)
-      jack_free(uuid);
-    else
-      serverGone_.store(true, std::memory_order_release);
+      SteadyNowNs() - lastPeriodNs_.load(std::memory_order_acquire) > kQuietLimitNs) {
+    // Only this thread asks the server anything.
+    if (!JackServerAnswers(client_)) serverGone_.store(true, std::memory_order_release);
   }
   return serverGone_.load(std::memory_order_acquire) ? "the JACK server has stopped" : std::string();
 }
@@ -118,7 +110,7 @@ void JackDeviceInput::Wake() {
 }
 
 int JackDeviceInput::Process(std::uint32_t frames) {
-  lastPeriodNs_.store(NowNs(), std::memory_order_release);
+  lastPeriodNs_.store(SteadyNowNs(), std::memory_order_release);
   void* buffer = jack_port_get_buffer(port_, frames);
   const std::uint32_t count = jack_midi_get_event_count(buffer);
   bool queued = false;
