@@ -13,13 +13,16 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QTimer>
+#include <chrono>
 #include <QUrl>
+#include <QWindow>
 
 #include "app/DeviceMonitor.h"
 #include "app/PatchDialogs.h"
 #include "app/Simulator.h"
 #include "midi/MidiStartup.h"
 #include "midi/Settings.h"
+#include "midi/SystemMidiBackend.h"
 #include "protocol/ErrorGuard.h"
 #include "protocol/FileError.h"
 
@@ -205,8 +208,36 @@ void CorvanApplication::WireMenu() {
   guardedCommand(form.About1, [this] { aboutBox_->exec(); });
 }
 
+namespace {
+
+// Lets the start-up's held MIDI connection go on once the main window is on the screen: at its
+// first expose, or a second after it was shown where none comes (a window started hidden).
+class ReleaseConnectsWhenExposed : public QObject {
+ public:
+  explicit ReleaseConnectsWhenExposed(QWindow* window) : QObject(window) {
+    window->installEventFilter(this);
+    QTimer::singleShot(std::chrono::seconds(1), this, &ReleaseConnectsWhenExposed::Release);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) Release();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void Release() {
+    ReleaseBackgroundConnects();
+    deleteLater();
+  }
+};
+
+}  // namespace
+
 void CorvanApplication::Show() {
   form1_->show();
+  if (QWindow* window = form1_->windowHandle(); window && !window->isExposed())
+    new ReleaseConnectsWhenExposed(window);
+  else
+    ReleaseBackgroundConnects();
   // A first start without MIDI hardware: show at once what each turn of a knob does.
   if (simulator_ && simulator_->Connected() && midiOutput_.DeviceCount() == 1) OpenDeviceMonitor();
 }

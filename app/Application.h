@@ -35,7 +35,8 @@ class CorvanApplication {
   // a failed one is reported and start-up goes on. Shows nothing.
   void Create();
   // Shows the main window, centred on the screen; with no system MIDI device and the output on
-  // the simulator, the device monitor beside it.
+  // the simulator, the device monitor beside it. Background MIDI connects held for the start-up
+  // go on once the main window is on the screen.
   void Show();
   // Opens the first of files (named on the command line) as Open does, once the event loop has
   // shown the windows; nothing when files is empty. A relative path is taken from the working

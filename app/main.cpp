@@ -28,6 +28,9 @@ int main(int argc, char* argv[]) {
   // The MIDI devices are listed while the application object and the windows are built; the
   // start-up selection takes the answer on this thread.
   corvan::ForgoJackGraphLock();
+  // The output's connection is made once the window is on the screen (or at the first send),
+  // not beside its building.
+  corvan::HoldBackgroundConnects();
   std::shared_ptr<corvan::MidiBackend> systemMidi = corvan::StartSystemMidiScan();
   // The font configuration (its files and the lists of installed fonts) is read once a process,
   // by the first text the window measures; read on a thread of its own from the start, it

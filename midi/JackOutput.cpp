@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -39,7 +40,32 @@ constexpr std::uint32_t kConnectionPeriods = 64;
 
 void SilentJackMessage(const char*) {}
 
+// Held, the background connects wait before they ask the server for anything.
+struct ConnectGate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = false;
+};
+
+ConnectGate& Gate() {
+  static ConnectGate gate;
+  return gate;
+}
+
 }  // namespace
+
+void HoldBackgroundConnects() {
+  const std::lock_guard<std::mutex> lock(Gate().mutex);
+  Gate().held = true;
+}
+
+void ReleaseBackgroundConnects() {
+  {
+    const std::lock_guard<std::mutex> lock(Gate().mutex);
+    Gate().held = false;
+  }
+  Gate().changed.notify_all();
+}
 
 std::int64_t SteadyNowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
@@ -132,10 +158,28 @@ bool JackOutput::ConnectInBackground(const std::string& target) {
   link_.store(Link::Connecting, std::memory_order_release);
   connecting_.store(true, std::memory_order_release);
   connector_ = std::thread([this] {
-    Connect();
+    if (PassGate())
+      Connect();
+    else
+      link_.store(Link::Lost, std::memory_order_release);
     connecting_.store(false, std::memory_order_release);
   });
   return true;
+}
+
+bool JackOutput::PassGate() {
+  ConnectGate& gate = Gate();
+  std::unique_lock<std::mutex> lock(gate.mutex);
+  gate.changed.wait(lock, [&] { return !gate.held || gate_ != GateWay::Wait; });
+  return gate_ != GateWay::Abandon;
+}
+
+void JackOutput::SetGateWay(GateWay way) {
+  {
+    const std::lock_guard<std::mutex> lock(Gate().mutex);
+    if (gate_ != GateWay::Abandon) gate_ = way;
+  }
+  Gate().changed.notify_all();
 }
 
 void JackOutput::Connect() {
@@ -187,7 +231,11 @@ JackOutput::~JackOutput() {
 }
 
 void JackOutput::CloseClient() {
-  if (connector_.joinable()) connector_.join();
+  if (connector_.joinable()) {
+    // A connection still held back is not made at all: the client goes.
+    SetGateWay(GateWay::Abandon);
+    connector_.join();
+  }
   if (!client_) return;
   jack_client_close(client_);
   client_ = nullptr;
@@ -266,6 +314,8 @@ void JackOutput::Send(const std::uint8_t* data, std::uint16_t length) {
                            " MIDI message(s) no longer fitted into a JACK period and were not sent");
   }
   if (length == 0) throw EmidioutputError("An empty MIDI message cannot be sent");
+  // The first send goes ahead of a held connection: it waits for the connection, not for the hold.
+  if (link_.load(std::memory_order_acquire) == Link::Connecting) SetGateWay(GateWay::Go);
   // Only a send right after the open meets a client that has not run its first period yet.
   if (largestEvent_.load(std::memory_order_acquire) == 0 && !WaitForFirstPeriod()) {
     CloseClient();

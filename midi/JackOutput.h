@@ -72,6 +72,12 @@ class JackOutput final : public MidiOutputConnection {
   // Whether the server has stopped, asking it when no period has run for a while.
   bool ServerStopped();
   bool WaitForFirstPeriod();
+  // How the background connect meets a hold: it waits, goes ahead of it (a send came), or is
+  // abandoned (the client closes). Under the hold's mutex.
+  enum class GateWay { Wait, Go, Abandon };
+  // Waits while the hold lasts and this output waits; false when abandoned.
+  bool PassGate();
+  void SetGateWay(GateWay way);
   // A client that is still there and has not begun a connection yet.
   bool MayConnect() const;
   // Activates the client, registers the port and connects it to target_; Lost when any fails.
@@ -84,7 +90,8 @@ class JackOutput final : public MidiOutputConnection {
   std::atomic<jack_port_t*> port_{nullptr};
   // Runs Connect for ConnectInBackground; joined before the client closes.
   std::thread connector_;
-  std::atomic<bool> connecting_{false};  // while connector_ runs Connect
+  std::atomic<bool> connecting_{false};  // while connector_ runs
+  GateWay gate_ = GateWay::Wait;
   bool activated_ = false;               // by Connect, on the thread that runs it
   ByteRing queue_;
   // Written by the JACK threads, read by the editor's thread.

@@ -22,6 +22,16 @@ std::shared_ptr<MidiBackend> SystemMidiBackend();
 // client that listed. One backend for both ports of the editor.
 std::shared_ptr<MidiBackend> StartSystemMidiScan();
 
+// Held, the JACK output's connection made in the background (the start-up's) waits before it
+// asks the server for anything, so that the server's work for it (the client's activation, the
+// port, the connection, and a cycle of the editor's client in every period after) does not
+// compete with the building and the first showing of the window. A send goes ahead of the
+// hold and waits only for the connection itself; a close before the release makes none.
+// Release lets every waiting connection go on, and later ones no longer wait.
+void HoldBackgroundConnects();
+void ExpRelease();
+void ReleaseBackgroundConnects();
+
 // RtMidi names an ALSA port "client:port 20:0"; the numbers change when a device is plugged in
 // again, so the name the user sees and the settings keep ends before them.
 std::string WithoutAlsaPortNumbers(const std::string& rtMidiName);

@@ -549,6 +549,59 @@ TEST_F(OverJack, AReopenDuringTheBackgroundConnectKeepsTheOutputAndItsOneClient)
   }
 }
 
+// The hold the editor's start-up puts on the background connect, released when a test ends.
+class HeldConnects {
+ public:
+  HeldConnects() { HoldBackgroundConnects(); }
+  ~HeldConnects() { ReleaseBackgroundConnects(); }
+  HeldConnects(const HeldConnects&) = delete;
+  HeldConnects& operator=(const HeldConnects&) = delete;
+};
+
+// Held, the background connect asks the server nothing: no port of the editor's shows until the
+// release, then the port connects and what is sent arrives. A send during the hold goes ahead of
+// it and arrives without waiting for the release; a close during it makes no connection at all.
+TEST_F(OverJack, AHeldBackgroundConnectWaitsForTheReleaseOrTheFirstSendAndACloseMakesNone) {
+  MidiDump dump;
+  ASSERT_TRUE(graph->WaitForPort(MidiDump::kPort, true));
+  const std::string ours = std::string(kJackClientName) + ":" + kJackOutputPortName;
+  const HeldConnects held;
+
+  std::unique_ptr<JackOutput> released = JackOutput::Prepare(OpenJackClient());
+  ASSERT_NE(released, nullptr);
+  ASSERT_TRUE(released->ConnectInBackground(MidiDump::kPort));
+  EXPECT_TRUE(released->StillConnectedTo(MidiDump::kPort)) << "a held connection is on its way";
+  EXPECT_FALSE(graph->WaitForPort(ours, true, std::chrono::milliseconds(300)));
+  ReleaseBackgroundConnects();
+  ASSERT_TRUE(graph->WaitForConnection(ours, MidiDump::kPort, true));
+  const MidiBlock first = DataSet(200, 1);
+  released->Send(first.data(), static_cast<std::uint16_t>(first.size()));
+  EXPECT_EQ(dump.WaitFor(1), std::vector<MidiBlock>{first});
+  released.reset();
+  ASSERT_TRUE(graph->WaitForPort(ours, false));
+
+  HoldBackgroundConnects();
+  std::unique_ptr<JackOutput> sent = JackOutput::Prepare(OpenJackClient());
+  ASSERT_NE(sent, nullptr);
+  ASSERT_TRUE(sent->ConnectInBackground(MidiDump::kPort));
+  const std::vector<MidiBlock> blocks = {DataSet(202, 2), ExclusiveBlock(255, 3), DataSet(204, 4)};
+  for (const MidiBlock& block : blocks) sent->Send(block.data(), static_cast<std::uint16_t>(block.size()));
+  EXPECT_EQ(dump.WaitFor(1 + blocks.size()), (std::vector<MidiBlock>{first, blocks[0], blocks[1], blocks[2]}));
+  sent.reset();
+  ASSERT_TRUE(graph->WaitForPort(ours, false));
+
+  const std::size_t eventsBefore = graph->Events().size();
+  std::unique_ptr<JackOutput> closed = JackOutput::Prepare(OpenJackClient());
+  ASSERT_NE(closed, nullptr);
+  ASSERT_TRUE(closed->ConnectInBackground(MidiDump::kPort));
+  closed.reset();
+  ReleaseBackgroundConnects();
+  EXPECT_FALSE(graph->WaitForPort(ours, true, std::chrono::milliseconds(300)));
+  const std::vector<std::string> events = graph->Events();
+  for (std::size_t i = eventsBefore; i < events.size(); ++i)
+    EXPECT_EQ(events[i].find(ours), std::string::npos) << events[i];
+}
+
 // Only a port the graph lists as a MIDI port that takes data is connected in the background;
 // anything else is refused before a port of the editor's shows in the graph, and the output
 // can still be connected the usual way.

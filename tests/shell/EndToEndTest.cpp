@@ -6,6 +6,7 @@
 #include "editor/widgets/TAbPositionControl.h"
 #include "JackClients.h"
 #include "JackServer.h"
+#include "midi/SystemMidiBackend.h"
 #include "protocol/DataSet.h"
 #include "protocol/PatchFile.h"
 #include "RecordingPort.h"
@@ -19,6 +20,41 @@ class EndToEndTest : public QObject {
  private slots:
   void initTestCase() { server.Start(); }
   void cleanupTestCase() { server.Stop(); }
+
+  // As the editor starts: the devices are listed beside the window's building and the stored
+  // output opens at once, but its connection waits until the window is on the screen; a turn of
+  // a knob after that reaches the device.
+  void startUpConnectionIsMadeOnceTheWindowIsOnTheScreen() {
+    JackMidiReceiver receiver("midi-monitor");
+    JackGraph graph("keyboard");
+    graph.AddMidiPort("out", false);  // an input device to choose, as a player has one
+    const std::string ours = "corvan-editor:out";
+    ShellFixture shell;
+    shell.WriteSettings("", receiver.PortName());
+    HoldBackgroundConnects();
+    std::shared_ptr<MidiBackend> scan = StartSystemMidiScan();
+    TMidiInput input(scan);
+    TMidiOutput output(scan);
+    CorvanApplication& app = shell.Start(input, output);
+    QCOMPARE(shell.reports, std::vector<std::string>{});
+    QVERIFY(output.IsOpen());
+    QCOMPARE(output.ProductName(), receiver.PortName());
+    const bool portBeforeShow = graph.WaitForPort(ours, true, std::chrono::milliseconds(300));
+    app.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app.Form1()));
+    const bool connected = graph.WaitForConnection(ours, receiver.PortName(), true);
+    ReleaseBackgroundConnects();
+    QVERIFY2(!portBeforeShow, "the connection was made before the window was shown");
+    QVERIFY(connected);
+
+    auto* knob = app.Form1().findChild<TAbPositionControl*>(QStringLiteral("AmpVol"));
+    const int before = app.Session().Image().GetParam(200);
+    QTest::keyClick(knob, Qt::Key_Up);
+    QCOMPARE(shell.reports, std::vector<std::string>{});
+    const auto& got = receiver.WaitFor(1);
+    QCOMPARE(got.size(), std::size_t(1));
+    QCOMPARE(got.back(), BuildDataSetMessage(AddressField(200), before + 1));
+  }
 
   void openedFileArrivesByteForByteThenItsRefresh() {
     JackMidiReceiver receiver("midi-monitor");
