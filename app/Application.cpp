@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDropEvent>
@@ -13,7 +14,6 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QTimer>
-#include <chrono>
 #include <QUrl>
 #include <QWindow>
 

@@ -91,7 +91,7 @@ class JackOutput final : public MidiOutputConnection {
   // Runs Connect for ConnectInBackground; joined before the client closes.
   std::thread connector_;
   std::atomic<bool> connecting_{false};  // while connector_ runs
-  GateWay gate_ = GateWay::Wait;
+  GateWay gate_ = GateWay::Wait;         // under the hold's mutex
   bool activated_ = false;               // by Connect, on the thread that runs it
   ByteRing queue_;
   // Written by the JACK threads, read by the editor's thread.

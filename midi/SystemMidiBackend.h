@@ -29,7 +29,6 @@ std::shared_ptr<MidiBackend> StartSystemMidiScan();
 // hold and waits only for the connection itself; a close before the release makes none.
 // Release lets every waiting connection go on, and later ones no longer wait.
 void HoldBackgroundConnects();
-void ExpRelease();
 void ReleaseBackgroundConnects();
 
 // RtMidi names an ALSA port "client:port 20:0"; the numbers change when a device is plugged in
