@@ -110,6 +110,26 @@ bool IsGone(const std::string& path) {
   return ::stat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
+// Lets the start-up's held MIDI connection go on once the main window is on the screen: at its
+// first expose, or a second after it was shown where none comes (a window started hidden).
+class ReleaseConnectsWhenExposed : public QObject {
+ public:
+  explicit ReleaseConnectsWhenExposed(QWindow* window) : QObject(window) {
+    window->installEventFilter(this);
+    QTimer::singleShot(std::chrono::seconds(1), this, &ReleaseConnectsWhenExposed::Release);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) Release();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void Release() {
+    ReleaseBackgroundConnects();
+    deleteLater();
+  }
+};
+
 }  // namespace
 
 CorvanApplication::CorvanApplication(TMidiInput& midiInput, TMidiOutput& midiOutput,
@@ -207,30 +227,6 @@ void CorvanApplication::WireMenu() {
   guardedCommand(form.DeviceMonitor, [this] { OpenDeviceMonitor(); });
   guardedCommand(form.About1, [this] { aboutBox_->exec(); });
 }
-
-namespace {
-
-// Lets the start-up's held MIDI connection go on once the main window is on the screen: at its
-// first expose, or a second after it was shown where none comes (a window started hidden).
-class ReleaseConnectsWhenExposed : public QObject {
- public:
-  explicit ReleaseConnectsWhenExposed(QWindow* window) : QObject(window) {
-    window->installEventFilter(this);
-    QTimer::singleShot(std::chrono::seconds(1), this, &ReleaseConnectsWhenExposed::Release);
-  }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) Release();
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  void Release() {
-    ReleaseBackgroundConnects();
-    deleteLater();
-  }
-};
-
-}  // namespace
 
 void CorvanApplication::Show() {
   form1_->show();
