@@ -5,14 +5,18 @@
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "midi/JackLiveness.h"
@@ -95,8 +99,25 @@ struct JackCallbacks {
 
 JackOutput::JackOutput(std::size_t queueBytes) : queue_(queueBytes) {}
 
+bool JackServerMayListen() {
+  const char* version = jack_get_version_string();
+  if (version == nullptr || std::strncmp(version, "1.9.", 4) != 0 || std::strstr(version, "PipeWire") != nullptr)
+    return true;
+  const char* named = std::getenv("JACK_DEFAULT_SERVER");
+  std::string server = named ? named : "default";
+  std::replace(server.begin(), server.end(), '/', '_');
+  std::replace(server.begin(), server.end(), '\\', '_');
+  const std::string socket = std::getenv("JACK_PROMISCUOUS_SERVER") != nullptr
+                                 ? "/dev/shm/jack_" + server + "_0"
+                                 : "/dev/shm/jack_" + server + "_" + std::to_string(::geteuid()) + "_0";
+  struct stat info {};
+  // Only a socket known to be missing rules the server out; a stale one is left to libjack.
+  return ::stat(socket.c_str(), &info) == 0 || errno != ENOENT;
+}
+
 jack_client_t* OpenJackClient(const char* name) {
   QuietJack();
+  if (!JackServerMayListen()) return nullptr;
   jack_status_t status{};
   return jack_client_open(name, JackNoStartServer, &status);
 }

@@ -124,6 +124,13 @@ class JackOutput final : public MidiOutputConnection {
 // libjack prints to the console on its own; the editor has no console, so it is silenced once.
 void QuietJack();
 
+// False when it is certain that no JACK server takes clients, so that no open is tried: jack2's
+// libjack, before it looks for its server, opens its metadata database (a Berkeley DB, some
+// 1.5 MiB of library pages) and sleeps 2 ms, and its server listens on a socket of a known name
+// (/dev/shm/jack_<server>_<uid>_0; jack_<server>_0 under JACK_PROMISCUOUS_SERVER), the server
+// being JACK_DEFAULT_SERVER or "default". True for any other libjack (PipeWire's), which is
+// always asked.
+bool JackServerMayListen();
 // A client named kJackClientName on the running server, not activated; nullptr when none runs.
 jack_client_t* OpenJackClient(const char* name = kJackClientName);
 // The full names of the server's MIDI ports that take data (inputs) or give it (outputs), in

@@ -3,6 +3,7 @@
 // our own, a burst that no period can hold, and the faults a user meets.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <jack/jack.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -172,6 +173,39 @@ TEST(WithoutJackServer, PortsListNoJackDeviceAndPrintNothing) {
   if (!AlsaSequencerPresent()) {
     EXPECT_EQ(sendError, "The MIDI output port is not open");
   }
+}
+
+// Where no server can answer, no client open is tried (jack2's libjack would open its metadata
+// database first). The check agrees with libjack: a server that takes a client is never ruled
+// out, and one that is not there always is.
+TEST_F(OverJack, TheServerCheckRulesOutOnlyAServerThatIsNotThere) {
+  struct Case {
+    const char* what;
+    std::string server;
+    bool promiscuous;
+    bool listens;
+  };
+  const Case cases[] = {
+      {"the running server", server.Name(), false, true},
+      {"a name that no server has", server.Name() + "-absent", false, false},
+      {"the running server, asked for as a promiscuous one", server.Name(), true, false},
+  };
+  const std::string running = server.Name();
+  QuietJack();
+  for (const Case& c : cases) {
+    ::setenv("JACK_DEFAULT_SERVER", c.server.c_str(), 1);
+    if (c.promiscuous) ::setenv("JACK_PROMISCUOUS_SERVER", "", 1);
+    EXPECT_EQ(JackServerMayListen(), c.listens) << c.what;
+    jack_status_t status{};
+    jack_client_t* asked = jack_client_open("corvan-check", JackNoStartServer, &status);
+    EXPECT_EQ(asked != nullptr, c.listens) << c.what << ": libjack's own answer";
+    if (asked) jack_client_close(asked);
+    jack_client_t* opened = OpenJackClient();
+    EXPECT_EQ(opened != nullptr, c.listens) << c.what;
+    if (opened) jack_client_close(opened);
+    ::unsetenv("JACK_PROMISCUOUS_SERVER");
+  }
+  ::setenv("JACK_DEFAULT_SERVER", running.c_str(), 1);
 }
 
 TEST_F(OverJack, BlocksOf13And155And255BytesArriveAtJackMidiDumpByteForByte) {
