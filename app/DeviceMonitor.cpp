@@ -1,5 +1,7 @@
 #include "app/DeviceMonitor.h"
 
+#include <array>
+#include <QAbstractTableModel>
 #include <QAction>
 #include <QFile>
 #include <QHeaderView>
@@ -8,7 +10,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSplitter>
-#include <QTableWidget>
+#include <QStyleOptionHeader>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <unordered_set>
 
@@ -28,7 +31,88 @@ QString FromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The table's header, its sections measured in its own font. The toolkit's header measures
+// them in bold (the font of a highlighted section), which loads a bold font at start for a
+// header that is never highlighted here.
+class PlainHeader : public QHeaderView {
+ public:
+  using QHeaderView::QHeaderView;
+
+ protected:
+  QSize sectionSizeFromContents(int logicalIndex) const override {
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    option.section = logicalIndex;
+    option.text = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+    return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+  }
+};
+
 }  // namespace
+
+// The device's memory, a row a parameter in the device's order: the texts of its cells, and
+// whether the last message wrote it (then bold, on a coloured ground).
+class MemoryTable : public QAbstractTableModel {
+ public:
+  using Row = std::array<QString, TDeviceMonitor::ColumnCount>;
+
+  using QAbstractTableModel::QAbstractTableModel;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  }
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : TDeviceMonitor::ColumnCount;
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid()) return {};
+    const auto row = static_cast<std::size_t>(index.row());
+    const bool marked = marked_[row];
+    switch (role) {
+      case Qt::DisplayRole: return rows_[row][static_cast<std::size_t>(index.column())];
+      case TDeviceMonitor::kMarkedRole: return marked;
+      case Qt::FontRole:
+        if (!marked) return {};
+        {
+          QFont bold;
+          bold.setBold(true);
+          return bold;
+        }
+      case Qt::BackgroundRole: return marked ? QVariant(QBrush(kMarkedColour)) : QVariant();
+      default: return {};
+    }
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override {
+    static const char* const kTitles[TDeviceMonitor::ColumnCount] = {"Address", "Parameter", "Value", "Text",
+                                                                     "Control"};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= TDeviceMonitor::ColumnCount)
+      return {};
+    return QString::fromLatin1(kTitles[section]);
+  }
+
+  // Takes the rows; a view redraws only the rows that changed, and is reset when their number does.
+  void Show(std::vector<Row> rows, std::vector<bool> marked) {
+    if (rows.size() != rows_.size()) {
+      beginResetModel();
+      rows_ = std::move(rows);
+      marked_ = std::move(marked);
+      endResetModel();
+      return;
+    }
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      if (rows[row] == rows_[row] && marked[row] == marked_[row]) continue;
+      rows_[row] = std::move(rows[row]);
+      marked_[row] = marked[row];
+      const int at = static_cast<int>(row);
+      emit dataChanged(index(at, 0), index(at, TDeviceMonitor::ColumnCount - 1));
+    }
+  }
+
+ private:
+  std::vector<Row> rows_;
+  std::vector<bool> marked_;
+};
 
 TDeviceMonitor::TDeviceMonitor(std::shared_ptr<Simulator> simulator, const TMidiOutput& output, PatchDialogs& dialogs,
                                QWidget* parent)
@@ -65,11 +149,15 @@ TDeviceMonitor::TDeviceMonitor(std::shared_ptr<Simulator> simulator, const TMidi
   Log->setLineWrapMode(QPlainTextEdit::NoWrap);
   Log->setPlaceholderText(QStringLiteral("Nothing received yet."));
 
-  Memory = new QTableWidget(0, ColumnCount, splitter);
+  Memory = new QTableView(splitter);
   Memory->setObjectName(QStringLiteral("Memory"));
-  Memory->setHorizontalHeaderLabels({QStringLiteral("Address"), QStringLiteral("Parameter"), QStringLiteral("Value"),
-                                     QStringLiteral("Text"), QStringLiteral("Control")});
+  // The header and the hidden row numbers are set before the model, which sizes them.
+  auto* header = new PlainHeader(Qt::Horizontal, Memory);
+  header->setHighlightSections(false);
+  Memory->setHorizontalHeader(header);
   Memory->verticalHeader()->hide();
+  table_ = new MemoryTable(this);
+  Memory->setModel(table_);
   Memory->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Memory->setSelectionBehavior(QAbstractItemView::SelectRows);
   for (int column = 0; column < ColumnCount; ++column)
@@ -159,46 +247,23 @@ void TDeviceMonitor::UpdateLog() {
 
 void TDeviceMonitor::UpdateTable() {
   const std::vector<device::ParamValue> params = simulator_->Parameters();
-  std::vector<device::ParamId> ids;
-  ids.reserve(params.size());
-  for (const device::ParamValue& p : params) ids.push_back(p.id);
-  if (ids != rows_) {
-    // The rows follow the WAH type (its knobs' addresses, the Auto-only buttons): built anew
-    // only when the set of parameters changes.
-    Memory->setRowCount(static_cast<int>(params.size()));
-    for (int row = 0; row < Memory->rowCount(); ++row)
-      for (int column = 0; column < ColumnCount; ++column) Memory->setItem(row, column, new QTableWidgetItem);
-    rows_ = std::move(ids);
-  }
   std::unordered_set<std::int32_t> written;
   for (const device::ParamValue& p : simulator_->LastWritten()) written.insert(p.address);
-
-  QFont plain = Memory->font();
-  QFont bold = plain;
-  bold.setBold(true);
-  for (int row = 0; row < static_cast<int>(params.size()); ++row) {
-    const device::ParamValue& p = params[static_cast<std::size_t>(row)];
-    const bool marked = written.count(p.address) != 0;
-    const QString texts[ColumnCount] = {QString::number(p.address), QString::fromUtf8(p.label),
-                                        QString::number(p.value), FromUtf8(p.text), QString::fromUtf8(p.Name())};
-    for (int column = 0; column < ColumnCount; ++column) {
-      QTableWidgetItem* item = Memory->item(row, column);
-      if (item->text() != texts[column]) item->setText(texts[column]);
-      if (item->data(kMarkedRole).toBool() == marked) continue;
-      item->setData(kMarkedRole, marked);
-      item->setFont(marked ? bold : plain);
-      item->setBackground(marked ? QBrush(kMarkedColour) : QBrush());
-    }
+  // The rows follow the WAH type (its knobs' addresses, the Auto-only buttons).
+  std::vector<MemoryTable::Row> rows;
+  std::vector<bool> marked;
+  rows.reserve(params.size());
+  marked.reserve(params.size());
+  int firstMarked = -1;
+  for (const device::ParamValue& p : params) {
+    rows.push_back({QString::number(p.address), QString::fromUtf8(p.label), QString::number(p.value), FromUtf8(p.text),
+                    QString::fromUtf8(p.Name())});
+    marked.push_back(written.count(p.address) != 0);
+    if (marked.back() && firstMarked < 0) firstMarked = static_cast<int>(rows.size()) - 1;
   }
-  if (!simulator_->LastWritten().empty()) {
-    // Keep the first row the last message wrote in sight.
-    for (int row = 0; row < Memory->rowCount(); ++row) {
-      if (Memory->item(row, 0)->data(kMarkedRole).toBool()) {
-        Memory->scrollToItem(Memory->item(row, 0));
-        break;
-      }
-    }
-  }
+  table_->Show(std::move(rows), std::move(marked));
+  // Keep the first row the last message wrote in sight.
+  if (firstMarked >= 0) Memory->scrollTo(table_->index(firstMarked, 0));
 }
 
 void TDeviceMonitor::SaveMemoryClick() {

@@ -13,10 +13,11 @@
 class QAction;
 class QLabel;
 class QPlainTextEdit;
-class QTableWidget;
+class QTableView;
 
 namespace corvan {
 
+class MemoryTable;
 class PatchDialogs;
 class Simulator;
 class TMidiOutput;
@@ -25,7 +26,7 @@ class TDeviceMonitor : public QMainWindow {
   Q_OBJECT
  public:
   enum Column { AddressColumn, ParameterColumn, ValueColumn, TextColumn, NameColumn, ColumnCount };
-  // Set on the items of a row that the last message wrote.
+  // True in the cells of a row that the last message wrote.
   static constexpr int kMarkedRole = Qt::UserRole + 1;
 
   // simulator is null when it is switched off; the window then says so. output is the port the
@@ -43,7 +44,7 @@ class TDeviceMonitor : public QMainWindow {
   QAction* CloseMonitor = nullptr;
   QLabel* Status = nullptr;
   QPlainTextEdit* Log = nullptr;
-  QTableWidget* Memory = nullptr;
+  QTableView* Memory = nullptr;  // its model holds a row a parameter, the columns above
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -61,7 +62,7 @@ class TDeviceMonitor : public QMainWindow {
   PatchDialogs& dialogs_;
   bool updatePending_ = false;
   std::uint64_t linesShown_ = 0;
-  std::vector<device::ParamId> rows_;
+  MemoryTable* table_ = nullptr;  // Memory's model, owned by the monitor
 };
 
 }  // namespace corvan

@@ -5,11 +5,12 @@
 #include <iterator>
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -56,18 +57,35 @@ QStringList LogLines(TDeviceMonitor& monitor) {
   return monitor.Log->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+int Rows(TDeviceMonitor& monitor) { return monitor.Memory->model()->rowCount(); }
+
+QVariant Cell(TDeviceMonitor& monitor, int row, int column, int role = Qt::DisplayRole) {
+  return monitor.Memory->model()->index(row, column).data(role);
+}
+
+QString Text(TDeviceMonitor& monitor, int row, int column) { return Cell(monitor, row, column).toString(); }
+
 // The table's row of a parameter, by its control name, or -1.
 int RowOf(TDeviceMonitor& monitor, const char* name) {
-  for (int row = 0; row < monitor.Memory->rowCount(); ++row)
-    if (monitor.Memory->item(row, TDeviceMonitor::NameColumn)->text() == QLatin1String(name)) return row;
+  for (int row = 0; row < Rows(monitor); ++row)
+    if (Text(monitor, row, TDeviceMonitor::NameColumn) == QLatin1String(name)) return row;
   return -1;
 }
 
+// The rows the last message wrote, by their control names. A marked row is marked, bold and on
+// the marking colour in every column, an unmarked one in none; a cell that is not is listed too.
 QStringList MarkedRows(TDeviceMonitor& monitor) {
   QStringList names;
-  for (int row = 0; row < monitor.Memory->rowCount(); ++row)
-    if (monitor.Memory->item(row, 0)->data(TDeviceMonitor::kMarkedRole).toBool())
-      names << monitor.Memory->item(row, TDeviceMonitor::NameColumn)->text();
+  for (int row = 0; row < Rows(monitor); ++row) {
+    const bool marked = Cell(monitor, row, 0, TDeviceMonitor::kMarkedRole).toBool();
+    for (int column = 0; column < TDeviceMonitor::ColumnCount; ++column) {
+      if (Cell(monitor, row, column, TDeviceMonitor::kMarkedRole).toBool() != marked ||
+          Cell(monitor, row, column, Qt::FontRole).value<QFont>().bold() != marked ||
+          Cell(monitor, row, column, Qt::BackgroundRole).isValid() != marked)
+        names << QStringLiteral("(row %1, column %2 shown otherwise)").arg(row).arg(column);
+    }
+    if (marked) names << Text(monitor, row, TDeviceMonitor::NameColumn);
+  }
   return names;
 }
 
@@ -179,13 +197,22 @@ class DeviceMonitorTest : public QObject {
     QVERIFY(LogLines(monitor).isEmpty());
     const int ampVol = RowOf(monitor, "AmpVol");
     QVERIFY(ampVol >= 0);
-    QCOMPARE(monitor.Memory->item(ampVol, TDeviceMonitor::ValueColumn)->text(), QStringLiteral("0"));
+    QCOMPARE(Text(monitor, ampVol, TDeviceMonitor::ValueColumn), QStringLiteral("0"));
+    // The header names the columns, each section wide enough for its whole title.
+    const QHeaderView* header = monitor.Memory->horizontalHeader();
+    const QStringList titles{QStringLiteral("Address"), QStringLiteral("Parameter"), QStringLiteral("Value"),
+                             QStringLiteral("Text"), QStringLiteral("Control")};
+    for (int column = 0; column < TDeviceMonitor::ColumnCount; ++column) {
+      QCOMPARE(monitor.Memory->model()->headerData(column, Qt::Horizontal).toString(), titles[column]);
+      QVERIFY2(header->sectionSize(column) > header->fontMetrics().horizontalAdvance(titles[column]),
+               qPrintable(titles[column]));
+    }
 
     QTest::keyClick(Knob(app, "AmpVol"), Qt::Key_Up);
     QVERIFY(LogLines(monitor).isEmpty());  // not yet: the update waits for the event loop
     QCoreApplication::processEvents();
     QCOMPARE(LogLines(monitor), QStringList{QStringLiteral("Pre-Amp Volume = 1")});
-    QCOMPARE(monitor.Memory->item(ampVol, TDeviceMonitor::ValueColumn)->text(), QStringLiteral("1"));
+    QCOMPARE(Text(monitor, ampVol, TDeviceMonitor::ValueColumn), QStringLiteral("1"));
     QCOMPARE(MarkedRows(monitor), QStringList{QStringLiteral("AmpVol")});
 
     shell.dialogs->saveChanges.push_back(SaveChangesAnswer::Discard);  // the turn is not saved
@@ -204,12 +231,12 @@ class DeviceMonitorTest : public QObject {
 
     // The table is the default patch's memory, row by row; only what the last message wrote is marked.
     const std::vector<device::ParamValue> expected = device::DecodeMemory(device::DefaultMemory());
-    QCOMPARE(monitor.Memory->rowCount(), static_cast<int>(expected.size()));
-    for (int row = 0; row < monitor.Memory->rowCount(); ++row) {
+    QCOMPARE(Rows(monitor), static_cast<int>(expected.size()));
+    for (int row = 0; row < Rows(monitor); ++row) {
       const device::ParamValue& p = expected[static_cast<std::size_t>(row)];
-      QCOMPARE(monitor.Memory->item(row, TDeviceMonitor::AddressColumn)->text(), QString::number(p.address));
-      QCOMPARE(monitor.Memory->item(row, TDeviceMonitor::ValueColumn)->text(), QString::number(p.value));
-      QCOMPARE(monitor.Memory->item(row, TDeviceMonitor::TextColumn)->text(), QString::fromStdString(p.text));
+      QCOMPARE(Text(monitor, row, TDeviceMonitor::AddressColumn), QString::number(p.address));
+      QCOMPARE(Text(monitor, row, TDeviceMonitor::ValueColumn), QString::number(p.value));
+      QCOMPARE(Text(monitor, row, TDeviceMonitor::TextColumn), QString::fromStdString(p.text));
     }
     QStringList lastWritten;
     for (const device::ParamValue& p : editor.midi.simulator->LastWritten())
@@ -233,7 +260,7 @@ class DeviceMonitorTest : public QObject {
     QCOMPARE(LogLines(monitor).back(),
              QStringLiteral("rejected: checksum (got %1, want %2)").arg(bad[11]).arg((bad[11] + 127) & 0x7F));
     QVERIFY(MarkedRows(monitor).isEmpty());
-    QCOMPARE(monitor.Memory->item(RowOf(monitor, "AmpVol"), TDeviceMonitor::ValueColumn)->text(), QStringLiteral("1"));
+    QCOMPARE(Text(monitor, RowOf(monitor, "AmpVol"), TDeviceMonitor::ValueColumn), QStringLiteral("1"));
   }
 
   // The monitor's save after New writes the default patch, byte for byte; a save that fails is
