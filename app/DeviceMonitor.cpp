@@ -54,7 +54,11 @@ class PlainHeader : public QHeaderView {
 // whether the last message wrote it (then bold, on a coloured ground).
 class MemoryTable : public QAbstractTableModel {
  public:
-  using Row = std::array<QString, TDeviceMonitor::ColumnCount>;
+  struct Row {
+    std::array<QString, TDeviceMonitor::ColumnCount> texts;
+    bool marked = false;
+    bool operator==(const Row&) const = default;
+  };
 
   using QAbstractTableModel::QAbstractTableModel;
 
@@ -66,10 +70,10 @@ class MemoryTable : public QAbstractTableModel {
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid()) return {};
-    const auto row = static_cast<std::size_t>(index.row());
-    const bool marked = marked_[row];
+    const Row& row = rows_[static_cast<std::size_t>(index.row())];
+    const bool marked = row.marked;
     switch (role) {
-      case Qt::DisplayRole: return rows_[row][static_cast<std::size_t>(index.column())];
+      case Qt::DisplayRole: return row.texts[static_cast<std::size_t>(index.column())];
       case TDeviceMonitor::kMarkedRole: return marked;
       case Qt::FontRole:
         if (!marked) return {};
@@ -92,18 +96,16 @@ class MemoryTable : public QAbstractTableModel {
   }
 
   // Takes the rows; a view redraws only the rows that changed, and is reset when their number does.
-  void Show(std::vector<Row> rows, std::vector<bool> marked) {
+  void Show(std::vector<Row> rows) {
     if (rows.size() != rows_.size()) {
       beginResetModel();
       rows_ = std::move(rows);
-      marked_ = std::move(marked);
       endResetModel();
       return;
     }
     for (std::size_t row = 0; row < rows.size(); ++row) {
-      if (rows[row] == rows_[row] && marked[row] == marked_[row]) continue;
+      if (rows[row] == rows_[row]) continue;
       rows_[row] = std::move(rows[row]);
-      marked_[row] = marked[row];
       const int at = static_cast<int>(row);
       emit dataChanged(index(at, 0), index(at, TDeviceMonitor::ColumnCount - 1));
     }
@@ -111,7 +113,6 @@ class MemoryTable : public QAbstractTableModel {
 
  private:
   std::vector<Row> rows_;
-  std::vector<bool> marked_;
 };
 
 TDeviceMonitor::TDeviceMonitor(std::shared_ptr<Simulator> simulator, const TMidiOutput& output, PatchDialogs& dialogs,
@@ -251,17 +252,16 @@ void TDeviceMonitor::UpdateTable() {
   for (const device::ParamValue& p : simulator_->LastWritten()) written.insert(p.address);
   // The rows follow the WAH type (its knobs' addresses, the Auto-only buttons).
   std::vector<MemoryTable::Row> rows;
-  std::vector<bool> marked;
   rows.reserve(params.size());
-  marked.reserve(params.size());
   int firstMarked = -1;
   for (const device::ParamValue& p : params) {
-    rows.push_back({QString::number(p.address), QString::fromUtf8(p.label), QString::number(p.value), FromUtf8(p.text),
-                    QString::fromUtf8(p.Name())});
-    marked.push_back(written.count(p.address) != 0);
-    if (marked.back() && firstMarked < 0) firstMarked = static_cast<int>(rows.size()) - 1;
+    const bool marked = written.count(p.address) != 0;
+    if (marked && firstMarked < 0) firstMarked = static_cast<int>(rows.size());
+    rows.push_back({{QString::number(p.address), QString::fromUtf8(p.label), QString::number(p.value), FromUtf8(p.text),
+                     QString::fromUtf8(p.Name())},
+                    marked});
   }
-  table_->Show(std::move(rows), std::move(marked));
+  table_->Show(std::move(rows));
   // Keep the first row the last message wrote in sight.
   if (firstMarked >= 0) Memory->scrollTo(table_->index(firstMarked, 0));
 }
