@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "midi/JackClientClose.h"
 #include "midi/JackLiveness.h"
 #include "protocol/MidiSender.h"
 
@@ -71,17 +72,6 @@ void ReleaseBackgroundConnects() {
   Gate().changed.notify_all();
 }
 
-std::int64_t SteadyNowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
-
-bool JackServerAnswers(jack_client_t* client) {
-  char* uuid = jack_get_uuid_for_client_name(client, jack_get_client_name(client));
-  if (!uuid) return false;
-  jack_free(uuid);
-  return true;
-}
-
 void QuietJack() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -91,9 +81,18 @@ void QuietJack() {
 }
 
 struct JackCallbacks {
-  static int Process(jack_nframes_t frames, void* self) { return static_cast<JackOutput*>(self)->Process(frames); }
-  static void ServerGone(jack_status_t, const char*, void* self) {
-    static_cast<JackOutput*>(self)->serverGone_.store(true, std::memory_order_release);
+  static int Process(jack_nframes_t frames, void* arg) {
+    auto& route = *static_cast<JackCallbackRoute*>(arg);
+    return route.Enter<JackOutput>([&](JackOutput* self) { return self->Process(frames); },
+                                   [&] { return SilentJackPeriod(frames, route); });
+  }
+  static void ServerGone(jack_status_t, const char*, void* arg) {
+    static_cast<JackCallbackRoute*>(arg)->Enter<JackOutput>(
+        [](JackOutput* self) {
+          self->serverGone_.store(true, std::memory_order_release);
+          return 0;
+        },
+        [] { return 0; });
   }
 };
 
@@ -117,7 +116,8 @@ bool JackServerMayListen() {
 
 jack_client_t* OpenJackClient(const char* name) {
   QuietJack();
-  if (!JackServerMayListen()) return nullptr;
+  // After a close that did not end, libjack's lock may be taken for good: an open would wait for ever.
+  if (JackClientsStuck() || !JackServerMayListen()) return nullptr;
   jack_status_t status{};
   return jack_client_open(name, JackNoStartServer, &status);
 }
@@ -144,8 +144,9 @@ std::unique_ptr<JackOutput> JackOutput::Prepare(jack_client_t* client, std::size
   std::unique_ptr<JackOutput> output(new JackOutput(queueBytes));
   output->client_ = client;
   if (!output->client_) return nullptr;
-  jack_set_process_callback(output->client_, &JackCallbacks::Process, output.get());
-  jack_on_info_shutdown(output->client_, &JackCallbacks::ServerGone, output.get());
+  output->route_ = new JackCallbackRoute(output.get());
+  jack_set_process_callback(output->client_, &JackCallbacks::Process, output->route_);
+  jack_on_info_shutdown(output->client_, &JackCallbacks::ServerGone, output->route_);
   // The shutdown notice comes on a thread of libjack's own and may come late; when no period
   // has run for four periods' time, a send asks the server itself.
   const jack_nframes_t rate = jack_get_sample_rate(output->client_);
@@ -220,6 +221,7 @@ void JackOutput::Connect() {
     return;
   }
   port_.store(port, std::memory_order_release);
+  route_->SetSilencedPort(port);
   link_.store(Link::Pending, std::memory_order_release);
   const int connected = jack_connect(client_, jack_port_name(port), target_.c_str());
   // The connection takes effect at the start of a later period, and what a period carries before
@@ -258,8 +260,11 @@ void JackOutput::CloseClient() {
     connector_.join();
   }
   if (!client_) return;
-  jack_client_close(client_);
+  // What was queued has gone out or is reported: a close that does not end loses nothing more,
+  // and is left to the process's exit.
+  CloseJackClient(client_, route_);
   client_ = nullptr;
+  route_ = nullptr;
   port_.store(nullptr, std::memory_order_release);
 }
 

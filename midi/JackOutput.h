@@ -17,6 +17,8 @@
 
 namespace corvan {
 
+class JackCallbackRoute;
+
 // The client and port this output registers, e.g. "corvan-editor:out".
 inline constexpr const char* kJackClientName = "corvan-editor";
 inline constexpr const char* kJackOutputPortName = "out";
@@ -86,6 +88,8 @@ class JackOutput final : public MidiOutputConnection {
 
   std::string target_;
   jack_client_t* client_ = nullptr;
+  // What libjack's callbacks reach this output through; freed by the client's close.
+  JackCallbackRoute* route_ = nullptr;
   // Written once by the thread that registers it, before link_ leaves Connecting.
   std::atomic<jack_port_t*> port_{nullptr};
   // Runs Connect for ConnectInBackground; joined before the client closes.
@@ -131,7 +135,8 @@ void QuietJack();
 // being JACK_DEFAULT_SERVER or "default". True for any other libjack (PipeWire's), which is
 // always asked.
 bool JackServerMayListen();
-// A client named kJackClientName on the running server, not activated; nullptr when none runs.
+// A client named kJackClientName on the running server, not activated; nullptr when none runs,
+// or when an earlier close of a client did not end (JackClientsStuck).
 jack_client_t* OpenJackClient(const char* name = kJackClientName);
 // The full names of the server's MIDI ports that take data (inputs) or give it (outputs), in
 // the server's order.

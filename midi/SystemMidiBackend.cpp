@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "midi/JackClientClose.h"
 #include "midi/JackOutput.h"
 #include "protocol/MidiSender.h"
 
@@ -231,7 +232,7 @@ class SystemBackend final : public MidiBackend {
 
   static std::vector<MidiDevice> ListOnce(bool inputs) {
     Listing listing = ListSystem(inputs, !inputs, kListingClientName);
-    if (listing.jack) jack_client_close(listing.jack);
+    CloseJackClient(listing.jack, nullptr);
     return inputs ? listing.inputs : listing.outputs;
   }
 

@@ -9,6 +9,7 @@
 #include "device/Memory.h"
 #include "DeviceProcess.h"
 #include "JackServer.h"
+#include "TestWatchdog.h"
 #include "midi/JackOutput.h"
 #include "protocol/DataSet.h"
 #include "protocol/PatchFile.h"

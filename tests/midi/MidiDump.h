@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "JackTool.h"
+
 namespace corvan::testing {
 
 class MidiDump {
@@ -120,20 +122,10 @@ class MidiDump {
   }
 
  private:
-  static std::string Program(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "/usr/bin:/bin");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-      const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
-      if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return "/usr/bin/" + name;
-  }
-
   // Starts a program with its output going to out (or nowhere) and nothing else open to it; it
   // ends with this process.
   static pid_t Start(std::vector<std::string> args, int out = -1) {
-    args[0] = Program(args[0]);
+    args[0] = FindJackProgram(args[0]);
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -150,13 +142,6 @@ class MidiDump {
       ::_exit(127);
     }
     return pid;
-  }
-
-  static int Run(std::vector<std::string> args) {
-    const pid_t pid = Start(std::move(args));
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   // SIGINT, which jackd2's tools take to close their client cleanly: killed by SIGTERM while a
@@ -190,11 +175,20 @@ class MidiDump {
       int status = 0;
       if (sequencer > 0 && ::waitpid(sequencer, &status, WNOHANG) == sequencer) sequencer = -1;
       if (sequencer <= 0) sequencer = Start({"jack_midiseq", source, "48000", "48000", "60", "1"});
-      listening = sequencer > 0 && Run({"jack_connect", source + ":out", kPort}) == 0;
+      listening = sequencer > 0 && Connected(source + ":out");
       if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     End(sequencer);
     return listening;
+  }
+
+  // Whether jack_connect connected the port to the dump's. A jack_connect that does not end has
+  // done its work and waits in its close (libjack's, see JackTool.h): the graph tells then.
+  static bool Connected(const std::string& from) {
+    const JackToolRun run = RunJackTool({"jack_connect", from, kPort}, std::chrono::seconds(5));
+    if (run.ended) return run.exitCode == 0;
+    const JackToolRun listed = RunJackToolRetried({"jack_lsp", "--connections", from});
+    return listed.out.find(std::string("   ") + kPort) != std::string::npos;
   }
 
   pid_t pid_ = -1;

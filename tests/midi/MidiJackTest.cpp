@@ -9,6 +9,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "JackClients.h"
 #include "JackServer.h"
 #include "midi/dialog/TMididevs.h"
+#include "midi/JackClientClose.h"
 #include "midi/JackOutput.h"
 #include "midi/MidiStartup.h"
 #include "midi/SystemMidiBackend.h"
@@ -31,6 +33,7 @@
 #include "protocol/DataSet.h"
 #include "protocol/ErrorGuard.h"
 #include "protocol/PatchSession.h"
+#include "TestWatchdog.h"
 
 namespace corvan {
 namespace {
@@ -199,10 +202,14 @@ TEST_F(OverJack, TheServerCheckRulesOutOnlyAServerThatIsNotThere) {
     jack_status_t status{};
     jack_client_t* asked = jack_client_open("corvan-check", JackNoStartServer, &status);
     EXPECT_EQ(asked != nullptr, c.listens) << c.what << ": libjack's own answer";
-    if (asked) jack_client_close(asked);
+    if (asked) {
+      EXPECT_TRUE(CloseJackClient(asked, nullptr));
+    }
     jack_client_t* opened = OpenJackClient();
     EXPECT_EQ(opened != nullptr, c.listens) << c.what;
-    if (opened) jack_client_close(opened);
+    if (opened) {
+      EXPECT_TRUE(CloseJackClient(opened, nullptr));
+    }
     ::unsetenv("JACK_PROMISCUOUS_SERVER");
   }
   ::setenv("JACK_DEFAULT_SERVER", running.c_str(), 1);
@@ -559,6 +566,38 @@ TEST_F(OverJack, AConnectInTheBackgroundReturnsAtOnceAndWhatIsSentMeanwhileArriv
   EXPECT_EQ(dump.WaitFor(blocks.size()), blocks);
   EXPECT_TRUE(output->StillConnectedTo(MidiDump::kPort));
   EXPECT_FALSE(output->StillConnectedTo("devices:other"));
+}
+
+// libjack's close can wait for ever (for a lock of its own, or for a server that no longer
+// answers, as here: stopped with SIGSTOP). The output's close gives up within its bound, after
+// what it was handed has gone out; while that close stands, no client is opened (it would wait
+// for the same lock), and once it ends, libjack is free again.
+TEST_F(OverJack, ACloseThatCannotEndIsLeftBehindAndNoClientWaitsForIt) {
+  JackMidiReceiver receiver("receiver");
+  std::unique_ptr<JackOutput> output = JackOutput::Open(receiver.PortName());
+  ASSERT_NE(output, nullptr);
+  const MidiBlock block = DataSet(200, 7);
+  output->Send(block.data(), static_cast<std::uint16_t>(block.size()));
+  ASSERT_EQ(receiver.WaitFor(1), std::vector<MidiBlock>{block});
+
+  {
+    // Stopped for this block only, whatever it ends with.
+    ASSERT_EQ(::kill(server.Pid(), SIGSTOP), 0);
+    const std::unique_ptr<void, void (*)(void*)> resume(
+        &server, [](void* s) { ::kill(static_cast<JackServer*>(s)->Pid(), SIGCONT); });
+    output.reset();
+    EXPECT_TRUE(JackClientsStuck());
+    EXPECT_EQ(OpenJackClient(), nullptr);
+  }
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (JackClientsStuck() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_FALSE(JackClientsStuck()) << "the close did not end after the server went on";
+  jack_client_t* again = OpenJackClient();
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(CloseJackClient(again, nullptr));
+  EXPECT_EQ(receiver.Received(), std::vector<MidiBlock>{block});
 }
 
 // The devices dialog reopens the output while the background connect may still be activating

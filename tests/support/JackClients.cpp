@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
 #include "midi/ByteRing.h"
+#include "midi/JackClientClose.h"
 
 namespace corvan::testing {
 
@@ -18,6 +20,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 jack_client_t* OpenClient(const std::string& name) {
+  if (JackClientsStuck())
+    throw std::runtime_error("JACK client " + name +
+                             " not opened: the close of an earlier client of this process did not end, and libjack's "
+                             "lock may be taken for good");
   jack_status_t status{};
   jack_client_t* client =
       jack_client_open(name.c_str(), static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), &status);
@@ -27,6 +33,14 @@ jack_client_t* OpenClient(const std::string& name) {
                              " (status " + std::to_string(static_cast<int>(status)) + ")");
   }
   return client;
+}
+
+// Within a bound (see midi/JackClientClose.h); a close that did not end is said on the console,
+// and the next open of a test client fails naming it.
+void CloseClient(jack_client_t* client) {
+  if (!CloseJackClient(client, nullptr))
+    std::fprintf(stderr, "a JACK test client's close did not end within %lld ms\n",
+                 static_cast<long long>(kJackCloseLimit.count()));
 }
 
 template <class Condition>
@@ -82,13 +96,13 @@ JackMidiReceiver::JackMidiReceiver(const std::string& clientName, std::size_t qu
   client_ = OpenClient(clientName);
   port_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
   if (!port_) {
-    jack_client_close(client_);
+    CloseClient(client_);
     throw std::runtime_error("JACK port " + clientName + ":in cannot be registered");
   }
   portName_ = jack_port_name(port_);
   jack_set_process_callback(client_, &ReceiverCallback::Process, this);
   if (jack_activate(client_) != 0) {
-    jack_client_close(client_);
+    CloseClient(client_);
     throw std::runtime_error("JACK client " + clientName + " cannot be activated");
   }
   WaitUntilListed(client_, portName_);
@@ -96,7 +110,7 @@ JackMidiReceiver::JackMidiReceiver(const std::string& clientName, std::size_t qu
 
 JackMidiReceiver::~JackMidiReceiver() {
   Release();
-  jack_client_close(client_);
+  CloseClient(client_);
 }
 
 void JackMidiReceiver::Drain() {
@@ -159,12 +173,12 @@ JackGraph::JackGraph(const std::string& clientName) : client_(OpenClient(clientN
   jack_set_client_registration_callback(client_, &GraphCallbacks::Client, this);
   jack_set_port_connect_callback(client_, &GraphCallbacks::Connection, this);
   if (jack_activate(client_) != 0) {
-    jack_client_close(client_);
+    CloseClient(client_);
     throw std::runtime_error("JACK client " + clientName + " cannot be activated");
   }
 }
 
-JackGraph::~JackGraph() { jack_client_close(client_); }
+JackGraph::~JackGraph() { CloseClient(client_); }
 
 std::vector<std::string> JackGraph::Events() const {
   std::lock_guard<std::mutex> lock(eventsMutex_);

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -17,7 +16,7 @@
 #include <stdexcept>
 #include <thread>
 
-extern "C" char** environ;
+#include "JackTool.h"
 
 namespace corvan::testing {
 
@@ -27,49 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kStartLimit = std::chrono::seconds(15);
 constexpr auto kStopLimit = std::chrono::seconds(5);
-
-std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path ? path : "/usr/bin:/bin");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  throw std::runtime_error(name + " not found on PATH (Debian package jackd2)");
-}
-
-// Runs a jackd2 tool and returns what it printed on stdout (its stderr goes nowhere).
-std::string RunTool(std::vector<std::string> args) {
-  args[0] = FindProgram(args[0]);
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for " + args[0]);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  std::string text;
-  char buffer[4096];
-  while (spawned == 0) {
-    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(out[0]);
-  if (spawned != 0) throw std::runtime_error("cannot run " + args[0]);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return text;
-}
+constexpr auto kTurnLimit = std::chrono::seconds(100);
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -81,7 +38,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // Asked from outside, so that no client of this process meets the server first.
 bool TakesClients(const std::string& name) {
-  const std::vector<std::string> answer = Lines(RunTool({"jack_wait", "--server", name, "--check"}));
+  // A try that did not end counts as a no; the caller asks again.
+  const std::vector<std::string> answer = Lines(RunJackTool({"jack_wait", "--server", name, "--check"}).out);
   return std::find(answer.begin(), answer.end(), "running") != answer.end();
 }
 
@@ -115,11 +73,20 @@ JackServer::JackServer(std::string name) {
   // The lock goes with this process, however it ends.
   turnLock_ = ::open(TurnFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (turnLock_ < 0) throw std::runtime_error("cannot open " + TurnFile().string());
-  while (::flock(turnLock_, LOCK_EX) != 0) {
-    if (errno != EINTR) {
+  // Within one ctest run the JACK tests never wait here (they share a resource lock); a test of
+  // another run on the machine may hold the turn for a while, but not for ever.
+  const auto turnDeadline = Clock::now() + kTurnLimit;
+  while (::flock(turnLock_, LOCK_EX | LOCK_NB) != 0) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || Clock::now() > turnDeadline) {
+      const bool busy = errno == EWOULDBLOCK;
       ::close(turnLock_);
-      throw std::runtime_error("cannot lock " + TurnFile().string());
+      throw std::runtime_error(
+          busy ? "another JACK test kept its server for " +
+                     std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kTurnLimit).count()) + " s (" +
+                     TurnFile().string() + ")"
+               : "cannot lock " + TurnFile().string());
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   std::vector<std::string> names;
   if (!name.empty())
@@ -164,7 +131,7 @@ void JackServer::Start() {
   // client has run, for up to ten client timeouts, and a loaded machine only slows the periods.
   // The price: a client killed in the middle of a period holds the server for those 20 s, so
   // test clients are ended cleanly (jackd2's tools by SIGINT).
-  std::vector<std::string> args = {FindProgram("jackd"),
+  std::vector<std::string> args = {FindJackProgram("jackd"),
                                    "--no-realtime",
                                    "--sync",
                                    "--timeout",
@@ -235,6 +202,8 @@ void JackServer::Stop() {
       break;
     }
     if (Clock::now() >= nextTerm) {
+      // A test may have stopped it (SIGSTOP); a stopped process takes no SIGTERM.
+      ::kill(pid_, SIGCONT);
       ::kill(pid_, SIGTERM);
       nextTerm = Clock::now() + std::chrono::milliseconds(100);
     }
@@ -245,7 +214,7 @@ void JackServer::Stop() {
 
 std::vector<std::string> JackServer::Ports() const {
   if (!Running()) return {};
-  return Lines(RunTool({"jack_lsp", "--server", name_}));
+  return Lines(RunJackToolRetried({"jack_lsp", "--server", name_}).out);
 }
 
 bool JackServer::WaitForPort(const std::string& fullName, bool present, std::chrono::milliseconds timeout) const {

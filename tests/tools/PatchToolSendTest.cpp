@@ -5,6 +5,7 @@
 
 #include "JackClients.h"
 #include "JackServer.h"
+#include "TestWatchdog.h"
 #include "PatchToolFixtures.h"
 
 namespace corvan::testing {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "midi/JackClientClose.h"
 #include "midi/JackLiveness.h"
 
 namespace corvan::tools {
@@ -29,11 +30,18 @@ void SilentJackMessage(const char*) {}
 }  // namespace
 
 struct JackInputCallbacks {
-  static int Process(jack_nframes_t frames, void* self) { return static_cast<JackDeviceInput*>(self)->Process(frames); }
-  static void ServerGone(jack_status_t, const char*, void* self) {
-    auto* input = static_cast<JackDeviceInput*>(self);
-    input->serverGone_.store(true, std::memory_order_release);
-    input->Wake();
+  static int Process(jack_nframes_t frames, void* arg) {
+    return static_cast<JackCallbackRoute*>(arg)->Enter<JackDeviceInput>(
+        [&](JackDeviceInput* input) { return input->Process(frames); }, [] { return 0; });
+  }
+  static void ServerGone(jack_status_t, const char*, void* arg) {
+    static_cast<JackCallbackRoute*>(arg)->Enter<JackDeviceInput>(
+        [](JackDeviceInput* input) {
+          input->serverGone_.store(true, std::memory_order_release);
+          input->Wake();
+          return 0;
+        },
+        [] { return 0; });
   }
 };
 
@@ -54,7 +62,7 @@ std::unique_ptr<JackDeviceInput> JackDeviceInput::Open() {
     // jackd2 answers a taken name as it answers no server at all (JackServerFailed); a client
     // that may take another name tells the two apart.
     if (jack_client_t* probe = jack_client_open(kDeviceClientName, JackNoStartServer, &status)) {
-      jack_client_close(probe);
+      CloseJackClient(probe, nullptr);
       throw InputError(std::string("the JACK server already has a client named ") + kDeviceClientName +
                        " (is another corvan-device running?)");
     }
@@ -62,8 +70,9 @@ std::unique_ptr<JackDeviceInput> JackDeviceInput::Open() {
   }
   input->port_ = jack_port_register(input->client_, kDeviceInputPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
   if (!input->port_) throw InputError(std::string("the JACK server refused the port ") + kDeviceInputPortName);
-  jack_set_process_callback(input->client_, &JackInputCallbacks::Process, input.get());
-  jack_on_info_shutdown(input->client_, &JackInputCallbacks::ServerGone, input.get());
+  input->route_ = new JackCallbackRoute(input.get());
+  jack_set_process_callback(input->client_, &JackInputCallbacks::Process, input->route_);
+  jack_on_info_shutdown(input->client_, &JackInputCallbacks::ServerGone, input->route_);
   input->lastPeriodNs_.store(SteadyNowNs(), std::memory_order_release);
   if (jack_activate(input->client_) != 0) throw InputError("the JACK server did not activate the client");
   return input;
@@ -82,7 +91,9 @@ void JackDeviceInput::Stop() {
 void JackDeviceInput::Close() {
   if (!client_) return;
   Stop();
-  jack_client_close(client_);
+  // A close that does not end is left to the program's exit, which follows.
+  CloseJackClient(client_, route_);
+  route_ = nullptr;
   client_ = nullptr;
   port_ = nullptr;
 }

@@ -11,6 +11,10 @@
 #include "DeviceInput.h"
 #include "midi/ByteRing.h"
 
+namespace corvan {
+class JackCallbackRoute;
+}
+
 namespace corvan::tools {
 
 inline constexpr const char* kDeviceClientName = "corvan-device";
@@ -47,7 +51,8 @@ class JackDeviceInput final : public DeviceInput {
 
   jack_client_t* client_ = nullptr;
   jack_port_t* port_ = nullptr;
-  int wakeFd_ = -1;  // an eventfd the JACK threads write to when there is something to take
+  JackCallbackRoute* route_ = nullptr;  // what libjack's callbacks reach this input through
+  int wakeFd_ = -1;                     // an eventfd the JACK threads write to when there is something to take
   ByteRing queue_;
   std::uint64_t lostPending_ = 0;  // the process thread's own: bytes lost since the last event queued
   // Set by libjack's shutdown notice, which may come late or not at all, or by Gone when no period

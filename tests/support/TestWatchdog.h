@@ -1,0 +1,82 @@
+// A bound on each test of a GoogleTest program, below ctest's timeout: a test still running after
+// it is named on standard error, and the program ends at once with a failure, instead of standing
+// still until ctest kills it without a word. Each wait in the tests has a bound of its own; this
+// one catches what they do not.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace corvan::testing {
+
+class TestWatchdog : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo& test) override {
+    Watch().Start(std::string(test.test_suite_name()) + "." + test.name());
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override { Watch().Stop(); }
+
+  // Appends the watchdog to the program's listeners; returns true so that it can start a
+  // static's initialiser.
+  static bool Install(std::chrono::seconds limit) {
+    Watch().limit = limit;
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TestWatchdog);
+    return true;
+  }
+
+ private:
+  // Made once and never destroyed: its thread outlives the listeners, which GoogleTest deletes
+  // at the program's end.
+  struct Watcher {
+    std::chrono::seconds limit{60};
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string name;
+    std::chrono::steady_clock::time_point deadline;
+    bool running = false;
+
+    Watcher() {
+      std::thread([this] { Run(); }).detach();
+    }
+    void Start(std::string test) {
+      const std::lock_guard<std::mutex> lock(mutex);
+      name = std::move(test);
+      deadline = std::chrono::steady_clock::now() + limit;
+      running = true;
+      changed.notify_all();
+    }
+    void Stop() {
+      const std::lock_guard<std::mutex> lock(mutex);
+      running = false;
+      changed.notify_all();
+    }
+    [[noreturn]] void Run() {
+      std::unique_lock<std::mutex> lock(mutex);
+      for (;;) {
+        changed.wait(lock, [&] { return running; });
+        if (!changed.wait_until(lock, deadline, [&] { return !running; })) {
+          std::fprintf(stderr, "\n[ WATCHDOG ] %s still running after %lld s: ended as a failure\n", name.c_str(),
+                       static_cast<long long>(limit.count()));
+          std::fflush(stderr);
+          std::_Exit(3);
+        }
+      }
+    }
+  };
+  static Watcher& Watch() {
+    static Watcher* watcher = new Watcher;
+    return *watcher;
+  }
+};
+
+// Far longer than any JACK test takes, well below ctest's 120 s.
+inline const bool kJackTestWatchdog = TestWatchdog::Install(std::chrono::seconds(60));
+
+}  // namespace corvan::testing
