@@ -84,14 +84,15 @@ JackDeviceInput::~JackDeviceInput() {
 }
 
 void JackDeviceInput::Stop() {
-  if (client_ && !stopped_ && !serverGone_.load(std::memory_order_acquire)) jack_deactivate(client_);
   stopped_ = true;
+  Close();
 }
 
 void JackDeviceInput::Close() {
   if (!client_) return;
-  Stop();
-  // A close that does not end is left to the program's exit, which follows.
+  // The close deactivates the client first; after it no callback runs, and what the process
+  // thread queued stays for Take. A close that does not end (a server that no longer answers,
+  // or libjack's own lock) is left to the program's exit, which follows.
   CloseJackClient(client_, route_);
   route_ = nullptr;
   client_ = nullptr;
