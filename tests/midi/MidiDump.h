@@ -150,6 +150,7 @@ class MidiDump {
   // closes, which leaves the server waiting just the same. SIGKILL after ten seconds.
   static void End(pid_t pid) {
     if (pid <= 0) return;
+    WaitUntilCatching(pid, SIGINT);
     ::kill(pid, SIGINT);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     int status = 0;
@@ -159,6 +160,25 @@ class MidiDump {
         ::waitpid(pid, &status, 0);
         return;
       }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
+  // jackd2's tools install their handler for SIGINT only once their client is active, and the
+  // port they register before that already takes a connection. A SIGINT before the handler ends
+  // the tool where it stands, its client active and in the middle of a period, and a
+  // synchronous server then waits ten client timeouts (20 s) for that period, answering no
+  // client meanwhile. So a tool is ended, or used, only once it catches SIGINT (its SigCgt in
+  // /proc); false when it ended or did not get there in time.
+  static bool WaitUntilCatching(pid_t pid, int signal, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const unsigned long long bit = 1ull << (signal - 1);
+    for (;;) {
+      std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+      if (!status) return false;
+      for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) & bit) != 0) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
@@ -175,7 +195,9 @@ class MidiDump {
       int status = 0;
       if (sequencer > 0 && ::waitpid(sequencer, &status, WNOHANG) == sequencer) sequencer = -1;
       if (sequencer <= 0) sequencer = Start({"jack_midiseq", source, "48000", "48000", "60", "1"});
-      listening = sequencer > 0 && Connected(source + ":out");
+      // Only a sequencer that is wholly there is connected, and ended: see WaitUntilCatching.
+      listening =
+          sequencer > 0 && WaitUntilCatching(sequencer, SIGINT, std::chrono::seconds(2)) && Connected(source + ":out");
       if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     End(sequencer);
