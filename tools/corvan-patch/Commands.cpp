@@ -10,8 +10,11 @@
 #include "protocol/PatchFile.h"
 #include "tools/corvan-patch/PatchCheck.h"
 #include "tools/corvan-patch/PatchEdit.h"
+#include "tools/corvan-patch/PatchExport.h"
 #include "tools/corvan-patch/PatchFileIo.h"
+#include "tools/corvan-patch/PatchMerge.h"
 #include "tools/corvan-patch/PatchReport.h"
+#include "tools/corvan-patch/TextOutput.h"
 
 namespace corvan::patchtool {
 
@@ -22,16 +25,43 @@ int Guarded(std::ostream& err, const std::function<int()>& command) {
   try {
     return command();
   } catch (const ToolError& e) {
-    err << kProgram << ": " << e.what() << '\n';
+    err << kProgram << ": " << WithoutControls(e.what()) << '\n';
   } catch (const device::ValueError& e) {
-    err << kProgram << ": " << e.what() << '\n';
+    err << kProgram << ": " << WithoutControls(e.what()) << '\n';
   } catch (const nlohmann::json::exception& e) {
-    err << kProgram << ": " << e.what() << '\n';
+    err << kProgram << ": " << WithoutControls(e.what()) << '\n';
   }
   return kExitBadInput;
 }
 
-void WriteJson(std::ostream& out, const Json& json) { out << json.dump(2) << '\n'; }
+void WriteJson(std::ostream& out, const Json& json) { out << EscapedJson(json.dump(2)) << '\n'; }
+
+// The file a writing command replaces: its own, or the one -o names (never an empty name).
+std::string Target(const std::string& file, const std::optional<std::string>& output) {
+  if (output && output->empty()) throw ToolError("-o names no file (an empty name); give a file name or leave -o out");
+  return output ? *output : file;
+}
+
+struct Side {
+  PatchImage image;
+  bool json = false;
+};
+
+// A side of a merge: an export (JSON) or a patch file, told apart by their first byte.
+Side ReadSide(const std::string& path) {
+  const std::string text = LoadText(path);
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first != std::string::npos && text[first] == '{') {
+    try {
+      return {ImportPatch(ParseJson(text)), true};
+    } catch (const ToolError& e) {
+      throw ToolError(path + ": " + e.what());
+    } catch (const device::ValueError& e) {
+      throw ToolError(path + ": " + e.what());
+    }
+  }
+  return {LoadWholePatch(path).image, false};
+}
 
 std::shared_ptr<MidiBackend> BackendOr(std::shared_ptr<MidiBackend> backend) {
   return backend ? std::move(backend) : SystemMidiBackend();
@@ -45,7 +75,7 @@ int Show(const std::string& file, bool json, std::ostream& out, std::ostream& er
     if (json)
       WriteJson(out, ShowJson(patch));
     else
-      WriteShow(out, file, patch);
+      WriteShow(out, patch);
     return kExitSuccess;
   });
 }
@@ -56,7 +86,7 @@ int Check(const std::vector<std::string>& files, std::ostream& out, std::ostream
   for (const std::string& file : files) {
     const int one = Guarded(err, [&] {
       const std::vector<Problem> problems = CheckPatch(LoadPatch(file));
-      for (const Problem& p : problems) out << file << ": byte " << p.index << ": " << p.text << '\n';
+      for (const Problem& p : problems) out << Printable(file) << ": byte " << p.index << ": " << p.text << '\n';
       return problems.empty() ? kExitSuccess : kExitNo;
     });
     status = std::max(status, one);
@@ -77,59 +107,82 @@ int Diff(const std::string& a, const std::string& b, bool json, std::ostream& ou
   });
 }
 
-int Fix(const std::string& file, const std::string& output, std::ostream&, std::ostream& err) {
+int Fix(const std::string& file, const std::optional<std::string>& output, std::ostream&, std::ostream& err) {
   return Guarded(err, [&] {
-    LoadedPatch patch = LoadPatch(file);
+    const std::string target = Target(file, output);
+    LoadedPatch patch = LoadWholePatch(file);
     RecomputeChecksums(patch.image);
-    WritePatchOutput(output.empty() ? file : output, patch.image);
+    WritePatchOutput(target, patch.image);
     return kExitSuccess;
   });
 }
 
-int Set(const std::string& file, const std::vector<std::string>& pairs, bool shown, const std::string& output,
-        std::ostream&, std::ostream& err) {
+int Set(const std::string& file, const std::vector<std::string>& pairs, bool shown,
+        const std::optional<std::string>& output, std::ostream&, std::ostream& err) {
   return Guarded(err, [&] {
-    LoadedPatch patch = LoadPatch(file);
+    const std::string target = Target(file, output);
+    LoadedPatch patch = LoadWholePatch(file);
     const device::ValueForm form = shown ? device::ValueForm::Shown : device::ValueForm::Device;
     for (const std::string& pair : pairs) ApplyAssignment(patch.image, pair, form);
     RecomputeChecksums(patch.image);
-    WritePatchOutput(output.empty() ? file : output, patch.image);
+    WritePatchOutput(target, patch.image);
     return kExitSuccess;
   });
 }
 
 int Export(const std::string& file, std::ostream& out, std::ostream& err) {
   return Guarded(err, [&] {
-    WriteJson(out, ExportJson(LoadPatch(file)));
+    out << ExportText(LoadPatch(file).image);
     return kExitSuccess;
   });
 }
 
 int Import(const std::string& jsonFile, const std::string& output, std::ostream&, std::ostream& err) {
   return Guarded(err, [&] {
+    const std::string target = Target(jsonFile, output);
     const std::string text = LoadText(jsonFile);
-    nlohmann::json object;
-    try {
-      object = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-      throw ToolError(jsonFile + ": is no JSON: " + e.what());
-    }
     PatchImage image;
     try {
-      image = ImportPatch(object);
+      image = ImportPatch(ParseJson(text));
     } catch (const ToolError& e) {
       throw ToolError(jsonFile + ": " + e.what());
     } catch (const device::ValueError& e) {
       throw ToolError(jsonFile + ": " + e.what());
     }
-    WritePatchOutput(output, image);
+    WritePatchOutput(target, image);
     return kExitSuccess;
   });
 }
 
-int ListPorts(std::ostream& out, std::ostream&, std::shared_ptr<MidiBackend> backend) {
+int Merge(const std::string& base, const std::string& ours, const std::string& theirs, std::ostream&,
+          std::ostream& err) {
+  return Guarded(err, [&] {
+    const Side b = ReadSide(base);
+    const Side o = ReadSide(ours);
+    const Side t = ReadSide(theirs);
+    const MergeResult result = MergePatches(b.image, o.image, t.image);
+    if (!result.conflicts.empty()) {
+      for (const Conflict& c : result.conflicts)
+        err << kProgram << ": merge conflict in " << c.what << ": base " << c.base << ", ours " << c.ours
+            << ", theirs " << c.theirs << '\n';
+      err << kProgram << ": " << Printable(ours) << " is left as it was\n";
+      return kExitNo;
+    }
+    if (o.json) {
+      const std::string text = ExportText(result.merged);
+      WriteOutput(ours, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    } else {
+      WritePatchOutput(ours, result.merged);
+    }
+    return kExitSuccess;
+  });
+}
+
+int ListPorts(std::ostream& out, std::ostream& err, std::shared_ptr<MidiBackend> backend) {
   TMidiOutput output(BackendOr(std::move(backend)));
-  for (int id = 0; id < output.DeviceCount(); ++id) out << output.DeviceName(id) << '\n';
+  for (int id = 0; id < output.DeviceCount(); ++id) out << Printable(output.DeviceName(id)) << '\n';
+  if (output.DeviceCount() == 0)
+    err << kProgram << ": no MIDI output port (no JACK server is running and the ALSA sequencer lists none)\n";
   return kExitSuccess;
 }
 

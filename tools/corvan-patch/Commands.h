@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,14 +23,19 @@ inline constexpr const char* kProgram = "corvan-patch";
 int Show(const std::string& file, bool json, std::ostream& out, std::ostream& err);
 int Check(const std::vector<std::string>& files, std::ostream& out, std::ostream& err);
 int Diff(const std::string& a, const std::string& b, bool json, std::ostream& out, std::ostream& err);
-// output empty: the file itself is replaced.
-int Fix(const std::string& file, const std::string& output, std::ostream& out, std::ostream& err);
-int Set(const std::string& file, const std::vector<std::string>& pairs, bool shown, const std::string& output,
-        std::ostream& out, std::ostream& err);
+// Without output the file itself is replaced; an empty output name is bad usage.
+int Fix(const std::string& file, const std::optional<std::string>& output, std::ostream& out, std::ostream& err);
+int Set(const std::string& file, const std::vector<std::string>& pairs, bool shown,
+        const std::optional<std::string>& output, std::ostream& out, std::ostream& err);
 int Export(const std::string& file, std::ostream& out, std::ostream& err);
 int Import(const std::string& jsonFile, const std::string& output, std::ostream& out, std::ostream& err);
+// git's merge driver: the three-way merge of base, ours and theirs (patch files or exports)
+// written into ours in its own form, 0; a conflict lists each conflicting parameter on err,
+// leaves ours unchanged and gives 1.
+int Merge(const std::string& base, const std::string& ours, const std::string& theirs, std::ostream& out,
+          std::ostream& err);
 
-// The system's MIDI output ports, one a line, as the editor names them.
+// The system's MIDI output ports, one a line, as the editor names them; none is said on err.
 int ListPorts(std::ostream& out, std::ostream& err, std::shared_ptr<MidiBackend> backend = nullptr);
 // The patch's three messages to the port of that name, through the editor's MIDI output.
 int Send(const std::string& file, const std::string& port, std::ostream& out, std::ostream& err,

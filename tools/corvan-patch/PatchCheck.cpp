@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "device/Decode.h"
 #include "device/Parameters.h"
 #include "protocol/DataSet.h"
 #include "tools/corvan-patch/PatchReport.h"
@@ -16,7 +17,12 @@ constexpr std::array<const char*, 3> kOrdinals{"first", "second", "third"};
 constexpr std::array<MessageRange, 3> kMessages{kFirstMessage, kSecondMessage, kThirdMessage};
 constexpr std::array<std::uint8_t, 3> kFirstAddressField{0x20, 0x00, 0x00};
 constexpr std::array<std::uint8_t, 3> kSecondAddressField{0x20, 0x01, 0x74};
-constexpr std::array<MessageRange, 2> kDataEntries{MessageRange{10, 253}, MessageRange{265, 408}};
+// The third message sets the algorithm field again: address 2, one data pair.
+constexpr std::array<std::uint8_t, 3> kThirdAddressField{0x20, 0x00, 0x02};
+constexpr MessageRange kThirdChecksummed{417, 421};
+constexpr int kThirdChecksumIndex = 422;
+constexpr std::array<MessageRange, 3> kDataEntries{MessageRange{10, 253}, MessageRange{265, 408},
+                                                   MessageRange{420, 421}};
 
 std::string Hex(int byte) {
   char buffer[8];
@@ -87,15 +93,17 @@ std::vector<Problem> CheckPatch(const LoadedPatch& patch) {
   CheckBytes(image, kSecondMessage.first + 1, header, "header of the second message", problems);
   CheckBytes(image, kFirstMessage.first + 6, kFirstAddressField, "address field of the first message", problems);
   CheckBytes(image, kSecondMessage.first + 6, kSecondAddressField, "address field of the second message", problems);
-  // The third message is carried as it is, but it must still be one exclusive message.
-  for (int i = kThirdMessage.first + 1; i < kThirdMessage.last; ++i)
-    if (image[i] > 0x7F)
-      problems.push_back({i, "byte " + Hex(image[i]) + " inside the third message is no data byte (00 to 7F)"});
+  CheckBytes(image, kThirdMessage.first + 1, header, "header of the third message", problems);
+  CheckBytes(image, kThirdMessage.first + 6, kThirdAddressField, "address field of the third message", problems);
 
   for (const Checksum& c : Checksums(image))
     if (c.stored != c.computed)
       problems.push_back({c.index, "checksum of the " + std::string(c.message) + " message is " + Hex(c.stored) +
                                        ", should be " + Hex(c.computed) + " (hex)"});
+  const int thirdChecksum = SysExChecksum(image.Bytes(kThirdChecksummed));
+  if (image[kThirdChecksumIndex] != thirdChecksum)
+    problems.push_back({kThirdChecksumIndex, "checksum of the third message is " + Hex(image[kThirdChecksumIndex]) +
+                                                 ", should be " + Hex(thirdChecksum) + " (hex)"});
 
   // Runs of entries above 15 are one problem each: a short file's filling is one run.
   for (const MessageRange& data : kDataEntries) {
@@ -125,6 +133,22 @@ std::vector<Problem> CheckPatch(const LoadedPatch& patch) {
     if (!Showable(code))
       problems.push_back({HighNibbleIndex(address), "name character " + std::to_string(i + 1) + " has code " +
                                                         std::to_string(code) + ", which the window cannot show"});
+  }
+
+  // Whatever the lines above missed, the device would still refuse: each message is also
+  // checked as the simulated device checks what it is sent.
+  for (std::size_t m = 0; m < kMessages.size(); ++m) {
+    const MessageRange range = kMessages[m];
+    const bool said = std::any_of(problems.begin(), problems.end(), [&](const Problem& p) {
+      return p.index >= range.first && p.index <= range.last;
+    });
+    if (said) continue;
+    const std::vector<std::uint8_t> bytes = image.Bytes(range);
+    const device::MessageCheck verdict = device::CheckMessage(bytes);
+    if (!verdict.ok)
+      problems.push_back({range.first, "the device refuses the " + std::string(kOrdinals[m]) +
+                                           " message: " + device::ReasonName(verdict.reason) + " (" +
+                                           verdict.detail + ")"});
   }
 
   std::stable_sort(problems.begin(), problems.end(),

@@ -1,11 +1,18 @@
 #include "tools/corvan-patch/PatchEdit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
+#include <set>
+#include <vector>
 
 #include "device/Memory.h"
 #include "protocol/PatchFile.h"
+#include "tools/corvan-patch/ParamInput.h"
+#include "tools/corvan-patch/PatchExport.h"
 #include "tools/corvan-patch/PatchFileIo.h"
+#include "tools/corvan-patch/PatchReport.h"
+#include "tools/corvan-patch/TextOutput.h"
 
 namespace corvan::patchtool {
 
@@ -14,6 +21,7 @@ namespace {
 using device::ParamId;
 using device::Row;
 using device::ValueError;
+using nlohmann::json;
 
 std::string RangeText(ParamId id) {
   std::string text;
@@ -25,6 +33,7 @@ std::string RangeText(ParamId id) {
 }
 
 void StoreName(PatchImage& image, std::string_view utf8) {
+  RequireShowableName(utf8);
   const auto codes = device::NameCodes(utf8);
   for (int i = 0; i < 13; ++i)
     image.StoreParam(Row(device::NameCharacter(i)).address, codes[static_cast<std::size_t>(i)]);
@@ -47,62 +56,242 @@ bool Allowed(ParamId id, std::int64_t v) {
                      [&](device::ValueRange r) { return v >= r.lowest && v <= r.highest; });
 }
 
-const nlohmann::json* Member(const nlohmann::json& object, const char* key) {
+const json* Member(const json& object, const char* key) {
   const auto at = object.find(key);
   return at == object.end() ? nullptr : &*at;
 }
 
-PatchImage BytesOf(const nlohmann::json* bytes) {
+// Refuses every key of object that is not one of keys, naming it.
+void OnlyKeys(const json& object, std::initializer_list<const char*> keys, const std::string& where) {
+  for (const auto& [key, value] : object.items())
+    if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; })) {
+      std::string known;
+      for (const char* k : keys) known += std::string(known.empty() ? "" : ", ") + "\"" + k + "\"";
+      throw ToolError(where + "unknown key \"" + Printable(key) + "\" (known: " + known + ")");
+    }
+}
+
+// A whole number, written 80 or 80.0.
+std::optional<std::int64_t> WholeNumber(const json& value) {
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  if (value.is_number_float()) {
+    const double d = value.get<double>();
+    if (std::isfinite(d) && d == std::floor(d) && std::abs(d) < 1e15) return static_cast<std::int64_t>(d);
+  }
+  return std::nullopt;
+}
+
+// value (absent: false) as a whole number lowest to highest, into v.
+bool WholeIn(const json* value, std::int64_t lowest, std::int64_t highest, std::int64_t& v) {
+  if (!value) return false;
+  const auto whole = WholeNumber(*value);
+  v = whole.value_or(lowest - 1);
+  return whole.has_value() && v >= lowest && v <= highest;
+}
+
+std::string Shape(const json& value) { return EscapedJson(value.dump()); }
+
+PatchImage BytesOf(const json* bytes) {
   if (!bytes) return device::ImageFromMemory(device::DefaultMemory());
   if (!bytes->is_array() || bytes->size() != static_cast<std::size_t>(kPatchSize))
     throw ToolError("\"bytes\" should be a list of " + std::to_string(kPatchSize) + " whole numbers 0 to 255");
   PatchImage image;
   for (int i = 1; i <= kPatchSize; ++i) {
-    const nlohmann::json& b = (*bytes)[static_cast<std::size_t>(i - 1)];
-    if (!b.is_number_integer() || b.get<std::int64_t>() < 0 || b.get<std::int64_t>() > 255)
-      throw ToolError("\"bytes\" entry " + std::to_string(i) + " is " + b.dump() +
+    const json& b = (*bytes)[static_cast<std::size_t>(i - 1)];
+    const auto v = WholeNumber(b);
+    if (!v || *v < 0 || *v > 255)
+      throw ToolError("\"bytes\" entry " + std::to_string(i) + " is " + Shape(b) +
                       ", should be a whole number 0 to 255");
-    image[i] = static_cast<std::int32_t>(b.get<std::int64_t>());
+    image[i] = static_cast<std::int32_t>(*v);
   }
   return image;
 }
 
-// One entry of "params": true when it changed image. Its value is compared with what the bytes
-// held before anything was set, so that an unchanged character does not undo a changed "name"
-// and an unchanged WAH knob stays where it was when only the WAH type was changed.
-bool ImportParam(PatchImage& image, const PatchImage& original, const nlohmann::json& param, std::size_t position) {
-  const std::string where = "\"params\" entry " + std::to_string(position + 1);
-  if (!param.is_object()) throw ToolError(where + " should be an object");
-  const nlohmann::json* name = Member(param, "name");
-  if (!name || !name->is_string()) throw ToolError(where + " has no \"name\"");
-  const ParamId id = device::ParamByName(name->get<std::string>());
-  const char* rowName = Row(id).name;
-  if (Row(id).control == device::Control::NameEdit)
-    throw ValueError(where + R"(: the whole name goes in "name"; "params" holds Patchname[0] to Patchname[12])");
+struct Entry {
+  ParamId id;
+  std::string where;
+  const json* value = nullptr;
+  const json* text = nullptr;
+};
 
-  const std::int32_t address = device::AddressIn(id, device::MemoryFromImage(original));
+Entry ReadEntry(const json& param, std::size_t position, std::initializer_list<const char*> keys) {
+  Entry e;
+  e.where = "\"params\" entry " + std::to_string(position + 1);
+  if (!param.is_object()) throw ToolError(e.where + " should be an object, is " + Shape(param));
+  OnlyKeys(param, keys, e.where + ": ");
+  const json* name = Member(param, "name");
+  if (!name || !name->is_string()) throw ToolError(e.where + " has no \"name\" text");
+  e.id = ParamNamed(name->get<std::string>());
+  if (Row(e.id).control == device::Control::NameEdit)
+    throw ValueError(e.where + R"(: the whole name goes in "name"; "params" holds Patchname[0] to Patchname[12])");
+  e.where += " (" + std::string(Row(e.id).name) + ")";
+  e.value = Member(param, "value");
+  e.text = Member(param, "text");
+  if (e.text && !e.text->is_string()) throw ToolError(e.where + ": \"text\" is " + Shape(*e.text) + ", should be a text");
+  return e;
+}
+
+std::int32_t ValueOf(const Entry& e) {
+  const auto v = WholeNumber(*e.value);
+  if (!v) throw ToolError(e.where + ": \"value\" is " + Shape(*e.value) + ", should be a whole number");
+  if (!Allowed(e.id, *v))
+    throw ValueError(std::string(Row(e.id).name) + ": " + std::to_string(*v) + " is outside " + RangeText(e.id));
+  return static_cast<std::int32_t>(*v);
+}
+
+// The text of an entry is what the window shows, so it is read as a shown value ("0" of
+// CompTone is device value 50).
+std::int32_t TextValue(const Entry& e) {
+  return ParseInput(e.id, e.text->get<std::string>(), device::ValueForm::Shown);
+}
+
+// One entry of the earlier form's "params": true when it changed image. Its value is compared
+// with what the bytes held before anything was set, so that an unchanged character does not
+// undo a changed "name" and an unchanged WAH knob stays where it was when only the WAH type
+// was changed.
+bool ImportEarlierParam(PatchImage& image, const PatchImage& original, const json& param, std::size_t position) {
+  const Entry e = ReadEntry(param, position, {"name", "label", "address", "value", "text"});
+  const std::int32_t address = device::AddressIn(e.id, device::MemoryFromImage(original));
   const std::optional<std::int32_t> held =
       address == device::kNoAddress ? std::nullopt : std::optional<std::int32_t>(original.GetParam(address));
-  if (const nlohmann::json* value = Member(param, "value")) {
-    if (!value->is_number_integer())
-      throw ToolError(where + " (" + rowName + "): \"value\" is " + value->dump() + ", should be a whole number");
-    const auto v = value->get<std::int64_t>();
-    if (!held || v != *held) {
-      if (!Allowed(id, v))
-        throw ValueError(std::string(rowName) + ": " + std::to_string(v) + " is outside " + RangeText(id));
-      Store(image, id, static_cast<std::int32_t>(v));
+  if (e.value) {
+    const auto v = WholeNumber(*e.value);
+    if (!v) throw ToolError(e.where + ": \"value\" is " + Shape(*e.value) + ", should be a whole number");
+    if (!held || *v != *held) {
+      Store(image, e.id, ValueOf(e));
       return true;
     }
   }
   // A value left as it was and a text changed: the text says what is meant.
-  if (const nlohmann::json* text = Member(param, "text")) {
-    if (!text->is_string()) throw ToolError(where + " (" + rowName + "): \"text\" should be a text");
-    if (!held || text->get<std::string>() != device::Text(id, *held, ".")) {
-      Store(image, id, device::ParseValue(id, text->get<std::string>(), device::ValueForm::Device, "."));
-      return true;
-    }
+  if (e.text && (!held || e.text->get<std::string>() != device::Text(e.id, *held, "."))) {
+    Store(image, e.id, TextValue(e));
+    return true;
   }
   return false;
+}
+
+PatchImage ImportEarlier(const json& object) {
+  OnlyKeys(object, {"name", "algorithm", "checksums", "length", "params", "bytes"}, "");
+  PatchImage image = BytesOf(Member(object, "bytes"));
+  const PatchImage original = image;
+  bool changed = false;
+
+  // The whole name first, so that a character changed in "params" has the last word.
+  if (const json* name = Member(object, "name")) {
+    if (!name->is_string()) throw ToolError("\"name\" is " + Shape(*name) + ", should be a text");
+    if (name->get<std::string>() != device::NameText(device::MemoryFromImage(image))) {
+      StoreName(image, name->get<std::string>());
+      changed = true;
+    }
+  }
+  if (const json* params = Member(object, "params")) {
+    if (!params->is_array()) throw ToolError("\"params\" is " + Shape(*params) + ", should be a list");
+    // In the listed order, which is address order in an export: WAHType (178) comes before the
+    // knobs it moves.
+    for (std::size_t i = 0; i < params->size(); ++i)
+      changed = ImportEarlierParam(image, original, (*params)[i], i) || changed;
+  }
+  if (changed && image != original) RecomputeChecksums(image);
+  return image;
+}
+
+// The reading form: what each line says is what the patch holds, a line at a time.
+PatchImage ImportReading(const json& object) {
+  OnlyKeys(object, {"format", "name", "params", "bytes", "wrong checksums"}, "");
+  PatchImage image = device::ImageFromMemory(device::DefaultMemory());
+
+  // The bytes first: they stand for what no line says, and the lines are compared with them.
+  if (const json* bytes = Member(object, "bytes")) {
+    if (!bytes->is_array()) throw ToolError("\"bytes\" is " + Shape(*bytes) + ", should be a list");
+    std::set<std::int64_t> seen;
+    for (std::size_t i = 0; i < bytes->size(); ++i) {
+      const json& b = (*bytes)[i];
+      const std::string where = "\"bytes\" entry " + std::to_string(i + 1);
+      if (!b.is_object()) throw ToolError(where + " should be an object, is " + Shape(b));
+      OnlyKeys(b, {"index", "value"}, where + ": ");
+      std::int64_t at = 0, v = 0;
+      if (!WholeIn(Member(b, "index"), 1, kPatchSize, at))
+        throw ToolError(where + ": \"index\" should be a whole number 1 to " + std::to_string(kPatchSize));
+      if (!WholeIn(Member(b, "value"), 0, 255, v))
+        throw ToolError(where + ": \"value\" should be a whole number 0 to 255");
+      if (!seen.insert(at).second) throw ToolError(where + ": byte " + std::to_string(at) + " is listed twice");
+      image[static_cast<int>(at)] = static_cast<std::int32_t>(v);
+    }
+  }
+  if (const json* name = Member(object, "name")) {
+    if (!name->is_string()) throw ToolError("\"name\" is " + Shape(*name) + ", should be a text");
+    if (name->get<std::string>() != device::NameText(device::MemoryFromImage(image)))
+      StoreName(image, name->get<std::string>());
+  }
+  if (const json* params = Member(object, "params")) {
+    if (!params->is_array()) throw ToolError("\"params\" is " + Shape(*params) + ", should be a list");
+    std::set<ParamId> seen;
+    for (std::size_t i = 0; i < params->size(); ++i) {
+      const Entry e = ReadEntry((*params)[i], i, {"name", "value", "text"});
+      if (!seen.insert(e.id).second) throw ToolError(e.where + ": the parameter is listed twice");
+      const std::int32_t held = image.GetParam(AddressNow(e.id, image));
+      std::optional<std::int32_t> want;
+      if (e.value) {
+        const auto v = WholeNumber(*e.value);
+        if (!v) throw ToolError(e.where + ": \"value\" is " + Shape(*e.value) + ", should be a whole number");
+        if (*v != held) want = ValueOf(e);
+        // Nothing here says which of the two was edited: rather than guess and lose one, ask.
+        const std::int32_t meant = want ? *want : held;
+        if (e.text && e.text->get<std::string>() != device::Text(e.id, meant, ".") && TextValue(e) != meant)
+          throw ToolError(e.where + ": \"value\" " + std::to_string(meant) + " and \"text\" \"" +
+                          Printable(e.text->get<std::string>()) + "\" disagree (" + std::to_string(meant) +
+                          " shows \"" + device::Text(e.id, meant, ".") +
+                          "\"); change both, or leave out the one not meant");
+      } else if (e.text) {
+        const std::int32_t v = TextValue(e);
+        if (v != held) want = v;
+      }
+      if (want) Store(image, e.id, *want);
+    }
+  }
+  RecomputeChecksums(image);
+  if (const json* kept = Member(object, "wrong checksums")) {
+    if (!kept->is_object()) throw ToolError("\"wrong checksums\" is " + Shape(*kept) + ", should be an object");
+    OnlyKeys(*kept, {"first", "second"}, "\"wrong checksums\": ");
+    for (const Checksum& c : Checksums(image)) {
+      const json* entry = Member(*kept, c.message);
+      if (!entry) continue;
+      const std::string where = std::string("\"wrong checksums\" \"") + c.message + "\"";
+      if (!entry->is_object()) throw ToolError(where + " should be an object, is " + Shape(*entry));
+      OnlyKeys(*entry, {"stored", "expected"}, where + ": ");
+      std::int64_t stored = 0, expected = 0;
+      if (!WholeIn(Member(*entry, "stored"), 0, 255, stored) || !WholeIn(Member(*entry, "expected"), 0, 255, expected))
+        throw ToolError(where + ": \"stored\" and \"expected\" should be whole numbers 0 to 255");
+      // Kept only while the message still holds the data it was wrong for.
+      if (c.computed == expected) image[c.index] = static_cast<std::int32_t>(stored);
+    }
+  }
+  return image;
+}
+
+// The column of byte offset in text, counted from 1, and its line.
+std::string Place(const std::string& text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// nlohmann's message without its own prefix: "[json.exception.parse_error.101] parse error at
+// line 1, column 3: syntax error while parsing value - invalid literal; last read: 'x'".
+std::string Reason(std::string what) {
+  for (const char* marker : {": ", " - "}) {
+    const std::size_t at = what.find(marker);
+    if (at != std::string::npos) what.erase(0, at + std::string(marker).size());
+  }
+  return what;
 }
 
 }  // namespace
@@ -110,39 +299,46 @@ bool ImportParam(PatchImage& image, const PatchImage& original, const nlohmann::
 void ApplyAssignment(PatchImage& image, std::string_view pair, device::ValueForm form) {
   const std::size_t equals = pair.find('=');
   if (equals == std::string_view::npos || equals == 0)
-    throw ToolError("'" + std::string(pair) + "' is no NAME=VALUE pair");
+    throw ToolError("'" + Printable(pair) + "' is no NAME=VALUE pair");
   const std::string_view name = pair.substr(0, equals);
   const std::string_view value = pair.substr(equals + 1);
-  const ParamId id = device::ParamByName(name);
+  const ParamId id = ParamNamed(name);
   if (Row(id).control == device::Control::NameEdit) {
     StoreName(image, value);
     return;
   }
-  Store(image, id, device::ParseValue(id, value, form, "."));
+  const std::int32_t v = ParseInput(id, value, form);
+  if (Row(id).control == device::Control::NameCharacter && !ShowableCode(v) &&
+      !(value.size() >= 1 && value.front() >= '0' && value.front() <= '9'))
+    throw ValueError(std::string(Row(id).name) + ": code " + std::to_string(v) + " is a character the window cannot show");
+  Store(image, id, v);
 }
 
-PatchImage ImportPatch(const nlohmann::json& object) {
-  if (!object.is_object()) throw ToolError("the JSON is no object (an export of corvan-patch is one)");
-  PatchImage image = BytesOf(Member(object, "bytes"));
-  const PatchImage original = image;
-  bool changed = false;
+json ParseJson(const std::string& text) {
+  // Keys met so far in each open object, innermost last.
+  std::vector<std::set<std::string>> open;
+  const json::parser_callback_t noteKeys = [&](int, json::parse_event_t event, json& parsed) {
+    if (event == json::parse_event_t::object_start) open.emplace_back();
+    if (event == json::parse_event_t::object_end && !open.empty()) open.pop_back();
+    if (event == json::parse_event_t::key && !open.empty() && !open.back().insert(parsed.get<std::string>()).second)
+      throw ToolError("the key \"" + Printable(parsed.get<std::string>()) + "\" stands twice in one object");
+    return true;
+  };
+  try {
+    return json::parse(text, noteKeys);
+  } catch (const json::parse_error& e) {
+    throw ToolError("is no JSON: " + Place(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + Reason(e.what()));
+  }
+}
 
-  // The whole name first, so that a character changed in "params" has the last word.
-  if (const nlohmann::json* name = Member(object, "name")) {
-    if (!name->is_string()) throw ToolError("\"name\" should be a text");
-    if (name->get<std::string>() != device::NameText(device::MemoryFromImage(image))) {
-      StoreName(image, name->get<std::string>());
-      changed = true;
-    }
+PatchImage ImportPatch(const json& object) {
+  if (!object.is_object()) throw ToolError("the JSON is no object (an export of corvan-patch is one)");
+  if (const json* format = Member(object, "format")) {
+    if (*format != kExportFormat)
+      throw ToolError("\"format\" is " + Shape(*format) + "; this corvan-patch reads \"" + kExportFormat + "\"");
+    return ImportReading(object);
   }
-  if (const nlohmann::json* params = Member(object, "params")) {
-    if (!params->is_array()) throw ToolError("\"params\" should be a list");
-    // In the listed order, which is address order in an export: WAHType (178) comes before the
-    // knobs it moves.
-    for (std::size_t i = 0; i < params->size(); ++i) changed = ImportParam(image, original, (*params)[i], i) || changed;
-  }
-  if (changed && image != original) RecomputeChecksums(image);
-  return image;
+  return ImportEarlier(object);
 }
 
 }  // namespace corvan::patchtool

@@ -1,5 +1,5 @@
-// Changing a patch by parameter names: the NAME=VALUE pairs of set, and a patch in JSON made
-// back into its bytes.
+// Changing a patch by parameter names: the NAME=VALUE pairs of set, and a patch in JSON (an
+// export, edited or not, of either form) made back into its bytes.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -13,15 +13,22 @@ namespace corvan::patchtool {
 
 // Sets one NAME=VALUE pair in image, at the address the parameter has in image as it now
 // stands (so a WAHType set before decides where WAH1 and WAH2 go). "Patchname=..." sets the
-// whole name, filled with blanks to 13. Raises device::ValueError (or ToolError for a pair
-// without "=") and leaves image unchanged then.
+// whole name, filled with blanks to 13; only characters the window shows are taken. Raises
+// device::ValueError (or ToolError for a pair without "=") and leaves image unchanged then.
 void ApplyAssignment(PatchImage& image, std::string_view pair, device::ValueForm form);
 
-// The patch a JSON object (an export, edited or not) stands for: its "bytes", or the default
-// patch where it has none; then its "name" and each of its "params" whose value (or, with an
-// unchanged value, whose text) differs from what the bytes held. Both checksums are recomputed
-// only when something was set, so an unchanged export gives its bytes back exactly. Raises
-// ToolError or device::ValueError for anything that is not such an object or is out of range.
+// The JSON text parsed, refusing a key that stands twice in one object. A text that is no
+// JSON raises ToolError saying the line and column in words.
+nlohmann::json ParseJson(const std::string& text);
+
+// The patch a JSON object stands for. The reading form of export ("format"): the default
+// patch, the bytes it lists, the name, every parameter that differs, right checksums (or a
+// kept wrong one while the data still gives the value it should have). The earlier form: its
+// "bytes" (or the default patch), then its "name" and each of its "params" whose value (or,
+// with an unchanged value, whose text) differs from what the bytes held; both checksums
+// recomputed only when something was set. Either way an unchanged export gives its bytes back
+// exactly. Raises ToolError or device::ValueError for an unknown key, a wrong shape or a
+// value out of range, naming the key.
 PatchImage ImportPatch(const nlohmann::json& object);
 
 }  // namespace corvan::patchtool

@@ -1,8 +1,11 @@
 // Reading and writing the files of corvan-patch: patch files read as the editor reads them,
-// JSON files, and the one routine by which the tool writes a file.
+// JSON files, and the one routine by which the tool writes a file. Every failure names the
+// file and says its cause in words.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -23,14 +26,28 @@ struct LoadedPatch {
 };
 
 // Only a regular file is read, and without waiting: a folder, a FIFO, a device or a socket is
-// refused at once. Raises ToolError.
+// refused at once. An empty name is bad usage. Raises ToolError.
 LoadedPatch LoadPatch(const std::string& path);
+
+// As LoadPatch, for a command that writes the patch back: a file longer than one patch (a
+// bank) would lose the rest, so it is refused, naming its length.
+LoadedPatch LoadWholePatch(const std::string& path);
 
 // The whole of a regular file (a JSON file), refused as LoadPatch refuses. Raises ToolError.
 std::string LoadText(const std::string& path);
 
-// Writes the 423 bytes of image, as they stand, to path by the editor's safe replacement: a
-// failed write leaves the file that was there intact. Raises ToolError.
+// Writes bytes to path by the editor's safe replacement: a failed write leaves the file that
+// was there intact. Raises ToolError.
+void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes);
+// The 423 bytes of image, as they stand. An existing file longer than one patch is not
+// replaced: it would be a bank cut to one patch.
 void WritePatchOutput(const std::string& path, const PatchImage& image);
+
+// What went wrong on path, in words ("the folder nodir does not exist", "is a folder", "no
+// space left on the device"), for the error code of a failed read or write.
+std::string FileProblem(const std::string& path, int code);
+
+// The cause of errno err in words, as FileProblem says it ("no space left on the device").
+std::string ErrnoText(int err);
 
 }  // namespace corvan::patchtool

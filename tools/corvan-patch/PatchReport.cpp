@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "protocol/PatchFile.h"
+#include "tools/corvan-patch/TextOutput.h"
 
 namespace corvan::patchtool {
 
@@ -26,7 +27,8 @@ std::string Column(std::string text, std::size_t width) {
   return text + ' ';
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+// A name or text between quotes, with what a terminal would obey shown escaped.
+std::string Quoted(const std::string& text) { return "\"" + Printable(text) + "\""; }
 
 Json ParamJson(const ParamValue& p) {
   return Json{{"name", p.Name()}, {"label", p.label}, {"address", p.address}, {"value", p.value}, {"text", p.text}};
@@ -43,6 +45,25 @@ Json SideJson(const std::optional<ParamValue>& side, std::int32_t address) {
 std::string SideText(const std::optional<ParamValue>& side) {
   if (!side) return "(none)";
   return std::to_string(side->value) + " " + Quoted(side->text);
+}
+
+// The parameter whose value gives a row its meaning (WAHType for WAH1, CompType for Comp1).
+std::optional<device::ParamId> ModeSetter(device::ParamId id) {
+  switch (Row(id).mode) {
+    case device::ModeRule::CompressorLabels: return device::ParamId::CompType;
+    case device::ModeRule::WahAddress:
+    case device::ModeRule::WahAutoOnly: return device::ParamId::WAHType;
+    case device::ModeRule::None: break;
+  }
+  return std::nullopt;
+}
+
+// "Sens (Auto) 50 \"50\"": what the side means under its own mode, then its value.
+std::string MeantSide(const std::optional<ParamValue>& side, const PatchImage& image, device::ParamId setter) {
+  const device::ParamId modeId = setter;
+  const std::string mode = device::Text(modeId, image.GetParam(Row(modeId).address), ".");
+  if (!side) return "(none under " + mode + ")";
+  return Caption(*side) + " (" + mode + ") " + SideText(side);
 }
 
 }  // namespace
@@ -66,9 +87,8 @@ std::string Caption(const ParamValue& param) {
   return label;
 }
 
-void WriteShow(std::ostream& out, const std::string& path, const LoadedPatch& patch) {
+void WriteShow(std::ostream& out, const LoadedPatch& patch) {
   const PatchImage& image = patch.image;
-  out << "File:       " << path << '\n';
   out << "Length:     " << patch.length << " bytes";
   if (patch.length < static_cast<std::size_t>(kPatchSize))
     out << ", short: bytes " << patch.length + 1 << " to " << kPatchSize << " read as 26 (1A hex)";
@@ -80,7 +100,7 @@ void WriteShow(std::ostream& out, const std::string& path, const LoadedPatch& pa
   out << "Algorithm:  " << algorithm << (algorithm == 0 ? "" : " (the editor refuses this patch)") << '\n';
   out << "Checksums:";
   for (const Checksum& c : Checksums(image)) {
-    out << "  " << c.message << " message " << Hex(c.stored);
+    out << "  " << c.message << " message " << Hex(c.stored) << " hex";
     if (c.stored == c.computed)
       out << " (correct)";
     else
@@ -117,14 +137,6 @@ Json ShowJson(const LoadedPatch& patch) {
               {"params", std::move(params)}};
 }
 
-Json ExportJson(const LoadedPatch& patch) {
-  Json object = ShowJson(patch);
-  Json bytes = Json::array();
-  for (int i = 1; i <= kPatchSize; ++i) bytes.push_back(patch.image[i] & 0xFF);
-  object["bytes"] = std::move(bytes);
-  return object;
-}
-
 std::vector<Difference> Differences(const PatchImage& a, const PatchImage& b) {
   const std::vector<ParamValue> inA = Params(a);
   const std::vector<ParamValue> inB = Params(b);
@@ -153,7 +165,14 @@ void WriteDiff(std::ostream& out, const PatchImage& a, const PatchImage& b,
   for (const Difference& d : differences) {
     const ParamValue& p = d.a ? *d.a : *d.b;
     if (IsNameCharacter(p)) continue;  // said above, as the whole name
-    out << p.label << " (" << p.Name() << "): " << SideText(d.a) << " -> " << SideText(d.b) << '\n';
+    const std::optional<device::ParamId> setter = ModeSetter(p.id);
+    const bool meaningChanged =
+        setter && (!d.a || !d.b || std::string(d.a->label) != d.b->label ||
+                   (Row(p.id).mode != device::ModeRule::CompressorLabels && d.a->address != d.b->address));
+    if (meaningChanged)
+      out << p.Name() << ": " << MeantSide(d.a, a, *setter) << " -> " << MeantSide(d.b, b, *setter) << '\n';
+    else
+      out << p.label << " (" << p.Name() << "): " << SideText(d.a) << " -> " << SideText(d.b) << '\n';
   }
 }
 

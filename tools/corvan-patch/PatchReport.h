@@ -36,11 +36,11 @@ std::string PatchName(const PatchImage& image);
 // The label without its block's name ("Volume" for "Pre-Amp Volume").
 std::string Caption(const device::ParamValue& param);
 
-void WriteShow(std::ostream& out, const std::string& path, const LoadedPatch& patch);
+// The read-out of show. It names no file, so that git's text conversion of two versions
+// differs only where the patches do.
+void WriteShow(std::ostream& out, const LoadedPatch& patch);
 // {"name", "algorithm", "checksums", "length", "params"}.
 Json ShowJson(const LoadedPatch& patch);
-// The show object with "bytes", the 423 bytes as read.
-Json ExportJson(const LoadedPatch& patch);
 
 // One parameter that differs; a side is empty where the parameter has no address in that
 // patch (the WAH mode and polarity under Pedal).
@@ -49,6 +49,8 @@ struct Difference {
   std::optional<device::ParamValue> b;
 };
 std::vector<Difference> Differences(const PatchImage& a, const PatchImage& b);
+// One line a difference; where the WAH or compressor type gives a knob another meaning on
+// each side, each side says what it means ("WAH1: Sens (Auto) 50 "50" -> Pedal (Pedal) 70 "70"").
 void WriteDiff(std::ostream& out, const PatchImage& a, const PatchImage& b, const std::vector<Difference>& differences);
 // {"differences": [{"name", "label", "address", "a": {"value", "text"}, "b": {...}}, ...]}.
 Json DiffJson(const std::vector<Difference>& differences);
