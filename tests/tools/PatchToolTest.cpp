@@ -160,6 +160,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "byte 409: checksum of the second message is 1A, should be " + ShortSecondChecksum() + " (hex)",
                    "byte 410: end of the second message is 1A, should be F7",
                    "byte 411: start of the third message is 1A, should be F0",
+                   "byte 412: header of the third message is 1A 1A 1A 1A 1A, should be 41 00 00 23 12 (hex)",
+                   "byte 417: address field of the third message is 1A 1A 1A, should be 20 00 02 (hex)",
+                   "byte 420: entries 420 to 421 are above 15 (a data entry holds one nibble)",
+                   "byte 422: checksum of the third message is 1A, should be 7E (hex)",
                    "byte 423: end of the third message is 1A, should be F7"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -185,7 +189,7 @@ TEST_F(PatchTool, CheckGoesOnPastAnUnreadableFileAndEndsWithTwo) {
   EXPECT_EQ(Lines(o.out).size(), 1u);
   o = Capture([&](auto& out, auto& err) { return tool::Check({missing, bad}, out, err); });
   EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(o.err, "corvan-patch: " + missing + ": File not found\n");
+  EXPECT_EQ(o.err, "corvan-patch: " + missing + ": does not exist\n");
   EXPECT_EQ(Lines(o.out).size(), 1u);  // bad.syx was still checked
 }
 
@@ -219,7 +223,7 @@ TEST_F(PatchTool, ShowTextListsEachParameterOnOneLineByBlock) {
   ASSERT_EQ(o.status, 0);
   const std::string text = o.out;
   EXPECT_NE(text.find("Name:       \"INIT PATCH   \"\n"), std::string::npos);
-  EXPECT_NE(text.find("Checksums:  first message 70 (correct)"), std::string::npos);
+  EXPECT_NE(text.find("Checksums:  first message 70 hex (correct)"), std::string::npos);
   EXPECT_NE(text.find("\nPre-Amp           Volume            AmpVol            50  50\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nReverb            Type              RevType            2  HALL 1\n"), std::string::npos);
   EXPECT_NE(text.find("\nCompressor        Tone              CompTone          50  0\n"), std::string::npos);
@@ -292,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Values, SetCases,
 TEST_F(PatchTool, SetPatchnameSetsTheWholeNamePaddedWithBlanks) {
   const std::string file = Put("p.syx", CorrectPatch());
   const Output o =
-      Capture([&](auto& out, auto& err) { return tool::Set(file, {"Patchname=Lead"}, false, "", out, err); });
+      Capture([&](auto& out, auto& err) { return tool::Set(file, {"Patchname=Lead"}, false, std::nullopt, out, err); });
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(ShowJson(file)["name"], "Lead         ");
 }
@@ -307,7 +311,7 @@ TEST_F(PatchTool, TheWahTypeSetEarlierDecidesWhereWah1AndWah2Write) {
   for (const Case& c : {Case{{"WAHType=Pedal", "WAH1=70"}, 180, 184}, Case{{"WAHType=Auto", "WAH1=70"}, 184, 180},
                         Case{{"WAH1=70", "WAHType=Pedal"}, 184, 180}, Case{{"WAHType=0", "WAH2=70"}, 182, 186}}) {
     const std::string file = Put("wah.syx", start);
-    const Output o = Capture([&](auto& out, auto& err) { return tool::Set(file, c.pairs, false, "", out, err); });
+    const Output o = Capture([&](auto& out, auto& err) { return tool::Set(file, c.pairs, false, std::nullopt, out, err); });
     ASSERT_EQ(o.status, 0) << o.err;
     const PatchImage after = ReadAsEditor(ReadBytes(file));
     EXPECT_EQ(after.GetParam(c.address), 70) << c.pairs[0] << " " << c.pairs[1];
@@ -333,7 +337,7 @@ TEST_P(RefusedSets, NameTheRangeOrTheClosestNamesAndWriteNothing) {
   EXPECT_EQ(o.out, "");
   EXPECT_FALSE(Exists(out));
   // In place, too: the file keeps every byte.
-  o = Capture([&](auto& o1, auto& e1) { return tool::Set(in, c.pairs, c.shown, "", o1, e1); });
+  o = Capture([&](auto& o1, auto& e1) { return tool::Set(in, c.pairs, c.shown, std::nullopt, o1, e1); });
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(ReadBytes(in), WrongChecksumPatch().Bytes());
 }
@@ -342,10 +346,12 @@ INSTANTIATE_TEST_SUITE_P(
     Pairs, RefusedSets,
     ::testing::Values(
         RefusedSet{{"AmpVol=101"}, false, "AmpVol: 101 is outside 0 to 100"},
-        RefusedSet{{"AmpVol=80", "CompTone=-1"}, false, "CompTone: -1 is outside 0 to 100"},
-        RefusedSet{{"CompTone=51"}, true, "CompTone: shown 51 is device value 101, outside 0 to 100"},
+        RefusedSet{{"AmpVol=80", "CompTone=-1"},
+                   false,
+                   "CompTone: -1 is outside 0 to 100; as the shown value it is device value 49 (--shown CompTone=-1)"},
+        RefusedSet{{"CompTone=51"}, true, "CompTone: shown 51 is outside -50 to 50"},
         RefusedSet{{"DelayTime=95"}, false, "DelayTime: 95 is outside 0 to 90 or 101 to 112"},
-        RefusedSet{{"AmpVolume=3"}, false, "unknown parameter 'AmpVolume'; did you mean AmpVol, AmpOn or AmpType?"},
+        RefusedSet{{"AmpVolume=3"}, false, "unknown parameter 'AmpVolume'; did you mean AmpVol (Pre-Amp Volume)?"},
         RefusedSet{{"RevType=HAL"}, false, "RevType: no 'HAL'; did you mean HALL 1, HALL 2 or PLATE?"},
         RefusedSet{{"AmpVol"}, false, "'AmpVol' is no NAME=VALUE pair"},
         RefusedSet{{"=5"}, false, "'=5' is no NAME=VALUE pair"},
@@ -364,7 +370,7 @@ TEST_F(PatchTool, DiffListsWhatDiffersWithBothValuesAndTexts) {
   EXPECT_EQ(o.out, "");
 
   ASSERT_EQ(Capture([&](auto& out, auto& err) {
-              return tool::Set(b, {"RevType=HALL 2", "Patchname=Lead", "WAHType=Pedal"}, false, "", out, err);
+              return tool::Set(b, {"RevType=HALL 2", "Patchname=Lead", "WAHType=Pedal"}, false, std::nullopt, out, err);
             }).status,
             0);
   o = Capture([&](auto& out, auto& err) { return tool::Diff(a, b, false, out, err); });
@@ -372,7 +378,8 @@ TEST_F(PatchTool, DiffListsWhatDiffersWithBothValuesAndTexts) {
   const auto lines = Lines(o.out);
   EXPECT_EQ(lines.front(), "Main Patch Name (Patchname): \"INIT PATCH   \" -> \"Lead         \"");
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Reverb Type (RevType): 2 \"HALL 1\" -> 3 \"HALL 2\""), lines.end());
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "WAH Mode (WAHMode): 1 \"BPF\" -> (none)"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "WAHMode: Mode (Auto) 1 \"BPF\" -> (none under Pedal)"), lines.end())
+      << o.out;
 
   o = Capture([&](auto& out, auto& err) { return tool::Diff(a, b, true, out, err); });
   EXPECT_EQ(o.status, 1);
@@ -404,7 +411,7 @@ TEST_F(PatchTool, FixRecomputesBothChecksumsAndLeavesTheThirdMessage) {
   EXPECT_EQ(ReadBytes(file), wrong.Bytes());
   EXPECT_EQ(ReadBytes(out)[421], wrong[422]);
   // Without -o the file itself is replaced.
-  ASSERT_EQ(Capture([&](auto& o, auto& e) { return tool::Fix(file, "", o, e); }).status, 0);
+  ASSERT_EQ(Capture([&](auto& o, auto& e) { return tool::Fix(file, std::nullopt, o, e); }).status, 0);
   EXPECT_EQ(ReadBytes(file), want.Bytes());
 }
 
@@ -412,7 +419,7 @@ TEST_F(PatchTool, FixOfAShortFileWritesTheWholePatchAsASaveWould) {
   Bytes b = CorrectPatch().Bytes();
   b.resize(300);
   const std::string file = PutBytes("short.syx", b);
-  ASSERT_EQ(Capture([&](auto& o, auto& e) { return tool::Fix(file, "", o, e); }).status, 0);
+  ASSERT_EQ(Capture([&](auto& o, auto& e) { return tool::Fix(file, std::nullopt, o, e); }).status, 0);
   PatchImage want = ReadAsEditor(b);
   RecomputeChecksums(want);
   EXPECT_EQ(ReadBytes(file), want.Bytes());
@@ -429,9 +436,8 @@ TEST_P(RoundTrip, ImportOfAnUnchangedExportGivesTheBytesBack) {
   const Output e = Capture([&](auto& o, auto& err) { return tool::Export(file, o, err); });
   ASSERT_EQ(e.status, 0) << e.err;
   const json exported = json::parse(e.out);
-  EXPECT_EQ(exported["bytes"].size(), 423u);
-  const json shown = ShowJson(file);
-  for (const auto& [key, value] : shown.items()) EXPECT_EQ(exported[key], value) << key;
+  EXPECT_EQ(exported["format"], "corvan-patch export 2");
+  EXPECT_EQ(exported["name"], ShowJson(file)["name"]);
 
   const std::string jsonFile = Path("p.json");
   WriteText(jsonFile, e.out);
@@ -461,12 +467,21 @@ INSTANTIATE_TEST_SUITE_P(
                                      }))),
     [](const auto& info) { return std::string(info.param.first); });
 
+// The reading form: a value edited with its text left out, a text edited with its value left
+// out, the name; everything else as it was and the checksums right.
 TEST_F(PatchTool, ImportOfAnEditedExportSetsItAndGivesACorrectPatch) {
   const std::string file = Put("wrong.syx", WrongChecksumPatch());
   json exported = json::parse(Capture([&](auto& o, auto& e) { return tool::Export(file, o, e); }).out);
   for (json& p : exported["params"]) {
-    if (p["name"] == "AmpVol") p["value"] = 80;
-    if (p["name"] == "RevType") p["text"] = "HALL 2";  // the text alone edited
+    if (p["name"] == "AmpVol") {
+      p["value"] = 80;
+      p.erase("text");
+    }
+    if (p["name"] == "RevType") {
+      p["text"] = "HALL 2";
+      p.erase("value");
+    }
+    if (p["name"] == "CompLevel") p["text"] = "50";  // unchanged, and agreeing with its value
   }
   exported["name"] = "Lead";
   const std::string jsonFile = Path("edited.json");
@@ -476,11 +491,6 @@ TEST_F(PatchTool, ImportOfAnEditedExportSetsItAndGivesACorrectPatch) {
   ASSERT_EQ(i.status, 0) << i.err;
   const Output c = Capture([&](auto& o, auto& e) { return tool::Check({out}, o, e); });
   EXPECT_EQ(c.status, 0) << c.out;
-  const json shown = ShowJson(out);
-  EXPECT_EQ(Param(shown, "AmpVol")["value"], 80);
-  EXPECT_EQ(Param(shown, "RevType")["value"], 3);
-  EXPECT_EQ(shown["name"], "Lead         ");
-  // Everything else as it was.
   PatchImage want = WrongChecksumPatch();
   want.StoreParam(200, 80);
   want.StoreParam(334, 3);
@@ -541,7 +551,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedImport{"UnknownName", R"({"params": [{"name": "AmpVolume", "value": 1}]})", "did you mean AmpVol"},
         RefusedImport{"UnknownText", R"({"params": [{"name": "RevType", "text": "HALL 9"}]})", "RevType: no 'HALL 9'"},
         RefusedImport{"NameTooLong", R"({"name": "ABCDEFGHIJKLMN"})", "at most 13 characters"},
-        RefusedImport{"ParamsNoList", R"({"params": {"AmpVol": 1}})", "\"params\" should be a list"}),
+        RefusedImport{"ParamsNoList", R"({"params": {"AmpVol": 1}})", "\"params\" is {\"AmpVol\":1}, should be a list"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- files that cannot be read, outputs that cannot be written ----
@@ -558,8 +568,8 @@ TEST_F(PatchTool, InputThatIsNoRegularFileIsRefusedAtOnceWithTwo) {
   };
   for (const Case& c :
        {Case{fifo, fifo + ": is not a regular file"}, Case{folder, folder + ": is a folder, not a file"},
-        Case{Path("missing.syx"), Path("missing.syx") + ": File not found"},
-        Case{Path("no/such/folder.syx"), Path("no/such/folder.syx") + ": Invalid filename"}}) {
+        Case{Path("missing.syx"), Path("missing.syx") + ": does not exist"},
+        Case{Path("no/such/folder.syx"), Path("no/such/folder.syx") + ": the folder " + Path("no") + " does not exist"}}) {
     // No open of a FIFO waits for a writer; the test would hang here if one did.
     for (const auto& command : std::vector<std::function<int(std::ostream&, std::ostream&)>>{
              [&](auto&o, auto&e) { return tool::Show(c.path, false, o, e); },
