@@ -1,6 +1,7 @@
 // corvan-device without a MIDI system: its help, its usage errors, the clear end where there is
 // nothing to listen on, and the lines it prints for what its device received.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
@@ -76,6 +77,14 @@ TEST_F(DeviceToolTest, HelpSaysWhatTheProgramDoes) {
     EXPECT_NE(text.find(needed), std::string::npos) << "the help does not say " << needed << ":\n" << text;
 }
 
+TEST_F(DeviceToolTest, VersionSaysTheProgramAndEndsWithZero) {
+  const Outcome version = Run({"--version"}, NoMidi());
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.err, "");
+  ASSERT_EQ(version.out.size(), 1u);
+  EXPECT_EQ(version.out[0].rfind("corvan-device ", 0), 0u) << version.out[0];
+}
+
 TEST_F(DeviceToolTest, BadUsageEndsWithStatusTwoAndAMessage) {
   const std::vector<std::vector<std::string>> cases{
       {"--bogus"}, {"--jack", "--alsa"}, {"--save"}, {"extra"}, {"--json=3"}};
@@ -109,10 +118,17 @@ TEST_F(DeviceToolTest, NothingToListenOnEndsWithStatusTwoAndSaysWhy) {
 
 TEST_F(DeviceToolTest, ASaveThatCouldNeverBeWrittenIsRefusedAtTheStart) {
   fs::create_directory(folder_ / "patches.syx");
+  ASSERT_EQ(::mkfifo((folder_ / "fifo.syx").c_str(), 0600), 0);
+  fs::create_symlink("loop-b.syx", folder_ / "loop-a.syx");
+  fs::create_symlink("loop-a.syx", folder_ / "loop-b.syx");
   const std::vector<std::pair<std::string, std::string>> cases{
       {"missing/out.syx", "the folder missing does not exist"},
       {"patches.syx", "it is a folder"},
       {"", "the file name is empty"},
+      // A save at the end would wait for a reader, write to a device or never find a file.
+      {"fifo.syx", "it is a FIFO, not a regular file"},
+      {"/dev/null", "it is a device, not a regular file"},
+      {"loop-a.syx", "too many levels of symbolic links"},
   };
   for (const auto& [path, why] : cases) {
     SCOPED_TRACE(path);

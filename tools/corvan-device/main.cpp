@@ -2,6 +2,7 @@
 // exclusive message it receives and, when asked, saves its memory as a patch file at the end.
 #include <poll.h>
 #include <signal.h>  // NOLINT(modernize-deprecated-headers): sigaction and sigset_t are POSIX
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -65,7 +66,18 @@ std::string SaveTargetProblem(const std::string& path) {
   namespace fs = std::filesystem;
   if (path.empty()) return "the file name is empty";
   std::error_code ec;
-  if (fs::is_directory(path, ec)) return "it is a folder";
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ELOOP) return "too many levels of symbolic links";
+  } else if (S_ISDIR(st.st_mode)) {
+    return "it is a folder";
+  } else if (S_ISFIFO(st.st_mode)) {
+    return "it is a FIFO, not a regular file";
+  } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+    return "it is a device, not a regular file";
+  } else if (!S_ISREG(st.st_mode)) {
+    return "it is not a regular file";
+  }
   fs::path folder = fs::path(path).parent_path();
   if (folder.empty()) folder = ".";
   if (!fs::is_directory(folder, ec)) return "the folder " + folder.string() + " does not exist";
@@ -196,6 +208,7 @@ int Run(int argc, char** argv) {
   using namespace corvan::tools;
   CLI::App app{kDescription, "corvan-device"};
   app.footer(kFooter);
+  app.set_version_flag("--version", std::string("corvan-device ") + CORVAN_VERSION);
   bool jack = false;
   bool alsa = false;
   bool json = false;
@@ -209,8 +222,8 @@ int Run(int argc, char** argv) {
           ->type_name("FILE");
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+  } catch (const CLI::Success& e) {
+    return app.exit(e);  // --help and --version
   } catch (const CLI::ParseError& e) {
     app.exit(e);
     return kExitUsage;
