@@ -78,7 +78,7 @@ std::string RangeText(ParamId id) {
 struct Quantity {
   double written = 0;
   double base = 0;
-  std::string dimension;  // "hz", "ms", "s", "cm", "db", or "" for a bare number
+  std::string dimension;  // the unit in lower case ("hz" for Hz and kHz alike), "" for a bare number
 };
 
 std::optional<Quantity> QuantityOf(std::string_view text) {
@@ -100,7 +100,7 @@ std::optional<Quantity> QuantityOf(std::string_view text) {
   if (unit == "khz") {
     q.base = v * 1000;
     q.dimension = "hz";
-  } else if (unit != "" && unit != "hz" && unit != "ms" && unit != "s" && unit != "cm" && unit != "db") {
+  } else if (!std::all_of(unit.begin(), unit.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '%'; })) {
     return std::nullopt;
   }
   return q;
