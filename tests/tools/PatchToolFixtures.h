@@ -76,11 +76,12 @@ inline std::string Slurp(const std::string& path) {
 }
 
 // Runs the program with args, standard input from /dev/null; killed after the time limit so
-// that a hang fails instead of stalling.
+// that a hang fails instead of stalling. Standard output goes to stdoutPath where one is given
+// (a full device, a full file system), and is then not kept.
 inline RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                            std::chrono::seconds limit = std::chrono::seconds(30)) {
+                            std::chrono::seconds limit = std::chrono::seconds(30), const std::string& stdoutPath = "") {
   TempFolder folder;
-  const std::string outPath = folder.Path("out"), errPath = folder.Path("err");
+  const std::string outPath = stdoutPath.empty() ? folder.Path("out") : stdoutPath, errPath = folder.Path("err");
   std::vector<std::string> argvStrings{program};
   argvStrings.insert(argvStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -110,7 +111,7 @@ inline RunResult RunProgram(const std::string& program, const std::vector<std::s
   }
   RunResult result;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = Slurp(outPath);
+  if (stdoutPath.empty()) result.out = Slurp(outPath);
   result.err = Slurp(errPath);
   return result;
 }
