@@ -15,6 +15,7 @@
 #include "PatchToolFixtures.h"
 #include "protocol/DataSet.h"
 #include "tools/corvan-patch/Commands.h"
+#include "tools/corvan-patch/PatchCheck.h"
 
 namespace corvan::testing {
 namespace {
@@ -128,6 +129,24 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   {"byte 9: address field of the first message is 20 00 01, should be 20 00 00 (hex)",
                    "byte 254: checksum of the first message is 70, should be 6F (hex)"}},
+        CheckCase{"ThirdHeader",
+                  [] { return WithByte(414, 0x01, false); },
+                  1,
+                  {"byte 414: header of the third message is 41 00 01 23 12, should be 41 00 00 23 12 (hex)"}},
+        CheckCase{"ThirdAddressField",
+                  [] { return WithByte(419, 0x04, false); },
+                  1,
+                  {"byte 419: address field of the third message is 20 00 04, should be 20 00 02 (hex)",
+                   "byte 422: checksum of the third message is 5E, should be 5C (hex)"}},
+        CheckCase{"ThirdChecksum",
+                  [] { return WithByte(422, 0x5F, false); },
+                  1,
+                  {"byte 422: checksum of the third message is 5F, should be 5E (hex)"}},
+        CheckCase{"ThirdDataAbove15",
+                  [] { return WithByte(421, 0x10, false); },
+                  1,
+                  {"byte 421: entry is 16, above 15 (a data entry holds one nibble)",
+                   "byte 422: checksum of the third message is 5E, should be 4E (hex)"}},
         CheckCase{"MissingEnd",
                   [] { return WithByte(255, 0x00, false); },
                   1,
@@ -166,6 +185,25 @@ INSTANTIATE_TEST_SUITE_P(
                    "byte 422: checksum of the third message is 1A, should be 7E (hex)",
                    "byte 423: end of the third message is 1A, should be F7"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// check passes a patch only where the device takes each of its three messages: every byte of
+// the default patch changed to each of a few values.
+TEST_F(PatchTool, CheckPassesOnlyWhatTheDeviceTakes) {
+  const PatchImage correct = CorrectPatch();
+  for (int index = 1; index <= kPatchSize; ++index) {
+    for (const int value : {0x00, 0x01, 0x0F, 0x10, 0x7F, 0xF0, 0xF7}) {
+      PatchImage image = correct;
+      image[index] = value;
+      if (image == correct) continue;
+      tool::LoadedPatch patch{image, static_cast<std::size_t>(kPatchSize)};
+      if (!tool::CheckPatch(patch).empty()) continue;
+      for (const MessageRange range : {kFirstMessage, kSecondMessage, kThirdMessage}) {
+        const std::vector<std::uint8_t> bytes = image.Bytes(range);
+        EXPECT_TRUE(device::CheckMessage(bytes).ok) << "byte " << index << " = " << value << " passes check";
+      }
+    }
+  }
+}
 
 TEST_F(PatchTool, CheckOfAnEmptyFileReportsLengthAndTheRefusedAlgorithm) {
   const std::string file = PutBytes("empty.syx", {});
@@ -394,6 +432,50 @@ TEST_F(PatchTool, DiffListsWhatDiffersWithBothValuesAndTexts) {
   EXPECT_EQ(find("Patchname[0]")["b"]["text"], "L");
   EXPECT_TRUE(find("WAHMode")["b"].is_null());
   EXPECT_EQ(find("WAH1")["b"]["address"], 180);  // the knob moved with the type
+}
+
+// Where the WAH type differs, a WAH knob means another thing on each side, and says so.
+TEST_F(PatchTool, DiffSaysWhatEachSideMeansWhereTheWahTypeChangesIt) {
+  const std::string a = Put("a.syx", CorrectPatch());  // Auto, Sens 50 at 184
+  const std::string b = Put("b.syx", Changed([](PatchImage& image) {
+                              image.StoreParam(178, 0);  // Pedal
+                              image.StoreParam(180, 70);
+                            }));
+  const Output o = Capture([&](auto& out, auto& err) { return tool::Diff(a, b, false, out, err); });
+  EXPECT_EQ(o.status, 1);
+  const auto lines = Lines(o.out);
+  for (const std::string want : {"WAH1: Sens (Auto) 50 \"50\" -> Pedal (Pedal) 70 \"70\"",
+                                 "WAH2: Freq (Auto) 50 \"50\" -> Level (Pedal) 1 \"1\"",
+                                 "WAH Type (WAHType): 1 \"Auto\" -> 0 \"Pedal\""})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want << " not in\n" << o.out;
+}
+
+// A name holding ESC [ 2 J would clear the terminal: show, diff and check print it escaped.
+TEST_F(PatchTool, TextOutputShowsControlCharactersEscaped) {
+  const PatchImage escaped = Changed([](PatchImage& image) {
+    const std::string name = "\x1b[2J\x9b";
+    for (std::size_t i = 0; i < name.size(); ++i)
+      image.StoreParam(8 + 2 * static_cast<int>(i), static_cast<unsigned char>(name[i]));
+  });
+  const std::string file = Put("escape\x1b[2J.syx", escaped);
+  const std::string plain = Put("plain.syx", CorrectPatch());
+  const std::vector<std::function<int(std::ostream&, std::ostream&)>> commands{
+      [&](auto& o, auto& e) { return tool::Show(file, false, o, e); },
+      [&](auto& o, auto& e) { return tool::Show(file, true, o, e); },
+      [&](auto& o, auto& e) { return tool::Diff(plain, file, false, o, e); },
+      [&](auto& o, auto& e) { return tool::Diff(plain, file, true, o, e); },
+      [&](auto& o, auto& e) { return tool::Export(file, o, e); },
+      [&](auto& o, auto& e) { return tool::Check({file}, o, e); }};
+  for (std::size_t n = 0; n < commands.size(); ++n) {
+    const Output o = Capture(commands[n]);
+    EXPECT_EQ(o.out.find('\x1b'), std::string::npos) << "command " << n << ":\n" << o.out;
+    EXPECT_EQ(o.out.find("\xc2\x9b"), std::string::npos) << "command " << n << ":\n" << o.out;
+  }
+  const Output shown = Capture(commands[0]);
+  EXPECT_NE(shown.out.find("Name:       \"\\x1B[2J\\x9BPATCH   \""), std::string::npos) << shown.out;
+  const Output checked = Capture(commands[5]);
+  EXPECT_NE(checked.out.find("escape\\x1B[2J.syx: byte 18: name character 1 has code 27"), std::string::npos)
+      << checked.out;
 }
 
 // ---- fix ----
