@@ -643,6 +643,9 @@ TEST_F(PatchTool, InputThatIsNoRegularFileIsRefusedAtOnceWithTwo) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string folder = Path("folder.syx");
   std::filesystem::create_directory(folder);
+  const std::string loop = Path("loop-a.syx");
+  std::filesystem::create_symlink("loop-b.syx", loop);
+  std::filesystem::create_symlink("loop-a.syx", Path("loop-b.syx"));
   const std::string out = Path("out.syx");
   struct Case {
     std::string path;
@@ -651,7 +654,8 @@ TEST_F(PatchTool, InputThatIsNoRegularFileIsRefusedAtOnceWithTwo) {
   for (const Case& c :
        {Case{fifo, fifo + ": is not a regular file"}, Case{folder, folder + ": is a folder, not a file"},
         Case{Path("missing.syx"), Path("missing.syx") + ": does not exist"},
-        Case{Path("no/such/folder.syx"), Path("no/such/folder.syx") + ": the folder " + Path("no") + " does not exist"}}) {
+        Case{Path("no/such/folder.syx"), Path("no/such/folder.syx") + ": the folder " + Path("no") + " does not exist"},
+        Case{loop, loop + ": too many levels of symbolic links"}}) {
     // No open of a FIFO waits for a writer; the test would hang here if one did.
     for (const auto& command : std::vector<std::function<int(std::ostream&, std::ostream&)>>{
              [&](auto&o, auto&e) { return tool::Show(c.path, false, o, e); },
@@ -667,6 +671,28 @@ TEST_F(PatchTool, InputThatIsNoRegularFileIsRefusedAtOnceWithTwo) {
       EXPECT_FALSE(Exists(out));
     }
   }
+}
+
+// Why an output cannot be written, in words.
+TEST_F(PatchTool, AnOutputThatCannotBeWrittenSaysWhyInWords) {
+  const std::string in = Put("in.syx", WrongChecksumPatch());
+  std::filesystem::create_directory(Path("folder.syx"));
+  std::filesystem::create_symlink("loop-b.syx", Path("loop-a.syx"));
+  std::filesystem::create_symlink("loop-a.syx", Path("loop-b.syx"));
+  struct Case {
+    std::string output;
+    std::string why;
+  };
+  for (const Case& c : {Case{Path("nodir/out.syx"), "the folder " + Path("nodir") + " does not exist"},
+                        Case{Path("folder.syx"), "is a folder, not a file"},
+                        Case{Path("loop-a.syx"), "too many levels of symbolic links"},
+                        Case{in + "/out.syx", "a part of the path is a file, not a folder"}}) {
+    const Output o =
+        Capture([&](auto& o1, auto& e1) { return tool::Set(in, {"AmpVol=1"}, false, c.output, o1, e1); });
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "corvan-patch: " + c.output + ": " + c.why + "\n");
+  }
+  EXPECT_EQ(ReadBytes(in), WrongChecksumPatch().Bytes());
 }
 
 TEST_F(PatchTool, AnOutputThatCannotBeWrittenEndsWithTwoAndKeepsTheInput) {
