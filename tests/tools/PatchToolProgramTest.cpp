@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{{"diff", "--help"}, "Exit status: 0 the patches are the same; 1 they differ; 2"},
         HelpCase{{"set", "--help"}, "Exit status: 0 written; 2"},
         HelpCase{{"merge", "--help"}, "1 a parameter was changed differently on both\nsides"},
-        HelpCase{{"send", "--help"}, "Exit status: 0 sent; 1 the system took not everything; 2"},
+        HelpCase{{"send", "--help"}, "Exit status: 0 sent; 1 the system did not take everything; 2"},
         HelpCase{{"--help"}, "merge found conflicts"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 

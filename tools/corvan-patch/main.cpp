@@ -35,8 +35,8 @@ constexpr const char* kExportExit = "Exit status: 0 exported; 2 bad usage, a fil
 constexpr const char* kMergeExit = "Exit status: 0 merged into OURS; 1 a parameter was changed differently on both\n"
                                    "sides (listed on standard error, OURS left as it was); 2 bad usage or a file\n"
                                    "that cannot be read or written (OURS left as it was).\n";
-constexpr const char* kSendExit = "Exit status: 0 sent; 1 the system took not everything; 2 bad usage, a file that\n"
-                                  "cannot be read, a patch the editor refuses or no such port.\n";
+constexpr const char* kSendExit = "Exit status: 0 sent; 1 the system did not take everything; 2 bad usage, a file\n"
+                                  "that cannot be read, a patch the editor refuses or no such port.\n";
 
 // send takes FILE and --port, or --list-ports alone: CLI11 cannot say both, so its usage line is ours.
 class SendFormatter : public CLI::Formatter {
