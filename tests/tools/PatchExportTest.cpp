@@ -87,7 +87,7 @@ TEST(Export, OneLineSaysOneParameterAndNothingFollowsFromTheRest) {
 
 TEST(Export, ListsOnlyTheUncoveredBytesThatDifferFromTheDefaultPatch) {
   PatchImage image = CorrectPatch();
-  image[300] = 9;  // address 279: no parameter lives there
+  image[300] = 9;     // address 279: no parameter lives there
   image[422] = 0x11;  // the third message's checksum
   RecomputeChecksums(image);
   const json exported = json::parse(tool::ExportText(image));
@@ -116,14 +116,13 @@ TEST_P(ExportedNames, AreOneStringWithControlsEscapedAndComeBack) {
   EXPECT_EQ(Imported(text), image);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, ExportedNames,
-    ::testing::Values(NameCase{"Plain", {'L', 'e', 'a', 'd'}, "Lead PATCH   ", false},
-                      NameCase{"Latin1", {0xE9}, "\xc3\xa9NIT PATCH   ", false},
-                      NameCase{"Escape", {0x1B, '[', '2', 'J'}, "\x1b[2J PATCH   ", true},
-                      NameCase{"C1Control", {0x9B}, "\xc2\x9bNIT PATCH   ", true},
-                      NameCase{"CodeZero", {'A', 0}, "AIT PATCH   ", true}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Names, ExportedNames,
+                         ::testing::Values(NameCase{"Plain", {'L', 'e', 'a', 'd'}, "Lead PATCH   ", false},
+                                           NameCase{"Latin1", {0xE9}, "\xc3\xa9NIT PATCH   ", false},
+                                           NameCase{"Escape", {0x1B, '[', '2', 'J'}, "\x1b[2J PATCH   ", true},
+                                           NameCase{"C1Control", {0x9B}, "\xc2\x9bNIT PATCH   ", true},
+                                           NameCase{"CodeZero", {'A', 0}, "AIT PATCH   ", true}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // ---- a wrong checksum, kept while its data stays ----
 
@@ -261,14 +260,16 @@ INSTANTIATE_TEST_SUITE_P(
                     R"("wrong checksums" is [1], should be an object)"},
         RefusalCase{"UnknownFormat", R"({"format": "corvan-patch export 9"})",
                     R"("format" is "corvan-patch export 9"; this corvan-patch reads "corvan-patch export 2")"},
-        RefusalCase{"ValueAndTextDisagree",
-                    R"({"format": "corvan-patch export 2", "params": [{"name": "AmpVol", "value": 81, "text": "50"}]})",
-                    R"("params" entry 1 (AmpVol): "value" 81 and "text" "50" disagree (81 shows "81"); change both, or leave out the one not meant)"},
+        RefusalCase{
+            "ValueAndTextDisagree",
+            R"({"format": "corvan-patch export 2", "params": [{"name": "AmpVol", "value": 81, "text": "50"}]})",
+            R"("params" entry 1 (AmpVol): "value" 81 and "text" "50" disagree (81 shows "81"); change both, or leave out the one not meant)"},
         RefusalCase{"NameTheWindowCannotShow", R"({"name": "\u001b[2J"})",
                     "Patchname: character 1 has code 27, which the window cannot show"},
         RefusalCase{"ParseErrorInWords", "{\n  \"name\": ,\n}",
                     "is no JSON: line 2, column 11: unexpected ','; expected '[', '{', or a literal"},
-        RefusalCase{"CutShort", "{\"name\": ", "is no JSON: line 1, column 10: unexpected end of input; expected '[', '{', or a literal"}),
+        RefusalCase{"CutShort", "{\"name\": ",
+                    "is no JSON: line 1, column 10: unexpected end of input; expected '[', '{', or a literal"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // The command itself: an empty -o is bad usage, and nothing is written.

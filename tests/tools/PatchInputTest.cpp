@@ -100,27 +100,26 @@ TEST_P(ShownCases, StoreTheValueTheWindowShowsSo) {
   EXPECT_EQ(tool::ParseInput(tool::ParamNamed(c.name), c.text, ValueForm::Shown), c.value) << c.name << "=" << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ShownCases,
-    ::testing::Values(ShownCase{"MainBMP", "120", 120}, ShownCase{"MainBMP", "BPM: 120", 120},
-                      ShownCase{"MainBMP", "MIDI", 251}, ShownCase{"AmpMicSet", "3", 3},
-                      ShownCase{"AmpMicSet", "3 cm", 3}, ShownCase{"AmpMicSet", "CENT", 0},
-                      ShownCase{"DelayTime", "400", 20}, ShownCase{"DelayTime", "400ms", 20},
-                      ShownCase{"DelayTime", "4/3", 107}, ShownCase{"ReverbTime", "2.5", 25},
-                      ShownCase{"ReverbTime", "2.5 s", 25}, ShownCase{"HiMidQ", "8", 4},
-                      ShownCase{"LoMidQ", "16", 5}, ShownCase{"LoMidQ", "0.5", 0},
-                      ShownCase{"HiMidf", "1.0kHz", 10}, ShownCase{"HiMidf", "1 kHz", 10},
-                      ShownCase{"HiMidf", "1000 Hz", 10}, ShownCase{"HiMidf", "400", 6},
-                      ShownCase{"RevHiCut", "FLAT", 9}, ShownCase{"RevHiCut", "1kHz", 1},
-                      ShownCase{"CompTone", "0", 50}, ShownCase{"CompTone", "-50", 0},
-                      ShownCase{"ChorusPreDel", "2.5", 5}, ShownCase{"RevType", "hall 2", 3},
-                      ShownCase{"AmpOn", "On", 1}, ShownCase{"Patchname[0]", "k", 107}),
-    [](const auto& info) {
-      std::string name = std::string(info.param.name) + "_" + info.param.text;
-      for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return name + "_" + std::to_string(info.index);
-    });
+INSTANTIATE_TEST_SUITE_P(Texts, ShownCases,
+                         ::testing::Values(ShownCase{"MainBMP", "120", 120}, ShownCase{"MainBMP", "BPM: 120", 120},
+                                           ShownCase{"MainBMP", "MIDI", 251}, ShownCase{"AmpMicSet", "3", 3},
+                                           ShownCase{"AmpMicSet", "3 cm", 3}, ShownCase{"AmpMicSet", "CENT", 0},
+                                           ShownCase{"DelayTime", "400", 20}, ShownCase{"DelayTime", "400ms", 20},
+                                           ShownCase{"DelayTime", "4/3", 107}, ShownCase{"ReverbTime", "2.5", 25},
+                                           ShownCase{"ReverbTime", "2.5 s", 25}, ShownCase{"HiMidQ", "8", 4},
+                                           ShownCase{"LoMidQ", "16", 5}, ShownCase{"LoMidQ", "0.5", 0},
+                                           ShownCase{"HiMidf", "1.0kHz", 10}, ShownCase{"HiMidf", "1 kHz", 10},
+                                           ShownCase{"HiMidf", "1000 Hz", 10}, ShownCase{"HiMidf", "400", 6},
+                                           ShownCase{"RevHiCut", "FLAT", 9}, ShownCase{"RevHiCut", "1kHz", 1},
+                                           ShownCase{"CompTone", "0", 50}, ShownCase{"CompTone", "-50", 0},
+                                           ShownCase{"ChorusPreDel", "2.5", 5}, ShownCase{"RevType", "hall 2", 3},
+                                           ShownCase{"AmpOn", "On", 1}, ShownCase{"Patchname[0]", "k", 107}),
+                         [](const auto& info) {
+                           std::string name = std::string(info.param.name) + "_" + info.param.text;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name + "_" + std::to_string(info.index);
+                         });
 
 struct RefusedCase {
   const char* name;
@@ -149,8 +148,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"DelayTime", "4 cm", ValueForm::Shown,
                     "DelayTime: '4 cm' is no shown value; the window shows '0 ms' to '4.0'"},
         // A shown value given as a device value says how it would be taken.
-        RefusedCase{"CompTone", "-50", ValueForm::Device,
-                    "CompTone: -50 is outside 0 to 100; as the shown value it is device value 0 (--shown CompTone=-50)"},
+        RefusedCase{
+            "CompTone", "-50", ValueForm::Device,
+            "CompTone: -50 is outside 0 to 100; as the shown value it is device value 0 (--shown CompTone=-50)"},
         RefusedCase{"HiMidQ", "8", ValueForm::Device,
                     "HiMidQ: 8 is outside 0 to 5; as the shown value it is device value 4 (--shown HiMidQ=8)"},
         RefusedCase{"AmpVol", "101", ValueForm::Device, "AmpVol: 101 is outside 0 to 100"},
@@ -188,10 +188,13 @@ TEST_P(RefusedNames, EndWithTwoNamingTheCharacterAndWriteNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, RefusedNames,
-    ::testing::Values(NameCase{"ClearScreen", {"Patchname=\x1b[2J"}, "Patchname: character 1 has code 27, which the window cannot show"},
-                      NameCase{"Tab", {"Patchname=Lead\tX"}, "Patchname: character 5 has code 9, which the window cannot show"},
-                      NameCase{"C1Control", {"Patchname=A\xc2\x9b"}, "Patchname: character 2 has code 155, which the window cannot show"},
-                      NameCase{"OneCharacter", {"Patchname[3]=\x1b"}, "Patchname[3]: code 27 is a character the window cannot show"}),
+    ::testing::Values(
+        NameCase{
+            "ClearScreen", {"Patchname=\x1b[2J"}, "Patchname: character 1 has code 27, which the window cannot show"},
+        NameCase{"Tab", {"Patchname=Lead\tX"}, "Patchname: character 5 has code 9, which the window cannot show"},
+        NameCase{
+            "C1Control", {"Patchname=A\xc2\x9b"}, "Patchname: character 2 has code 155, which the window cannot show"},
+        NameCase{"OneCharacter", {"Patchname[3]=\x1b"}, "Patchname[3]: code 27 is a character the window cannot show"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -129,9 +129,11 @@ TEST(MergeCommand, WritesOursInItsFormOrLeavesItOnAConflict) {
   const std::string before = Slurp(o);
   std::ostringstream out2, err2;
   EXPECT_EQ(tool::Merge(b, o, t, out2, err2), 1);
-  EXPECT_EQ(err2.str(),
-            "corvan-patch: merge conflict in Pre-Amp Volume (AmpVol): base 50 \"50\", ours 81 \"81\", theirs 70 \"70\"\n"
-            "corvan-patch: " + o + " is left as it was\n");
+  EXPECT_EQ(
+      err2.str(),
+      "corvan-patch: merge conflict in Pre-Amp Volume (AmpVol): base 50 \"50\", ours 81 \"81\", theirs 70 \"70\"\n"
+      "corvan-patch: " +
+          o + " is left as it was\n");
   EXPECT_EQ(Slurp(o), before);
 }
 

@@ -75,9 +75,9 @@ int Value(const nlohmann::json& show, const std::string& name) {
 
 struct BranchCase {
   const char* what;
-  const char* file;                  // p.syx, or p.corvan.json for an export
-  std::vector<std::string> ours;     // set on main
-  std::vector<std::string> theirs;   // set on the branch merged in
+  const char* file;                   // p.syx, or p.corvan.json for an export
+  std::vector<std::string> ours;      // set on main
+  std::vector<std::string> theirs;    // set on the branch merged in
   std::map<std::string, int> values;  // after a clean merge
   std::string conflict;               // "" for a clean merge; else a line git's output holds
 };
@@ -127,8 +127,10 @@ TEST_P(Branches, MergeByParameterThroughGitsDriver) {
 INSTANTIATE_TEST_SUITE_P(
     Edits, Branches,
     ::testing::Values(
-        BranchCase{"NeighbouringParameters", "p.syx", {"AmpVol=81"}, {"AmpBass=10"}, {{"AmpVol", 81}, {"AmpBass", 10}}, ""},
-        BranchCase{"ChecksumLinesOnly", "p.syx", {"AmpVol=81"}, {"CompLevel=10"}, {{"AmpVol", 81}, {"CompLevel", 10}}, ""},
+        BranchCase{
+            "NeighbouringParameters", "p.syx", {"AmpVol=81"}, {"AmpBass=10"}, {{"AmpVol", 81}, {"AmpBass", 10}}, ""},
+        BranchCase{
+            "ChecksumLinesOnly", "p.syx", {"AmpVol=81"}, {"CompLevel=10"}, {{"AmpVol", 81}, {"CompLevel", 10}}, ""},
         BranchCase{"Exports", "p.corvan.json", {"AmpVol=81"}, {"AmpBass=10"}, {{"AmpVol", 81}, {"AmpBass", 10}}, ""},
         BranchCase{"SameParameter",
                    "p.syx",

@@ -150,7 +150,8 @@ TEST(Program, AFullFileSystemIsReportedAndNothingPassesForSuccess) {
   EXPECT_EQ(exported.status, 2);
   EXPECT_EQ(exported.err, kNoSpace);
   // The file system is full now: a patch written there fails as a whole, the old file intact.
-  const RunResult set = RunProgram(kProgram, WithFiles({"set", "@good", "AmpVol=3", "-o", mountPoint + "/p.syx"}, folder));
+  const RunResult set =
+      RunProgram(kProgram, WithFiles({"set", "@good", "AmpVol=3", "-o", mountPoint + "/p.syx"}, folder));
   EXPECT_EQ(set.status, 2);
   EXPECT_EQ(set.err, "corvan-patch: " + mountPoint + "/p.syx: no space left on the device\n");
 }
@@ -238,7 +239,8 @@ TEST_P(Help, SaysWhatTheCommandTakesAndReturns) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, Help,
     ::testing::Values(
-        HelpCase{{"send", "--help"}, "Usage: corvan-patch send [OPTIONS] FILE --port NAME\n   or: corvan-patch send --list-ports\n"},
+        HelpCase{{"send", "--help"},
+                 "Usage: corvan-patch send [OPTIONS] FILE --port NAME\n   or: corvan-patch send --list-ports\n"},
         HelpCase{{"show", "--help"}, "checksums (hex)"},
         HelpCase{{"show", "--help"}, "Exit status: 0 shown; 2 bad usage"},
         HelpCase{{"check", "--help"}, "Exit status: 0 no problem in any file; 1 a problem found; 2"},

@@ -349,7 +349,8 @@ TEST_F(PatchTool, TheWahTypeSetEarlierDecidesWhereWah1AndWah2Write) {
   for (const Case& c : {Case{{"WAHType=Pedal", "WAH1=70"}, 180, 184}, Case{{"WAHType=Auto", "WAH1=70"}, 184, 180},
                         Case{{"WAH1=70", "WAHType=Pedal"}, 184, 180}, Case{{"WAHType=0", "WAH2=70"}, 182, 186}}) {
     const std::string file = Put("wah.syx", start);
-    const Output o = Capture([&](auto& out, auto& err) { return tool::Set(file, c.pairs, false, std::nullopt, out, err); });
+    const Output o =
+        Capture([&](auto& out, auto& err) { return tool::Set(file, c.pairs, false, std::nullopt, out, err); });
     ASSERT_EQ(o.status, 0) << o.err;
     const PatchImage after = ReadAsEditor(ReadBytes(file));
     EXPECT_EQ(after.GetParam(c.address), 70) << c.pairs[0] << " " << c.pairs[1];
@@ -444,9 +445,9 @@ TEST_F(PatchTool, DiffSaysWhatEachSideMeansWhereTheWahTypeChangesIt) {
   const Output o = Capture([&](auto& out, auto& err) { return tool::Diff(a, b, false, out, err); });
   EXPECT_EQ(o.status, 1);
   const auto lines = Lines(o.out);
-  for (const std::string want : {"WAH1: Sens (Auto) 50 \"50\" -> Pedal (Pedal) 70 \"70\"",
-                                 "WAH2: Freq (Auto) 50 \"50\" -> Level (Pedal) 1 \"1\"",
-                                 "WAH Type (WAHType): 1 \"Auto\" -> 0 \"Pedal\""})
+  for (const std::string want :
+       {"WAH1: Sens (Auto) 50 \"50\" -> Pedal (Pedal) 70 \"70\"",
+        "WAH2: Freq (Auto) 50 \"50\" -> Level (Pedal) 1 \"1\"", "WAH Type (WAHType): 1 \"Auto\" -> 0 \"Pedal\""})
     EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want << " not in\n" << o.out;
 }
 
@@ -633,7 +634,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedImport{"UnknownName", R"({"params": [{"name": "AmpVolume", "value": 1}]})", "did you mean AmpVol"},
         RefusedImport{"UnknownText", R"({"params": [{"name": "RevType", "text": "HALL 9"}]})", "RevType: no 'HALL 9'"},
         RefusedImport{"NameTooLong", R"({"name": "ABCDEFGHIJKLMN"})", "at most 13 characters"},
-        RefusedImport{"ParamsNoList", R"({"params": {"AmpVol": 1}})", "\"params\" is {\"AmpVol\":1}, should be a list"}),
+        RefusedImport{"ParamsNoList", R"({"params": {"AmpVol": 1}})",
+                      "\"params\" is {\"AmpVol\":1}, should be a list"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- files that cannot be read, outputs that cannot be written ----
@@ -687,8 +689,7 @@ TEST_F(PatchTool, AnOutputThatCannotBeWrittenSaysWhyInWords) {
                         Case{Path("folder.syx"), "is a folder, not a file"},
                         Case{Path("loop-a.syx"), "too many levels of symbolic links"},
                         Case{in + "/out.syx", "a part of the path is a file, not a folder"}}) {
-    const Output o =
-        Capture([&](auto& o1, auto& e1) { return tool::Set(in, {"AmpVol=1"}, false, c.output, o1, e1); });
+    const Output o = Capture([&](auto& o1, auto& e1) { return tool::Set(in, {"AmpVol=1"}, false, c.output, o1, e1); });
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.err, "corvan-patch: " + c.output + ": " + c.why + "\n");
   }

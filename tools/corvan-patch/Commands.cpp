@@ -163,8 +163,8 @@ int Merge(const std::string& base, const std::string& ours, const std::string& t
     const MergeResult result = MergePatches(b.image, o.image, t.image);
     if (!result.conflicts.empty()) {
       for (const Conflict& c : result.conflicts)
-        err << kProgram << ": merge conflict in " << c.what << ": base " << c.base << ", ours " << c.ours
-            << ", theirs " << c.theirs << '\n';
+        err << kProgram << ": merge conflict in " << c.what << ": base " << c.base << ", ours " << c.ours << ", theirs "
+            << c.theirs << '\n';
       err << kProgram << ": " << Printable(ours) << " is left as it was\n";
       return kExitNo;
     }

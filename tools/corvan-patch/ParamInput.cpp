@@ -197,8 +197,7 @@ ParamId ParamNamed(std::string_view name) {
           for (std::string& w : Words(label)) words.push_back(std::move(w));
       std::size_t score = 0;
       for (const std::string& g : given)
-        if (std::any_of(words.begin(), words.end(), [&](const std::string& w) { return WordMatches(g, w); }))
-          ++score;
+        if (std::any_of(words.begin(), words.end(), [&](const std::string& w) { return WordMatches(g, w); })) ++score;
       if (score) ranked.emplace_back(score, &row);
     }
     if (ranked.empty()) throw ValueError(Printable(e.what()));

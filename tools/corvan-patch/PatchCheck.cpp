@@ -139,16 +139,14 @@ std::vector<Problem> CheckPatch(const LoadedPatch& patch) {
   // checked as the simulated device checks what it is sent.
   for (std::size_t m = 0; m < kMessages.size(); ++m) {
     const MessageRange range = kMessages[m];
-    const bool said = std::any_of(problems.begin(), problems.end(), [&](const Problem& p) {
-      return p.index >= range.first && p.index <= range.last;
-    });
+    const bool said = std::any_of(problems.begin(), problems.end(),
+                                  [&](const Problem& p) { return p.index >= range.first && p.index <= range.last; });
     if (said) continue;
     const std::vector<std::uint8_t> bytes = image.Bytes(range);
     const device::MessageCheck verdict = device::CheckMessage(bytes);
     if (!verdict.ok)
-      problems.push_back({range.first, "the device refuses the " + std::string(kOrdinals[m]) +
-                                           " message: " + device::ReasonName(verdict.reason) + " (" +
-                                           verdict.detail + ")"});
+      problems.push_back({range.first, "the device refuses the " + std::string(kOrdinals[m]) + " message: " +
+                                           device::ReasonName(verdict.reason) + " (" + verdict.detail + ")"});
   }
 
   std::stable_sort(problems.begin(), problems.end(),

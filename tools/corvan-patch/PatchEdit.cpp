@@ -127,7 +127,8 @@ Entry ReadEntry(const json& param, std::size_t position, std::initializer_list<c
   e.where += " (" + std::string(Row(e.id).name) + ")";
   e.value = Member(param, "value");
   e.text = Member(param, "text");
-  if (e.text && !e.text->is_string()) throw ToolError(e.where + ": \"text\" is " + Shape(*e.text) + ", should be a text");
+  if (e.text && !e.text->is_string())
+    throw ToolError(e.where + ": \"text\" is " + Shape(*e.text) + ", should be a text");
   return e;
 }
 
@@ -310,7 +311,8 @@ void ApplyAssignment(PatchImage& image, std::string_view pair, device::ValueForm
   const std::int32_t v = ParseInput(id, value, form);
   if (Row(id).control == device::Control::NameCharacter && !ShowableCode(v) &&
       !(value.size() >= 1 && value.front() >= '0' && value.front() <= '9'))
-    throw ValueError(std::string(Row(id).name) + ": code " + std::to_string(v) + " is a character the window cannot show");
+    throw ValueError(std::string(Row(id).name) + ": code " + std::to_string(v) +
+                     " is a character the window cannot show");
   Store(image, id, v);
 }
 

@@ -21,22 +21,29 @@ constexpr const char* kExitNote =
     "Exit status: 0 success; 1 the answer is no (check found problems, diff found differences,\n"
     "merge found conflicts, send could not hand everything over); 2 bad usage, input that\n"
     "cannot be read or output that cannot be written (nothing is written then).\n";
-constexpr const char* kShowExit = "Exit status: 0 shown; 2 bad usage, a file that cannot be read or output that\n"
-                                  "cannot be written.\n";
-constexpr const char* kCheckExit = "Exit status: 0 no problem in any file; 1 a problem found; 2 bad usage, a file\n"
-                                   "that cannot be read (the others are still checked) or output that cannot be\n"
-                                   "written.\n";
-constexpr const char* kDiffExit = "Exit status: 0 the patches are the same; 1 they differ; 2 bad usage, a file that\n"
-                                  "cannot be read or output that cannot be written.\n";
-constexpr const char* kWriteExit = "Exit status: 0 written; 2 bad usage, input that cannot be read or a file that\n"
-                                   "cannot be written (nothing is written then).\n";
-constexpr const char* kExportExit = "Exit status: 0 exported; 2 bad usage, a file that cannot be read or output that\n"
-                                    "cannot be written.\n";
-constexpr const char* kMergeExit = "Exit status: 0 merged into OURS; 1 a parameter was changed differently on both\n"
-                                   "sides (listed on standard error, OURS left as it was); 2 bad usage or a file\n"
-                                   "that cannot be read or written (OURS left as it was).\n";
-constexpr const char* kSendExit = "Exit status: 0 sent; 1 the system did not take everything; 2 bad usage, a file\n"
-                                  "that cannot be read, a patch the editor refuses or no such port.\n";
+constexpr const char* kShowExit =
+    "Exit status: 0 shown; 2 bad usage, a file that cannot be read or output that\n"
+    "cannot be written.\n";
+constexpr const char* kCheckExit =
+    "Exit status: 0 no problem in any file; 1 a problem found; 2 bad usage, a file\n"
+    "that cannot be read (the others are still checked) or output that cannot be\n"
+    "written.\n";
+constexpr const char* kDiffExit =
+    "Exit status: 0 the patches are the same; 1 they differ; 2 bad usage, a file that\n"
+    "cannot be read or output that cannot be written.\n";
+constexpr const char* kWriteExit =
+    "Exit status: 0 written; 2 bad usage, input that cannot be read or a file that\n"
+    "cannot be written (nothing is written then).\n";
+constexpr const char* kExportExit =
+    "Exit status: 0 exported; 2 bad usage, a file that cannot be read or output that\n"
+    "cannot be written.\n";
+constexpr const char* kMergeExit =
+    "Exit status: 0 merged into OURS; 1 a parameter was changed differently on both\n"
+    "sides (listed on standard error, OURS left as it was); 2 bad usage or a file\n"
+    "that cannot be read or written (OURS left as it was).\n";
+constexpr const char* kSendExit =
+    "Exit status: 0 sent; 1 the system did not take everything; 2 bad usage, a file\n"
+    "that cannot be read, a patch the editor refuses or no such port.\n";
 
 // send takes FILE and --port, or --list-ports alone: CLI11 cannot say both, so its usage line is ours.
 class SendFormatter : public CLI::Formatter {
@@ -47,8 +54,7 @@ class SendFormatter : public CLI::Formatter {
 };
 
 int Run(int argc, char** argv, std::ostream& out, std::ostream& err) {
-  CLI::App app{"Reads, checks, compares, fixes, sets, converts, merges and sends Corvan patch files (.syx).",
-               kProgram};
+  CLI::App app{"Reads, checks, compares, fixes, sets, converts, merges and sends Corvan patch files (.syx).", kProgram};
   app.set_version_flag("--version", std::string(kProgram) + " " + CORVAN_VERSION);
   bool listPorts = false;
   app.add_flag("--list-ports", listPorts, "List the system's MIDI output ports, one a line, and end");
@@ -57,8 +63,8 @@ int Run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   std::vector<std::string> files, pairs;
   bool json = false, shown = false;
 
-  CLI::App* show = app.add_subcommand(
-      "show", "The patch's name, algorithm field, checksums (hex) and every parameter by block");
+  CLI::App* show =
+      app.add_subcommand("show", "The patch's name, algorithm field, checksums (hex) and every parameter by block");
   show->add_option("FILE", file, "Patch file")->required();
   show->add_flag("--json", json, "One JSON object: name, algorithm, checksums, length, params");
   show->footer(kShowExit);
