@@ -257,7 +257,7 @@ TEST(Program, ListingNoPortSaysSo) {
   const RunResult r = RunProgram(kProgram, {"--list-ports"});
   EXPECT_EQ(r.status, 0);
   if (!r.out.empty()) GTEST_SKIP() << "this machine has MIDI output ports";
-  EXPECT_EQ(r.err, "corvan-patch: no MIDI output port (no JACK server is running and the ALSA sequencer lists none)\n");
+  EXPECT_EQ(r.err, "corvan-patch: no MIDI output port (neither a JACK server nor the ALSA sequencer lists one)\n");
 }
 
 // The README shows the output of corvan-patch --help and of each command's --help; they must

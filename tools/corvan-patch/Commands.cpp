@@ -182,7 +182,7 @@ int ListPorts(std::ostream& out, std::ostream& err, std::shared_ptr<MidiBackend>
   TMidiOutput output(BackendOr(std::move(backend)));
   for (int id = 0; id < output.DeviceCount(); ++id) out << Printable(output.DeviceName(id)) << '\n';
   if (output.DeviceCount() == 0)
-    err << kProgram << ": no MIDI output port (no JACK server is running and the ALSA sequencer lists none)\n";
+    err << kProgram << ": no MIDI output port (neither a JACK server nor the ALSA sequencer lists one)\n";
   return kExitSuccess;
 }
 

@@ -63,12 +63,16 @@ const json* Member(const json& object, const char* key) {
 
 // Refuses every key of object that is not one of keys, naming it.
 void OnlyKeys(const json& object, std::initializer_list<const char*> keys, const std::string& where) {
-  for (const auto& [key, value] : object.items())
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    const std::string& key = it.key();
     if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; })) {
       std::string known;
-      for (const char* k : keys) known += std::string(known.empty() ? "" : ", ") + "\"" + k + "\"";
-      throw ToolError(where + "unknown key \"" + Printable(key) + "\" (known: " + known + ")");
+      for (const char* k : keys) known.append(known.empty() ? "" : ", ").append("\"").append(k).append("\"");
+      std::string message = where;
+      message.append("unknown key \"").append(Printable(key)).append("\" (known: ").append(known).append(")");
+      throw ToolError(message);
     }
+  }
 }
 
 // A whole number, written 80 or 80.0.
@@ -239,7 +243,7 @@ PatchImage ImportReading(const json& object) {
         // Nothing here says which of the two was edited: rather than guess and lose one, ask.
         const std::int32_t meant = want ? *want : held;
         if (e.text && e.text->get<std::string>() != device::Text(e.id, meant, ".") && TextValue(e) != meant)
-          throw ToolError(e.where + ": \"value\" " + std::to_string(meant) + " and \"text\" \"" +
+          throw ToolError(e.where + R"(: "value" )" + std::to_string(meant) + R"( and "text" ")" +
                           Printable(e.text->get<std::string>()) + "\" disagree (" + std::to_string(meant) +
                           " shows \"" + device::Text(e.id, meant, ".") +
                           "\"); change both, or leave out the one not meant");
@@ -257,12 +261,12 @@ PatchImage ImportReading(const json& object) {
     for (const Checksum& c : Checksums(image)) {
       const json* entry = Member(*kept, c.message);
       if (!entry) continue;
-      const std::string where = std::string("\"wrong checksums\" \"") + c.message + "\"";
+      const std::string where = std::string(R"("wrong checksums" ")") + c.message + "\"";
       if (!entry->is_object()) throw ToolError(where + " should be an object, is " + Shape(*entry));
       OnlyKeys(*entry, {"stored", "expected"}, where + ": ");
       std::int64_t stored = 0, expected = 0;
       if (!WholeIn(Member(*entry, "stored"), 0, 255, stored) || !WholeIn(Member(*entry, "expected"), 0, 255, expected))
-        throw ToolError(where + ": \"stored\" and \"expected\" should be whole numbers 0 to 255");
+        throw ToolError(where + R"(: "stored" and "expected" should be whole numbers 0 to 255)");
       // Kept only while the message still holds the data it was wrong for.
       if (c.computed == expected) image[c.index] = static_cast<std::int32_t>(stored);
     }
