@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -67,7 +68,13 @@ std::string LogFile(const std::string& name) {
       .string();
 }
 
+std::atomic<std::chrono::steady_clock::rep> gTurnTaken{0};
+
 }  // namespace
+
+std::chrono::steady_clock::time_point LastJackTurnTaken() {
+  return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(gTurnTaken.load()));
+}
 
 JackServer::JackServer(std::string name) {
   // The lock goes with this process, however it ends.
@@ -88,6 +95,7 @@ JackServer::JackServer(std::string name) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  gTurnTaken.store(Clock::now().time_since_epoch().count());
   std::vector<std::string> names;
   if (!name.empty())
     names.push_back(std::move(name));

@@ -11,6 +11,10 @@
 
 namespace corvan::testing {
 
+// When this process last got its turn on a JACK server (see JackServer): a test's own time
+// starts there, not while it waited for a test of another run on the machine.
+std::chrono::steady_clock::time_point LastJackTurnTaken();
+
 class JackServer {
  public:
   // jackd2 1.9.21 keeps every server of a user in one registry, and while one server starts or

@@ -1,7 +1,8 @@
 // A bound on each test of a GoogleTest program, below ctest's timeout: a test still running after
 // it is named on standard error, and the program ends at once with a failure, instead of standing
 // still until ctest kills it without a word. Each wait in the tests has a bound of its own; this
-// one catches what they do not.
+// one catches what they do not. A test's time starts again when it gets its turn on a JACK
+// server (a test of another run on the machine may hold it).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "JackServer.h"
 
 namespace corvan::testing {
 
@@ -61,12 +64,16 @@ class TestWatchdog : public ::testing::EmptyTestEventListener {
       std::unique_lock<std::mutex> lock(mutex);
       for (;;) {
         changed.wait(lock, [&] { return running; });
-        if (!changed.wait_until(lock, deadline, [&] { return !running; })) {
-          std::fprintf(stderr, "\n[ WATCHDOG ] %s still running after %lld s: ended as a failure\n", name.c_str(),
-                       static_cast<long long>(limit.count()));
-          std::fflush(stderr);
-          std::_Exit(3);
+        if (changed.wait_until(lock, deadline, [&] { return !running; })) continue;
+        // The time spent waiting for the turn on a JACK server is not the test's own.
+        if (const auto taken = LastJackTurnTaken(); taken + limit > deadline) {
+          deadline = taken + limit;
+          continue;
         }
+        std::fprintf(stderr, "\n[ WATCHDOG ] %s still running after %lld s: ended as a failure\n", name.c_str(),
+                     static_cast<long long>(limit.count()));
+        std::fflush(stderr);
+        std::_Exit(3);
       }
     }
   };
