@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QShowEvent>
 
+#include "editor/widgets/TEdit.h"
 #include "protocol/ErrorGuard.h"
 
 namespace corvan {
@@ -51,6 +52,9 @@ void TForm1::BuildMenu() {
   Save1 = add(File1, "Save1", QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
   Saveas1 = add(File1, "Saveas1", QStringLiteral("Save as ..."), QKeySequence());
   Exit1 = add(File1, "Exit1", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_X));
+  // Ctrl+Q is the desktop's key for ending a program, and the one that ends it from the name
+  // edit, where Ctrl+X cuts.
+  Exit1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)});
   Edit1 = menuBar()->addMenu(QStringLiteral("Edit"));
   Edit1->setObjectName(QStringLiteral("Edit1"));
   Undo1 = add(Edit1, "Undo1", QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
@@ -87,10 +91,20 @@ void TForm1::showEvent(QShowEvent* event) {
   }
 }
 
+namespace {
+// Cutting text is the one claim of an edit that a menu key does not override: in a field the
+// user types in, the cut key cuts, as in every other text field on the desktop.
+bool CutsText(const QObject* watched, const QKeyEvent& key) {
+  const auto* edit = qobject_cast<const TEdit*>(watched);
+  return edit && !edit->isReadOnly() && key.matches(QKeySequence::Cut);
+}
+}  // namespace
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  // An edit claims Ctrl+X (and others) for itself through the shortcut override; the menu's
-  // shortcuts come first in this window, so such a claim is refused here.
-  if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+  // An edit claims Ctrl+N, Ctrl+Z and others for itself through the shortcut override; the
+  // menu's shortcuts come first in this window, so such a claim is refused here.
+  if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+      !CutsText(watched, *static_cast<QKeyEvent*>(event))) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const QKeySequence pressed(key->keyCombination());
     for (const QAction* action : {New, Open1, Save1, Saveas1, Exit1, Undo1, Redo1, MidiDevices, About1}) {

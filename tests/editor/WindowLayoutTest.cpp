@@ -1,8 +1,11 @@
 // The window as built from the catalogue: frame, menu, panels and their colours on a grab,
 // every control and label at its place, fonts, the start state, keyboard and wheel steps.
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QFontInfo>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -31,6 +34,8 @@ class WindowLayoutTest : public QObject {
   void menu();
   void menuShortcutsComeBeforeTheEdit_data();
   void menuShortcutsComeBeforeTheEdit();
+  void cutKeyAndExitKeys_data();
+  void cutKeyAndExitKeys();
   void panelsOnTheGrab();
   void everyControlAtItsPlace();
   void labelsAtTheirPlaces_data();
@@ -105,6 +110,8 @@ void WindowLayoutTest::menu() {
   QCOMPARE(form.File1->actions(), (QList<QAction*>{form.New, form.Open1, form.Save1, form.Saveas1, form.Exit1}));
   QCOMPARE(form.Edit1->objectName(), QStringLiteral("Edit1"));
   QCOMPARE(form.Edit1->actions(), (QList<QAction*>{form.Undo1, form.Redo1}));
+  QCOMPARE(form.Exit1->shortcuts(),
+           (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+X")), QKeySequence(QStringLiteral("Ctrl+Q"))}));
   QCOMPARE(form.Redo1->shortcuts(),
            (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));
   QCOMPARE(form.Options->actions(), (QList<QAction*>{form.MidiDevices, form.DeviceMonitor}));
@@ -114,7 +121,7 @@ void WindowLayoutTest::menu() {
 void WindowLayoutTest::menuShortcutsComeBeforeTheEdit_data() {
   QTest::addColumn<QString>("action");
   QTest::addColumn<int>("key");
-  QTest::newRow("Exit, Ctrl+X") << "Exit1" << int(Qt::Key_X);
+  QTest::newRow("Exit, Ctrl+Q") << "Exit1" << int(Qt::Key_Q);
   QTest::newRow("New, Ctrl+N") << "New" << int(Qt::Key_N);
   QTest::newRow("Open, Ctrl+O") << "Open1" << int(Qt::Key_O);
   QTest::newRow("Save, Ctrl+S") << "Save1" << int(Qt::Key_S);
@@ -141,6 +148,58 @@ void WindowLayoutTest::menuShortcutsComeBeforeTheEdit() {
   // The key did not reach the edit: nothing cut, nothing sent.
   QCOMPARE(name->Text(), QStringLiteral("Lead"));
   QVERIFY(w.Messages().empty());
+}
+
+// Ctrl+X cuts in the field the user types in, and is Exit's key everywhere else; Ctrl+Q is
+// Exit's key everywhere.
+void WindowLayoutTest::cutKeyAndExitKeys_data() {
+  QTest::addColumn<QString>("focus");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<bool>("exits");
+  QTest::newRow("name edit, Ctrl+X cuts") << "Patchname" << int(Qt::Key_X) << false;
+  QTest::newRow("name edit, Ctrl+Q exits") << "Patchname" << int(Qt::Key_Q) << true;
+  QTest::newRow("knob, Ctrl+X exits") << "AmpVol" << int(Qt::Key_X) << true;
+  QTest::newRow("knob, Ctrl+Q exits") << "AmpVol" << int(Qt::Key_Q) << true;
+  QTest::newRow("list, Ctrl+X exits") << "AmpType" << int(Qt::Key_X) << true;
+  // The position read-out is an edit too, but nobody types in it: nothing to cut.
+  QTest::newRow("position edit, Ctrl+X exits") << "tAmpPos" << int(Qt::Key_X) << true;
+}
+
+void WindowLayoutTest::cutKeyAndExitKeys() {
+  QFETCH(QString, focus);
+  QFETCH(int, key);
+  QFETCH(bool, exits);
+  WindowFixture w;
+  TForm1& form = w.Form();
+  form.FormCreate();
+  form.show();
+  form.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  TEdit* name = w.Edit("Patchname");
+  name->setFocus();
+  QTest::keyClicks(name, QStringLiteral("Lead"));
+  name->selectAll();
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  QWidget* target = w.Widget(focus.toLatin1().constData());
+  target->setFocus();
+  QCOMPARE(QApplication::focusWidget(), target);
+  w.ClearSent();
+  QSignalSpy exited(form.Exit1, &QAction::triggered);
+  QTest::keyClick(target, Qt::Key(key), Qt::ControlModifier);
+  QCOMPARE(exited.count(), exits ? 1 : 0);
+  if (exits) {
+    QCOMPARE(name->Text(), QStringLiteral("Lead"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    QVERIFY(w.Messages().empty());
+  } else {
+    // Cut: the name is on the clipboard and gone from the edit, and the emptied name is sent,
+    // thirteen blanks.
+    QCOMPARE(name->Text(), QString());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Lead"));
+    const std::vector<Sent> sent = w.Messages();
+    QCOMPARE(int(sent.size()), kPatchNameLength);
+    for (const Sent& s : sent) QCOMPARE(s.value, int(' '));
+  }
 }
 
 void WindowLayoutTest::panelsOnTheGrab() {

@@ -1,6 +1,8 @@
 // Start-up, the menus and the end of the program, on a fake device list.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -100,7 +102,7 @@ class StartupTest : public QObject {
     QCOMPARE(ports.output.MessagePause(), stored >= 0 ? stored : 0);
   }
 
-  void menuShortcutsWinOverTheNameEdit() {
+  void menuKeysFromTheNameEdit() {
     ShellFixture shell;
     FakePorts ports({"Keys In"}, {"Corvan Out"});
     CorvanApplication& app = shell.Start(ports.input, ports.output);
@@ -124,14 +126,26 @@ class StartupTest : public QObject {
     QCOMPARE(ports.backend->sent[2].second.size(), size_t(13));
     QCOMPARE(ShownTitle(app.Form1()), QStringLiteral("Corvan editor"));
 
-    // Ctrl+X from the name edit ends the program instead of cutting text.
+    // Ctrl+X in the name edit cuts the name, as in any text field, and the program goes on:
+    // the emptied name goes out as thirteen blanks.
     name->setFocus();
     name->selectAll();
     const QString text = name->text();
+    QVERIFY(!text.trimmed().isEmpty());
+    ports.backend->sent.clear();
     QTest::keyClick(name, Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(app.Form1().isVisible());
+    QCOMPARE(name->text(), QString());
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    QCOMPARE(shell.dialogs->questions, 1);
+    QCOMPARE(ports.backend->sent.size(), size_t(kPatchNameLength));
+    QCOMPARE(ports.backend->sent.back().second, BuildDataSetMessage(AddressField(kPatchNameAddress + 24), ' '));
+
+    // Ctrl+Q from the name edit ends the program, asking first about the name just cut.
+    shell.dialogs->saveChanges.push_back(SaveChangesAnswer::Discard);
+    QTest::keyClick(name, Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!app.Form1().isVisible());
-    QCOMPARE(shell.dialogs->questions, 1);  // nothing changed since New
-    QCOMPARE(name->text(), text);
+    QCOMPARE(shell.dialogs->questions, 2);
   }
 
   void aboutAndDevicesAreTheWindowsMadeAtStart() {
