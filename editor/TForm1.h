@@ -143,6 +143,10 @@ class TForm1 : public QMainWindow {
   void SendPosition(TAbPositionControl& control);
   void BlankNoteList(const ControlSpec& row);
   void ShowReadOut(const TAbPositionControl& control, const ControlSpec& row);
+  // A knob that shares its address with a note-value list: the list's text for the note value
+  // the image holds there (empty for a plain value), and showing it on the knob.
+  QString StoredNoteText(const ControlSpec& row) const;
+  void ShowStoredNote(const ControlSpec& row);
   void RefreshControl(QWidget* control, const ControlSpec& row);
   void RefreshName(TEdit& edit);
 

@@ -77,6 +77,8 @@ std::int32_t TForm1::ShownDeviceValue(const QWidget* control) const {
   switch (row.Kind()) {
     case ControlKind::Knob:
     case ControlKind::Slider:
+      // A knob showing a stored note value says that value, as its box or label does.
+      if (!StoredNoteText(row).isEmpty()) return session_.Image().GetParam(Tag(shown));
       return PatchSession::DeviceValue(
           static_cast<float>(device::ToDevice(conversion, static_cast<const TAbPositionControl*>(shown)->Value())));
     case ControlKind::List:

@@ -38,6 +38,27 @@ void TForm1::ShowReadOut(const TAbPositionControl& control, const ControlSpec& r
   Find<TLabel>(QString::fromLatin1(row.readOut.name))->SetText(ReadOutLabelText(row.Device().readOut, n));
 }
 
+QString TForm1::StoredNoteText(const ControlSpec& row) const {
+  const device::ParamId list = row.Device().shares;
+  if (row.Kind() != ControlKind::Knob || list == *row.param) return {};
+  // The list's text for the value, empty where the list has no item for it (a plain value).
+  return QString::fromStdString(device::Text(list, session_.Image().GetParam(Tag(Control(*row.param)))));
+}
+
+// The knob's position cannot show a note value (moving it there would send), so its value box or
+// read-out label says it in the list's words, until the image holds a plain value again.
+void TForm1::ShowStoredNote(const ControlSpec& row) {
+  if (row.Kind() != ControlKind::Knob || row.Device().shares == *row.param) return;
+  auto* knob = static_cast<TAbPositionControl*>(Control(*row.param));
+  const QString note = StoredNoteText(row);
+  if (row.Device().readOut == device::ReadOutRule::None)
+    knob->SetShownText(note);
+  else if (note.isEmpty())
+    ShowReadOut(*knob, row);
+  else
+    Find<TLabel>(QString::fromLatin1(row.readOut.name))->SetText(note);
+}
+
 // Every knob and slider handler, from DialChange to the fourteen read-out handlers: send, then
 // rewrite the read-out label where the control has one, then empty the note-value list the row
 // names.
@@ -48,14 +69,17 @@ void TForm1::PositionChange(TAbPositionControl& control) {
   if (!quiet_) SendPosition(control);
   if (row.Device().readOut != device::ReadOutRule::None) ShowReadOut(control, row);
   BlankNoteList(row);
+  // A refresh moves the knob beyond its limits to a stored note value.
+  ShowStoredNote(row);
 }
 
 // AmpTypeChange, RevTypeChange and BPMChange: the item index, by the list's conversion.
 void TForm1::ListChange(TComboBox& list) {
+  const ControlSpec& row = SpecOf(&list);
   EnterChange(&list, true);
   const auto leave = qScopeGuard([this] { LeaveChange(); });
-  session_.SendParam(Tag(&list),
-                     static_cast<float>(device::ToDevice(SpecOf(&list).Device().conversion, list.ItemIndex())));
+  session_.SendParam(Tag(&list), static_cast<float>(device::ToDevice(row.Device().conversion, list.ItemIndex())));
+  if (row.Kind() == ControlKind::NoteList) ShowStoredNote(*FindSpec(row.Device().shares));
 }
 
 // AmpPosClick.
@@ -85,6 +109,9 @@ void TForm1::RefreshControls() {
   // lists once more shows what the image holds, and sends nothing.
   for (const ControlSpec& row : Catalogue())
     if (row.Kind() == ControlKind::NoteList) RefreshControl(Control(*row.param), row);
+  // A knob the refresh left where it stood may have stood for a note value that is gone, or
+  // for a plain value where the image now holds a note.
+  for (const ControlSpec& row : Catalogue()) ShowStoredNote(row);
 }
 
 void TForm1::RefreshControl(QWidget* control, const ControlSpec& row) {

@@ -102,6 +102,12 @@ void TAbPositionControl::SetUnit(const QString& unit) {
   update();
 }
 
+void TAbPositionControl::SetShownText(const QString& text) {
+  if (text == shownText_) return;
+  shownText_ = text;
+  update();
+}
+
 void TAbPositionControl::SetValueBoxPen(const QColor& colour) {
   valueBoxPen_ = colour;
   update();
@@ -183,7 +189,7 @@ void TAbPositionControl::PaintValueBox(QPainter& painter, const QRect& area) con
   painter.drawLine(box.topRight(), box.bottomRight());
   painter.setFont(font());
   painter.setPen(QColor(0xC0, 0xC0, 0xC0));
-  painter.drawText(box.adjusted(1, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, ValueText());
+  painter.drawText(box.adjusted(1, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, BoxText());
   if (unitWidth > 0) {
     painter.setPen(unitColour_);
     painter.drawText(QRect(box.right() + 2, area.top(), unitWidth, area.height()), Qt::AlignLeft | Qt::AlignVCenter,

@@ -53,8 +53,14 @@ class TAbPositionControl : public QWidget {
   QString ValueFormat() const { return valueFormat_; }
   void SetUnit(const QString& unit);
   QString Unit() const { return unit_; }
-  // The value as the box shows it, formatted.
+  // The value, formatted as the box shows it.
   QString ValueText() const;
+  // A text the value box shows in place of the value, the position and value staying as they
+  // are (a value the control's scale has no place for); empty: the value again.
+  void SetShownText(const QString& text);
+  QString ShownText() const { return shownText_; }
+  // What the value box shows: the shown text where one is set, else ValueText().
+  QString BoxText() const { return shownText_.isEmpty() ? ValueText() : shownText_; }
   // Pen of the value box's frame (clSilver on knobs, clGray on sliders) and colour of the unit.
   void SetValueBoxPen(const QColor& colour);
   QColor ValueBoxPen() const { return valueBoxPen_; }
@@ -108,6 +114,7 @@ class TAbPositionControl : public QWidget {
   bool showValue_ = true;
   QString valueFormat_ = QStringLiteral("##0");
   QString unit_;
+  QString shownText_;
   QColor valueBoxPen_ = QColor(0xC0, 0xC0, 0xC0);
   QColor unitColour_ = Qt::white;
   QColor background_;

@@ -39,6 +39,13 @@ void FillMovingImage(WindowFixture& w) {
   w.Put(182, 0);
 }
 
+// What a knob shows of its value: its read-out label where it has one, else its value box.
+QString KnobShows(WindowFixture& w, const char* knob) {
+  const ControlSpec& row = *FindSpec(knob);
+  if (row.readOut.name) return w.Label(row.readOut.name)->Text();
+  return w.Position(knob)->BoxText();
+}
+
 }  // namespace
 
 class BindingTest : public QObject {
@@ -56,6 +63,10 @@ class BindingTest : public QObject {
   void refreshSelectsListItems_data();
   void refreshSelectsListItems();
   void rateKnobsBlankTheirLists();
+  void pickedNoteValueShowsOnItsKnob_data();
+  void pickedNoteValueShowsOnItsKnob();
+  void refreshedNoteValueShowsOnItsKnob_data();
+  void refreshedNoteValueShowsOnItsKnob();
   void upDownSendsItsPosition();
   void refreshMovesOnlyWhatDiffers();
   void refreshOfTheSameImageTwiceSendsNothing();
@@ -217,14 +228,15 @@ void BindingTest::listsSendTheirIndex_data() {
   QTest::addColumn<int>("index");
   QTest::addColumn<int>("address");
   QTest::addColumn<int>("sent");
-  QTest::newRow("AmpType first") << "AmpType" << 0 << 198 << 0;
-  QTest::newRow("AmpType FUZZ") << "AmpType" << 17 << 198 << 17;
-  QTest::newRow("RevType PLATE") << "RevType" << 4 << 334 << 4;
-  QTest::newRow("ChorusBPM 4.0") << "ChorusBPM" << 0 << 320 << 101;
-  QTest::newRow("ChorusBPM 1/4") << "ChorusBPM" << 12 << 320 << 113;
-  QTest::newRow("WAHBPM 1.0") << "WAHBPM" << 6 << 190 << 107;
-  QTest::newRow("DelayBPM 4.0") << "DelayBPM" << 11 << 304 << 112;
-  QTest::newRow("DelayBPM 1/3") << "DelayBPM" << 0 << 304 << 101;
+  QTest::addColumn<QString>("delayReadOut");
+  QTest::newRow("AmpType first") << "AmpType" << 0 << 198 << 0 << "600 ms";
+  QTest::newRow("AmpType FUZZ") << "AmpType" << 17 << 198 << 17 << "600 ms";
+  QTest::newRow("RevType PLATE") << "RevType" << 4 << 334 << 4 << "600 ms";
+  QTest::newRow("ChorusBPM 4.0") << "ChorusBPM" << 0 << 320 << 101 << "600 ms";
+  QTest::newRow("ChorusBPM 1/4") << "ChorusBPM" << 12 << 320 << 113 << "600 ms";
+  QTest::newRow("WAHBPM 1.0") << "WAHBPM" << 6 << 190 << 107 << "600 ms";
+  QTest::newRow("DelayBPM 4.0") << "DelayBPM" << 11 << 304 << 112 << "4.0";
+  QTest::newRow("DelayBPM 1/3") << "DelayBPM" << 0 << 304 << 101 << "1/3";
 }
 
 void BindingTest::listsSendTheirIndex() {
@@ -232,6 +244,7 @@ void BindingTest::listsSendTheirIndex() {
   QFETCH(int, index);
   QFETCH(int, address);
   QFETCH(int, sent);
+  QFETCH(QString, delayReadOut);
   WindowFixture w;
   w.Position("DelayTime")->SetPosition(30);
   w.Position("ChorusRate")->SetPosition(30);
@@ -239,9 +252,9 @@ void BindingTest::listsSendTheirIndex() {
   w.Pick(list.toLatin1().constData(), index);
   QCOMPARE(w.Messages(), (std::vector<Sent>{{address, sent}}));
   QCOMPARE(w.Stored(address), sent);
-  // The knob that shares the address stays where it is, its read-out too.
+  // The knob that shares the address stays where it is; its read-out says the note value.
   QCOMPARE(w.Position("DelayTime")->Position(), 30);
-  QCOMPARE(w.Label("DelayTimeLabel")->Text(), QStringLiteral("600 ms"));
+  QCOMPARE(w.Label("DelayTimeLabel")->Text(), delayReadOut);
   QCOMPARE(w.Position("ChorusRate")->Position(), 30);
 }
 
@@ -291,11 +304,133 @@ void BindingTest::rateKnobsBlankTheirLists() {
   w.Position("FineTime")->SetPosition(4);
   QCOMPARE(w.List("DelayBPM")->Text(), QString());
   QCOMPARE(w.Stored(304), 104);
+  // The delay time still holds the note value, and its own read-out says so.
+  QCOMPARE(w.Label("DelayTimeLabel")->Text(), QStringLiteral("2/3"));
   // Only the knobs' own values went out; blanking sends nothing.
   QCOMPARE(w.Messages(), (std::vector<Sent>{{320, 12}, {190, 12}, {306, 4}}));
   w.Pick("DelayBPM", 3);
   w.Position("DelayTime")->SetPosition(2);
   QCOMPARE(w.List("DelayBPM")->Text(), QString());
+}
+
+// A note value picked in a list shows on the knob that shares its address, in the list's words,
+// without moving the knob or sending; undo and redo show what they bring back, and the knob's
+// own move sends its own value and shows it again.
+void BindingTest::pickedNoteValueShowsOnItsKnob_data() {
+  QTest::addColumn<QString>("list");
+  QTest::addColumn<int>("index");
+  QTest::addColumn<QString>("knob");
+  QTest::addColumn<QString>("note");
+  QTest::addColumn<QString>("at30");
+  QTest::addColumn<QString>("at31");
+  QTest::newRow("Chorus 2.0, value box") << "ChorusBPM" << 3 << "ChorusRate"
+                                         << "2.0"
+                                         << "30"
+                                         << "31";
+  QTest::newRow("Chorus 1/4, value box") << "ChorusBPM" << 12 << "ChorusRate"
+                                         << "1/4"
+                                         << "30"
+                                         << "31";
+  QTest::newRow("WAH 8/3, value box") << "WAHBPM" << 2 << "WAHRate"
+                                      << "8/3"
+                                      << "30"
+                                      << "31";
+  QTest::newRow("Delay 1/3, read-out") << "DelayBPM" << 0 << "DelayTime"
+                                       << "1/3"
+                                       << "600 ms"
+                                       << "620 ms";
+  QTest::newRow("Delay 4.0, read-out") << "DelayBPM" << 11 << "DelayTime"
+                                       << "4.0"
+                                       << "600 ms"
+                                       << "620 ms";
+}
+
+void BindingTest::pickedNoteValueShowsOnItsKnob() {
+  QFETCH(QString, list);
+  QFETCH(int, index);
+  QFETCH(QString, knob);
+  QFETCH(QString, note);
+  QFETCH(QString, at30);
+  QFETCH(QString, at31);
+  WindowFixture w;
+  const QByteArray knobName = knob.toLatin1();
+  TAbPositionControl* dial = w.Position(knobName.constData());
+  const int address = Tag(dial);
+  dial->SetPosition(30);
+  QCOMPARE(KnobShows(w, knobName.constData()), at30);
+  w.ClearSent();
+
+  w.Pick(list.toLatin1().constData(), index);
+  QCOMPARE(KnobShows(w, knobName.constData()), note);
+  QCOMPARE(w.Form().ShownText(dial), note);
+  QCOMPARE(w.Form().ShownDeviceValue(dial), 101 + index);
+  // Display only: the knob stands where it stood, and only the list's value went out.
+  QCOMPARE(dial->Position(), 30);
+  QCOMPARE(w.Messages(), (std::vector<Sent>{{address, 101 + index}}));
+  QCOMPARE(w.Stored(address), 101 + index);
+
+  // The knob's own move sends its own value, as any move does, and shows it.
+  w.ClearSent();
+  dial->setFocus();
+  QTest::keyClick(dial, Qt::Key_Up);
+  QCOMPARE(w.Messages(), (std::vector<Sent>{{address, 31}}));
+  QCOMPARE(w.Stored(address), 31);
+  QCOMPARE(KnobShows(w, knobName.constData()), at31);
+  QCOMPARE(w.Form().ShownDeviceValue(dial), 31);
+  QCOMPARE(w.List(list.toLatin1().constData())->Text(), QString());
+
+  // Undo and redo show what they bring back; they send only their replays.
+  w.ClearSent();
+  w.Form().Undo();
+  QCOMPARE(KnobShows(w, knobName.constData()), note);
+  w.Form().Undo();
+  QCOMPARE(KnobShows(w, knobName.constData()), at30);
+  QCOMPARE(w.Form().ShownDeviceValue(dial), 30);
+  w.Form().Redo();
+  QCOMPARE(KnobShows(w, knobName.constData()), note);
+  QCOMPARE(w.Messages(), (std::vector<Sent>{{address, 101 + index}, {address, 30}, {address, 101 + index}}));
+}
+
+// A refresh shows a stored note value on the knob too, whether it moves the knob beyond its
+// limits or leaves it where it stood; a value that names no note reads as a number.
+void BindingTest::refreshedNoteValueShowsOnItsKnob_data() {
+  QTest::addColumn<QString>("knob");
+  QTest::addColumn<int>("stored");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("Chorus 104") << "ChorusRate" << 104 << "2.0";
+  QTest::newRow("Chorus 101") << "ChorusRate" << 101 << "4.0";
+  QTest::newRow("Chorus 114, no note") << "ChorusRate" << 114 << "114";
+  QTest::newRow("Chorus 100, plain") << "ChorusRate" << 100 << "100";
+  QTest::newRow("Chorus 30, where the knob stands") << "ChorusRate" << 30 << "30";
+  QTest::newRow("WAH 113") << "WAHRate" << 113 << "1/4";
+  QTest::newRow("Delay 101") << "DelayTime" << 101 << "1/3";
+  QTest::newRow("Delay 112") << "DelayTime" << 112 << "4.0";
+  QTest::newRow("Delay 113, no note") << "DelayTime" << 113 << "2260 ms";
+  QTest::newRow("Delay 95, plain") << "DelayTime" << 95 << "1900 ms";
+  QTest::newRow("Delay 30, where the knob stands") << "DelayTime" << 30 << "600 ms";
+}
+
+void BindingTest::refreshedNoteValueShowsOnItsKnob() {
+  QFETCH(QString, knob);
+  QFETCH(int, stored);
+  QFETCH(QString, shown);
+  WindowFixture w;
+  const QByteArray knobName = knob.toLatin1();
+  TAbPositionControl* dial = w.Position(knobName.constData());
+  const int address = Tag(dial);
+  // The knob at 30 and a note picked since: the window shows a note value for a plain one.
+  dial->SetPosition(30);
+  const char* list = FindSpec(device::Row(*FindSpec(knobName.constData())->param).shares)->Name();
+  w.Pick(list, 5);
+  QCOMPARE(KnobShows(w, knobName.constData()), w.List(list)->Text());
+  w.Put(address, stored);
+  w.ClearSent();
+  w.Form().RefreshControls();
+  QCOMPARE(KnobShows(w, knobName.constData()), shown);
+  // What went out is what the image holds already.
+  for (const Sent& s : w.Messages())
+    if (s.address == address) QCOMPARE(s.value, stored);
+  QCOMPARE(w.Stored(address), stored);
 }
 
 void BindingTest::upDownSendsItsPosition() {
@@ -377,7 +512,8 @@ void BindingTest::noteValueOnARateKnob() {
   // whose move blanks it on the way.
   QCOMPARE(w.List("ChorusBPM")->Text(), QStringLiteral("1.0"));
   QCOMPARE(w.List("DelayBPM")->Text(), QStringLiteral("4/3"));
-  QCOMPARE(w.Label("DelayTimeLabel")->Text(), QStringLiteral("2140 ms"));
+  QCOMPARE(w.Label("DelayTimeLabel")->Text(), QStringLiteral("4/3"));
+  QCOMPARE(w.Position("ChorusRate")->BoxText(), QStringLiteral("1.0"));
   // Of the two rates and their lists, only the knobs that moved have sent.
   std::vector<Sent> rates;
   for (const Sent& s : w.Messages())
@@ -563,13 +699,15 @@ void BindingTest::failingSendInAKeyIsReportedOnce() {
   QCOMPARE(w.Position("AmpVol")->Position(), 10);
   QCOMPARE(w.Stored(200), 0);
   QCOMPARE(w.session.LastMessage().size(), std::size_t(13));
-  // A read-out keeps its text and a list is not blanked when the send fails.
+  // A read-out keeps its text (here the note value the image keeps) and a list is not blanked
+  // when the send fails.
   w.port.Heal();
   w.Pick("DelayBPM", 2);
   w.port.FailNext();
   QTest::keyClick(w.Position("DelayTime"), Qt::Key_Up);
   QCOMPARE(int(recorder.reports.size()), 2);
-  QCOMPARE(w.Label("DelayTimeLabel")->Text(), QStringLiteral("0 ms"));
+  QCOMPARE(w.Stored(304), 103);
+  QCOMPARE(w.Label("DelayTimeLabel")->Text(), QStringLiteral("1/2"));
   QCOMPARE(w.List("DelayBPM")->Text(), QStringLiteral("1/2"));
 }
 

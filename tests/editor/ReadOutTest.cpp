@@ -140,13 +140,14 @@ void ReadOutTest::refreshBeyondATableLeavesTheLabelEmpty() {
   WindowFixture w;
   w.Put(340, 12);
   w.Put(234, 25);
-  w.Put(304, 101);
+  w.Put(304, 113);
   w.Put(338, 150);
   w.Form().RefreshControls();
   QCOMPARE(w.Position("RevLoCut")->Position(), 12);
   QCOMPARE(w.Label("lRevLoCut")->Text(), QString());
   QCOMPARE(w.Label("HiMidfLabel")->Text(), QString());
-  QCOMPARE(w.Label("DelayTimeLabel")->Text(), QStringLiteral("2020 ms"));
+  // Beyond the knob and beyond the delay list's notes too: the time in milliseconds.
+  QCOMPARE(w.Label("DelayTimeLabel")->Text(), QStringLiteral("2260 ms"));
   // A pre-delay beyond its range reads the device value it holds.
   QCOMPARE(w.Label("PreDelayLabel")->Text(), QStringLiteral("150 ms"));
   QCOMPARE(w.Stored(338), 150);
