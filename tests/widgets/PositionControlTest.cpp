@@ -163,6 +163,28 @@ class PositionControlTest : public QObject {
     QCOMPARE(moves.positions, std::vector<int>{position});
   }
 
+  // A text shown in the value box in place of the value is display only: the control does not
+  // move and runs no callback, and the box draws that text until it is taken away.
+  void shownTextTakesTheValueBoxOnly() {
+    auto c = Make(Kind::Dial, 0, 100, 0, 100);
+    c->resize(c->sizeHint());
+    c->SetPosition(50);
+    Moves moves;
+    moves.Watch(c.get());
+    const QRect box = static_cast<TAbDial*>(c.get())->ValueBoxRect();
+    const QImage plain = c->grab(box).toImage();
+    c->SetShownText(QStringLiteral("8/3"));
+    QCOMPARE(c->BoxText(), QStringLiteral("8/3"));
+    QCOMPARE(c->ValueText(), QStringLiteral("50"));
+    QCOMPARE(c->Position(), 50);
+    QVERIFY(moves.positions.empty());
+    QVERIFY(c->grab(box).toImage() != plain);
+    c->SetShownText(QString());
+    QCOMPARE(c->BoxText(), QStringLiteral("50"));
+    QCOMPARE(c->grab(box).toImage(), plain);
+    QVERIFY(moves.positions.empty());
+  }
+
   // Beyond the limits the value set from code is the control's value (PreDelay's values stand a
   // hair below its positions there, so the mapping would give one less than was set); a step
   // back into the range, or new limits around the position, bring back the mapping.
