@@ -69,7 +69,8 @@ void TForm1::PositionChange(TAbPositionControl& control) {
   if (!quiet_) SendPosition(control);
   if (row.Device().readOut != device::ReadOutRule::None) ShowReadOut(control, row);
   BlankNoteList(row);
-  // A refresh moves the knob beyond its limits to a stored note value.
+  // The knob's own value, once sent, takes the note's place; a refresh, though, moves the knob
+  // beyond its limits to a stored note value, and a quiet one sends nothing.
   ShowStoredNote(row);
 }
 
