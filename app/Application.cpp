@@ -28,8 +28,6 @@
 
 namespace corvan {
 
-namespace {
-
 // The commands' view of the main window.
 class Form1Window : public PatchWindow {
  public:
@@ -45,10 +43,25 @@ class Form1Window : public PatchWindow {
   bool HasUnsavedChanges() const override { return form_.HasUnsavedChanges(); }
   void PatchSaved() override { form_.MarkSaved(); }
   void PatchReplaced() override { form_.StartFreshHistory(); }
+  // Disabled actions are greyed in the menu and their keys do nothing.
+  void EnablePatchCommands(bool enabled) override {
+    enabled_ = enabled;
+    for (QAction* action : {form_.Save1, form_.Saveas1, sendPatch_})
+      if (action) action->setEnabled(enabled);
+  }
+  // Send Patch is the application's own item, made after the commands.
+  void SetSendPatchAction(QAction* action) {
+    sendPatch_ = action;
+    sendPatch_->setEnabled(enabled_);
+  }
 
  private:
   TForm1& form_;
+  QAction* sendPatch_ = nullptr;
+  bool enabled_ = true;
 };
+
+namespace {
 
 // The one local file of a drop, when it is a patch file (.syx, in any letter case).
 std::optional<std::string> DroppedPatch(const QMimeData* data) {
@@ -201,6 +214,7 @@ void CorvanApplication::WireMenu() {
   sendPatch_ = new QAction(QStringLiteral("Send Patch"), form.File1);
   sendPatch_->setObjectName(QStringLiteral("SendPatch1"));
   form.File1->insertAction(form.Exit1, sendPatch_);
+  windowAdapter_->SetSendPatchAction(sendPatch_);
   ShowRecentFiles();
 
   windowEvents_ = std::make_unique<WindowEvents>(

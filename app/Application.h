@@ -21,6 +21,7 @@ class QObject;
 
 namespace corvan {
 
+class Form1Window;
 class Simulator;
 class TDeviceMonitor;
 
@@ -81,7 +82,7 @@ class CorvanApplication {
   std::unique_ptr<TForm1> form1_;
   std::unique_ptr<TMididevs> mididevs_;
   std::unique_ptr<TAboutBox> aboutBox_;
-  std::unique_ptr<PatchWindow> windowAdapter_;
+  std::unique_ptr<Form1Window> windowAdapter_;
   std::unique_ptr<PatchCommands> commands_;
   std::unique_ptr<RecentFiles> recent_;
   std::unique_ptr<QObject> windowEvents_;

@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <QCoreApplication>
 #include <QFile>
 #include <utility>
 #include <vector>
 
+#include "data/DefaultPatch.h"
+#include "device/PatchCheck.h"
 #include "protocol/PatchFile.h"
 
 namespace corvan {
@@ -38,11 +41,60 @@ std::string WorkingStartDir() {
 
 QString ShownPath(const std::string& systemPath) { return QFile::decodeName(QByteArray::fromStdString(systemPath)); }
 
+std::string InstalledDataDir() {
+  return SystemPath(QCoreApplication::applicationDirPath() + QLatin1String("/../share/corvan-editor/"));
+}
+
+QString NotAPatchText(const QString& file, int index, const std::string& problem) {
+  return QStringLiteral("%1 is not a Corvan patch file (byte %2: %3)")
+      .arg(file)
+      .arg(index)
+      .arg(QString::fromStdString(problem));
+}
+
 PatchCommands::PatchCommands(PatchSession& session, PatchWindow& window, PatchDialogs& dialogs, std::string startDir)
-    : session_(session), window_(window), dialogs_(dialogs), startDir_(std::move(startDir)) {}
+    : session_(session), window_(window), dialogs_(dialogs), startDir_(std::move(startDir)), dataDir_(InstalledDataDir()) {
+  window_.EnablePatchCommands(false);
+}
+
+std::optional<PatchCommands::ReadFile> PatchCommands::ReadChecked(const std::string& systemPath,
+                                                                  bool algorithmMatters) {
+  ReadFile file;
+  try {
+    file.length = ReadPatchFile(systemPath, file.image);
+  } catch (const EInOutError& e) {
+    throw EInOutError(e.ErrorCode(), ShownPath(systemPath).toStdString());
+  }
+  const std::vector<device::PatchProblem> problems = device::CheckPatch(file.image, file.length);
+  if (const device::PatchProblem* problem = device::FirstMalformation(problems)) {
+    dialogs_.ShowMessage(NotAPatchText(ShownPath(systemPath), problem->index, problem->text));
+    return std::nullopt;
+  }
+  if (algorithmMatters && file.image.GetParam(kAlgorithmAddress) != 0) {
+    dialogs_.ShowMessage(kRejectedPatchText);
+    return std::nullopt;
+  }
+  return file;
+}
+
+std::optional<PatchCommands::ReadFile> PatchCommands::ReadDefault(std::string& path) {
+  // A Default.syx that is missing is looked for in the next place; one that is there but cannot
+  // be read, or is no patch, is the user's to know of.
+  for (const std::string& folder : {startDir_, dataDir_}) {
+    path = folder + kDefaultPatchFileName;
+    try {
+      return ReadChecked(path, false);
+    } catch (const EInOutError& e) {
+      if (e.ErrorCode() != file_error::kFileNotFound && e.ErrorCode() != file_error::kPathNotFound) throw;
+    }
+  }
+  path.clear();
+  return ReadFile{MakeDefaultPatch(), static_cast<std::size_t>(kPatchSize)};
+}
 
 bool PatchCommands::MayReplacePatch() {
-  if (!window_.HasUnsavedChanges()) return true;
+  // The zero image of start-up is no patch of the user's: there is nothing to save.
+  if (!patchLoaded_ || !window_.HasUnsavedChanges()) return true;
   switch (dialogs_.AskSaveChanges()) {
     case SaveChangesAnswer::Save: return Save();
     case SaveChangesAnswer::Discard: return true;
@@ -51,17 +103,22 @@ bool PatchCommands::MayReplacePatch() {
   return false;
 }
 
-void PatchCommands::NewClick() {
-  if (MayReplacePatch()) New();
+void PatchCommands::Replace(const ReadFile& file) {
+  session_.Image() = file.image;
+  currentFileLonger_ = file.length > static_cast<std::size_t>(kPatchSize);
+  patchLoaded_ = true;
+  window_.EnablePatchCommands(true);
+  window_.PatchReplaced();
 }
 
-void PatchCommands::New() {
-  const std::string path = startDir_ + kDefaultPatchFileName;
+void PatchCommands::NewClick() {
+  std::string path;
+  const std::optional<ReadFile> file = ReadDefault(path);
+  if (!file || !MayReplacePatch()) return;
   currentFile_.clear();
-  ReadPatchFile(path, session_.Image());
-  window_.PatchReplaced();
+  Replace(*file);
   window_.SetCaption(kPatchCaption);
-  SendPatch(session_.Image(), session_.Output());
+  SendPatch(PatchToSend(session_.Image()), session_.Output());
   window_.EnableControls(true);
   window_.RefreshControls();
 }
@@ -73,31 +130,23 @@ void PatchCommands::Open1Click() {
 }
 
 void PatchCommands::OpenFile(const std::string& systemPath) {
-  // Read before asking, so that a file that is not there is reported without a question; read
-  // again after a save, which may have written this very file.
-  PatchImage opened = session_.Image();
-  ReadPatchFile(systemPath, opened);
-  if (window_.HasUnsavedChanges()) {
+  std::optional<ReadFile> file = ReadChecked(systemPath, true);
+  if (!file) return;
+  if (patchLoaded_ && window_.HasUnsavedChanges()) {
     const SaveChangesAnswer answer = dialogs_.AskSaveChanges();
     if (answer == SaveChangesAnswer::Cancel) return;
     if (answer == SaveChangesAnswer::Save) {
       if (!Save()) return;
-      ReadPatchFile(systemPath, opened);
+      // The save may have written this very file.
+      file = ReadChecked(systemPath, true);
+      if (!file) return;
     }
   }
-  session_.Image() = opened;
-  window_.PatchReplaced();
+  Replace(*file);
   currentFile_ = systemPath;
   window_.SetCaption(CaptionFor(systemPath));
-  if (session_.Image().GetParam(kAlgorithmAddress) != 0) {
-    window_.EnableControls(false);
-    dialogs_.ShowMessage(kRejectedPatchText);
-    // The question, if any, was asked for this Open; its New replaces nothing of the user's.
-    New();
-    return;
-  }
   FileUsed(systemPath);
-  SendPatch(session_.Image(), session_.Output());
+  SendPatch(PatchToSend(session_.Image()), session_.Output());
   window_.RefreshControls();
   window_.EnableControls(true);
 }
@@ -106,7 +155,12 @@ bool PatchCommands::SaveAs() {
   const std::optional<QString> path = dialogs_.AskSavePath();
   if (!path) return false;
   currentFile_ = SystemPath(*path);
-  WritePatchFile(currentFile_, session_.Image());
+  currentFileLonger_ = false;
+  try {
+    WritePatchFile(currentFile_, session_.Image());
+  } catch (const EInOutError& e) {
+    throw EInOutError(e.ErrorCode(), ShownPath(currentFile_).toStdString());
+  }
   window_.PatchSaved();
   window_.SetCaption(CaptionFor(currentFile_));
   FileUsed(currentFile_);
@@ -115,16 +169,26 @@ bool PatchCommands::SaveAs() {
 
 bool PatchCommands::Save() {
   if (currentFile_.empty()) return SaveAs();
-  WritePatchFile(currentFile_, session_.Image());
+  try {
+    WritePatchFile(currentFile_, session_.Image(), currentFileLonger_ ? KeepRest::Yes : KeepRest::No);
+  } catch (const EInOutError& e) {
+    throw EInOutError(e.ErrorCode(), ShownPath(currentFile_).toStdString());
+  }
   window_.PatchSaved();
   FileUsed(currentFile_);
   return true;
 }
 
-void PatchCommands::Saveas1Click() { SaveAs(); }
+void PatchCommands::Saveas1Click() {
+  if (patchLoaded_) SaveAs();
+}
 
-void PatchCommands::Save1Click() { Save(); }
+void PatchCommands::Save1Click() {
+  if (patchLoaded_) Save();
+}
 
-void PatchCommands::SendPatchClick() { SendPatch(session_.Image(), session_.Output()); }
+void PatchCommands::SendPatchClick() {
+  if (patchLoaded_) SendPatch(PatchToSend(session_.Image()), session_.Output());
+}
 
 }  // namespace corvan

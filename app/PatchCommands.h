@@ -1,8 +1,9 @@
 // The patch commands of the File menu (New, Open, Save, Save as, Send Patch), over two small
 // interfaces to the window and its dialogs so that they run without either. They ask before
-// unsaved changes are lost.
+// unsaved changes are lost, and a file that is not a patch replaces nothing.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <QString>
@@ -16,6 +17,10 @@ namespace corvan {
 inline const QString kPatchCaption = QStringLiteral("Corvan editor");
 inline const QString kRejectedPatchText = QStringLiteral("Sorry, only DorireZE1 algorythm patches can be edited !");
 inline const QString kSaveChangesText = QStringLiteral("Save changes to the patch?");
+
+// "FILE is not a Corvan patch file (byte N: problem)", the problem worded as corvan-patch check
+// words it.
+QString NotAPatchText(const QString& file, int index, const std::string& problem);
 
 // What the commands need of the main window.
 class PatchWindow {
@@ -31,6 +36,8 @@ class PatchWindow {
   virtual void PatchSaved() = 0;
   // Another patch has replaced the image (New, Open): its history starts afresh, unchanged.
   virtual void PatchReplaced() = 0;
+  // Whether Save, Save as and Send Patch can be chosen: only once a patch has been loaded.
+  virtual void EnablePatchCommands(bool enabled) = 0;
 };
 
 // The answer to "Save changes to the patch?".
@@ -60,14 +67,23 @@ QString ShownPath(const std::string& systemPath);
 // A path as the toolkit gives it (a dialog, a drop, the command line) in the system's bytes.
 std::string SystemPath(const QString& path);
 
-// The commands raise what fails (EInOutError, EmidioutputError) and catch nothing: the menu
-// runs each one under the guard, and the steps taken before the failure stay. Where the patch
+// The folder beside the program's bin that the package installs Default.syx into
+// ("<prefix>/share/corvan-editor/"), in the system's bytes.
+std::string InstalledDataDir();
+
+// The commands raise what fails (EInOutError, naming the file, and EmidioutputError) and catch
+// nothing: the menu runs each one under the guard, and the steps taken before the failure stay.
+// A file is read and checked before anything is asked: one that is not a patch, or whose
+// algorithm field is not 0, is told in the message box and changes nothing. Where the patch
 // holds unsaved changes, every command that would replace it asks first; Save saves as Save
 // does (Save as where there is no file yet), and a cancelled or failed save cancels the command.
+// Until a patch has been loaded (New, an opened file) the image is the zero image of start-up,
+// no patch the device plays: nothing can be saved or sent whole, and nothing asks.
 class PatchCommands {
  public:
   // startDir (the system's bytes) ends with the separator; New loads Default.syx from it,
-  // whatever folder the dialogs have visited since.
+  // whatever folder the dialogs have visited since, else from the installed data folder, else
+  // the default patch built into the program.
   PatchCommands(PatchSession& session, PatchWindow& window, PatchDialogs& dialogs, std::string startDir);
 
   void NewClick();
@@ -75,6 +91,8 @@ class PatchCommands {
   void Save1Click();
   void Saveas1Click();
   // Sends the patch's three messages again, as New and Open do; the window stays as it is.
+  // Every whole-patch send carries the first two messages' checksums computed over what is
+  // sent; the image keeps its own until a save.
   void SendPatchClick();
 
   // Open without the dialog, of a path in the system's bytes (a recent file, a dropped one,
@@ -92,13 +110,27 @@ class PatchCommands {
   }
 
   const std::string& StartDir() const { return startDir_; }
+  // The second place New looks for Default.syx (ends with the separator); InstalledDataDir()
+  // unless set.
+  void SetDataDir(std::string dataDir) { dataDir_ = std::move(dataDir); }
+  // Whether a patch has been loaded since start-up.
+  bool PatchLoaded() const { return patchLoaded_; }
   // The file last opened or saved as; empty at first and after New.
   QString CurrentFile() const { return ShownPath(currentFile_); }
   const std::string& CurrentSystemPath() const { return currentFile_; }
 
  private:
+  // A file read and checked, not yet in the image.
+  struct ReadFile {
+    PatchImage image;
+    std::size_t length = 0;
+  };
+  // Reads the file; a read error names it. Nothing when the file is no patch (or, where
+  // algorithmMatters, a patch the editor does not edit): that is told, and nothing changes.
+  std::optional<ReadFile> ReadChecked(const std::string& systemPath, bool algorithmMatters);
+  std::optional<ReadFile> ReadDefault(std::string& path);
   bool MayReplacePatch();
-  void New();
+  void Replace(const ReadFile& file);
   bool Save();
   bool SaveAs();
   void FileUsed(const std::string& path) {
@@ -109,7 +141,10 @@ class PatchCommands {
   PatchWindow& window_;
   PatchDialogs& dialogs_;
   std::string startDir_;
+  std::string dataDir_;
   std::string currentFile_;  // the system's bytes
+  bool currentFileLonger_ = false;  // read from a file longer than a patch: Save keeps the rest
+  bool patchLoaded_ = false;
   std::function<void(const std::string&)> fileUsed_;
 };
 

@@ -50,6 +50,9 @@ bool FolderExists(const std::string& path) {
 
 EInOutError::EInOutError(int code) : std::runtime_error(FileErrorText(code)), code_(code) {}
 
+EInOutError::EInOutError(int code, const std::string& file)
+    : std::runtime_error(FileErrorText(code) + " (" + file + ")"), code_(code) {}
+
 std::string FileErrorText(int code) {
   switch (code) {
     case kFileNotFound: return "File not found";

@@ -18,10 +18,13 @@ inline constexpr int kDiskFull = 112;
 inline constexpr int kDeviceError = 1117;
 }  // namespace file_error
 
-// Raised by the patch-file operations. what() is the text for the code, without a full stop.
+// Raised by the patch-file operations. what() is the text for the code, without a full stop;
+// where the file is named, followed by it in brackets: "File not found (/home/me/Lead.syx)".
 class EInOutError : public std::runtime_error {
  public:
   explicit EInOutError(int code);
+  // file as the user reads it (UTF-8).
+  EInOutError(int code, const std::string& file);
 
   int ErrorCode() const { return code_; }
 

@@ -1,5 +1,7 @@
 #include "PatchFile.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <span>
 
 #include "DataSet.h"
@@ -12,10 +14,12 @@ void RecomputeChecksums(PatchImage& image) {
   image[kSecondChecksumIndex] = SysExChecksum(image.Bytes(kSecondChecksummed));
 }
 
-void ReadPatchFile(const std::string& path, PatchImage& image) {
-  std::vector<std::uint8_t> bytes = ReadRegularFile(path, kPatchSize);
+std::size_t ReadPatchFile(const std::string& path, PatchImage& image) {
+  std::vector<std::uint8_t> bytes = ReadRegularFile(path, kLongerThanAPatch);
+  const std::size_t length = bytes.size();
   bytes.resize(kPatchSize, kShortFileFill);
   for (int i = 1; i <= kPatchSize; ++i) image[i] = bytes[static_cast<std::size_t>(i - 1)];
+  return length;
 }
 
 void SendPatch(const PatchImage& image, MidiSender& output) {
@@ -25,12 +29,29 @@ void SendPatch(const PatchImage& image, MidiSender& output) {
   }
 }
 
-void WritePatchFile(const std::string& path, PatchImage& image) {
+PatchImage PatchToSend(const PatchImage& image) {
+  PatchImage sent = image;
+  RecomputeChecksums(sent);
+  return sent;
+}
+
+void WritePatchFile(const std::string& path, PatchImage& image, KeepRest keepRest) {
   // The file is made first; only then are the checksums recomputed, and they stay so even
   // when the writing fails.
   SafeFileWriter file(path);
+  std::vector<std::uint8_t> rest;
+  if (keepRest == KeepRest::Yes) {
+    // Read through the writer's own target: a link's file, left whole until the commit.
+    try {
+      rest = ReadRegularFile(file.Target());
+    } catch (const EInOutError& e) {
+      if (e.ErrorCode() != file_error::kFileNotFound) throw;
+    }
+    rest.erase(rest.begin(), rest.begin() + std::min<std::ptrdiff_t>(kPatchSize, std::ssize(rest)));
+  }
   RecomputeChecksums(image);
-  const std::vector<std::uint8_t> bytes = image.Bytes();
+  std::vector<std::uint8_t> bytes = image.Bytes();
+  bytes.insert(bytes.end(), rest.begin(), rest.end());
   file.Commit(bytes);
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "app/PatchCommands.h"
+#include "data/DefaultPatch.h"
 #include "protocol/FileError.h"
 #include "protocol/PatchFile.h"
 #include "protocol/PatchSession.h"
@@ -53,6 +54,7 @@ class FakeWindow : public PatchWindow {
     changed = false;
     ++replaced;
   }
+  void EnablePatchCommands(bool enabled) override { patchCommands = enabled; }
 
   std::function<void()> onRefresh;
   bool changed = false;
@@ -60,6 +62,7 @@ class FakeWindow : public PatchWindow {
   int replaced = 0;
   QString caption = QStringLiteral("Corvan Editor");
   bool enabled = true;
+  bool patchCommands = true;
 
  private:
   Log& log_;
@@ -100,6 +103,7 @@ class PatchCommandsTest : public ::testing::Test {
   PatchCommandsTest()
       : startDir(home.path() + '/'), window(log, port), dialogs(log), commands(session, window, dialogs, startDir) {
     testing::WriteFileBytes(home.Path("Default.syx"), defaultBytes);
+    commands.SetDataDir(data.path() + '/');
   }
 
   std::string Write(const std::string& name, const Bytes& bytes) {
@@ -124,6 +128,7 @@ class PatchCommandsTest : public ::testing::Test {
   State Now() { return {session.Image(), commands.CurrentFile(), window.caption, window.enabled, port.sent.size()}; }
 
   TempFolder home;   // StartDir, holding Default.syx
+  TempFolder data;   // the installed data folder, empty unless a test fills it
   TempFolder files;  // somewhere else the user keeps patches
   const Bytes defaultBytes = SamplePatchBytes(7);
   const std::string startDir;
@@ -159,21 +164,65 @@ TEST_F(PatchCommandsTest, NewLoadsFromStartDirWhereverTheUserBrowsed) {
   EXPECT_EQ(window.caption, QStringLiteral("Corvan editor"));
 }
 
-TEST_F(PatchCommandsTest, NewWithoutDefaultPatchChangesNothingButTheCurrentFile) {
+// New never fails for want of a file: StartDir's Default.syx, else the installed one, else the
+// patch built into the program.
+struct DefaultPlaceCase {
+  const char* name;
+  bool inStartDir;
+  bool inDataDir;
+  int expected;  // the seed of the patch New loads; -1 for the built-in one
+};
+class NewDefaultPlaceTest : public PatchCommandsTest, public ::testing::WithParamInterface<DefaultPlaceCase> {};
+
+TEST_P(NewDefaultPlaceTest, NewLoadsTheFirstDefaultPatchThereIs) {
+  std::filesystem::remove(home.Path("Default.syx"));
+  if (GetParam().inStartDir) testing::WriteFileBytes(home.Path("Default.syx"), SamplePatchBytes(7));
+  if (GetParam().inDataDir) testing::WriteFileBytes(data.Path("Default.syx"), SamplePatchBytes(8));
   OpenAnswers(Write("song.syx", SamplePatchBytes(2)));
   commands.Open1Click();
-  std::filesystem::remove(home.Path("Default.syx"));
-  State before = Now();
   log.clear();
+  port.sent.clear();
+
+  commands.NewClick();
+
+  const Bytes expected = GetParam().expected < 0 ? MakeDefaultPatch().Bytes() : SamplePatchBytes(GetParam().expected);
+  EXPECT_EQ(session.Image().Bytes(), expected);
+  EXPECT_EQ(port.sent, ThreeBlocks(expected));
+  EXPECT_EQ(log, (Log{"caption Corvan editor", "enable", "refresh after 3 blocks"}));
+  EXPECT_TRUE(commands.CurrentFile().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, NewDefaultPlaceTest,
+                         ::testing::Values(DefaultPlaceCase{"StartDirFirst", true, true, 7},
+                                           DefaultPlaceCase{"OnlyStartDir", true, false, 7},
+                                           DefaultPlaceCase{"OnlyDataDir", false, true, 8},
+                                           DefaultPlaceCase{"NeitherGivesTheBuiltInPatch", false, false, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A Default.syx that is there but cannot be used is the user's to know of, by its path; New
+// then changes nothing.
+TEST_F(PatchCommandsTest, NewReportsADefaultPatchItCannotUse) {
+  OpenAnswers(Write("song.syx", SamplePatchBytes(2)));
+  commands.Open1Click();
+  const State before = Now();
+  const std::string path = home.Path("Default.syx");
+
+  testing::WriteFileBytes(path, Bytes(423, 0));
+  log.clear();
+  commands.NewClick();
+  EXPECT_EQ(log, Log{"message " + path + " is not a Corvan patch file (byte 1: start of the first message is 00, "
+                                         "should be F0)"});
+  EXPECT_EQ(Now(), before);
+
+  std::filesystem::remove(path);
+  std::filesystem::create_directory(path);
   try {
     commands.NewClick();
     FAIL();
   } catch (const EInOutError& e) {
-    EXPECT_STREQ(e.what(), "File not found");
+    EXPECT_EQ(std::string(e.what()), "File access denied (" + path + ")");
   }
-  before.currentFile.clear();
   EXPECT_EQ(Now(), before);
-  EXPECT_TRUE(log.empty());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -213,8 +262,9 @@ TEST_F(PatchCommandsTest, OpenOfAMissingFileShowsFileNotFoundAndChangesNothing) 
   try {
     OpenAnswers(files.Path("missing.syx"));
     commands.Open1Click();
+    FAIL();
   } catch (const EInOutError& e) {
-    EXPECT_STREQ(e.what(), "File not found");
+    EXPECT_EQ(std::string(e.what()), "File not found (" + files.Path("missing.syx") + ")");
   }
 }
 
@@ -226,35 +276,46 @@ TEST_F(PatchCommandsTest, OpenOfAFolderIsAnErrorNotAnEmptyPatch) {
   EXPECT_EQ(Now(), before);
 }
 
-// Which files are accepted is decided by entries 12 and 13 alone.
-struct AlgorithmCase {
+// A file is a patch when its first 423 bytes are the three messages, each in its place; then
+// entries 12 and 13 decide. A refused file is told and changes nothing: the patch stays in the
+// window and on the device, even where no Default.syx is left.
+struct OpenCase {
   const char* name;
   std::function<Bytes()> file;
-  bool accepted;
+  std::string refusal;  // empty: accepted; "algorithm": the algorithm's text; else "byte N: problem"
 };
-class OpenAlgorithmTest : public PatchCommandsTest, public ::testing::WithParamInterface<AlgorithmCase> {};
+class OpenFileTest : public PatchCommandsTest, public ::testing::WithParamInterface<OpenCase> {};
 
-TEST_P(OpenAlgorithmTest, AcceptsOnlyAlgorithmZero) {
+TEST_P(OpenFileTest, OpensOnlyPatchesOfAlgorithmZero) {
+  OpenAnswers(Write("current.syx", SamplePatchBytes(5)));
+  commands.Open1Click();
+  std::filesystem::remove(home.Path("Default.syx"));
+  session.SendParam(200, 77);
+  window.changed = true;
+  dialogs.saveChanges = SaveChangesAnswer::Discard;
+  const State before = Now();
+  log.clear();
+
   const Bytes file = GetParam().file();
   const std::string path = Write("p.syx", file);
   OpenAnswers(path);
   commands.Open1Click();
 
-  if (GetParam().accepted) {
-    Bytes padded = file;
-    padded.resize(423, 26);
-    EXPECT_EQ(port.sent, ThreeBlocks(padded));
+  const std::string& refusal = GetParam().refusal;
+  if (refusal.empty()) {
+    PatchImage head;
+    for (int i = 1; i <= kPatchSize; ++i) head[i] = file[static_cast<std::size_t>(i - 1)];
+    EXPECT_EQ(port.sent.size(), before.sent + 3);
+    EXPECT_EQ(std::vector<Bytes>(port.sent.end() - 3, port.sent.end()), ThreeBlocks(PatchToSend(head).Bytes()));
     EXPECT_EQ(commands.CurrentFile(), Q(path));
     EXPECT_EQ(log.back(), "enable");
-  } else {
-    // Disabled, told, then New in full; nothing of the rejected file goes out.
-    EXPECT_EQ(log, (Log{"open dialog", "caption Corvan editor " + path, "disable",
-                        "message Sorry, only DorireZE1 algorythm patches can be edited !", "caption Corvan editor",
-                        "enable", "refresh after 3 blocks"}));
-    EXPECT_EQ(port.sent, ThreeBlocks(defaultBytes));
-    EXPECT_TRUE(commands.CurrentFile().isEmpty());
-    EXPECT_EQ(session.Image().Bytes(), defaultBytes);
+    return;
   }
+  const std::string text = refusal == "algorithm" ? "Sorry, only DorireZE1 algorythm patches can be edited !"
+                                                  : path + " is not a Corvan patch file (" + refusal + ")";
+  EXPECT_EQ(log, (Log{"open dialog", "message " + text})) << "nothing asked, nothing else done";
+  EXPECT_EQ(Now(), before);
+  EXPECT_TRUE(window.changed);
 }
 
 Bytes WithEntries(Bytes bytes, std::initializer_list<std::pair<int, std::uint8_t>> entries) {
@@ -268,59 +329,61 @@ Bytes FirstBytes(std::size_t n) {
   return bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, OpenAlgorithmTest,
-                         ::testing::Values(AlgorithmCase{"Correct", [] { return SamplePatchBytes(4); }, true},
-                                           AlgorithmCase{"Entry13HoldsOne",
-                                                         [] {
-                                                           return WithEntries(SamplePatchBytes(), {{13, 1}});
-                                                         },
-                                                         false},
-                                           AlgorithmCase{"Entry12HoldsOne",
-                                                         [] {
-                                                           return WithEntries(SamplePatchBytes(), {{12, 1}});
-                                                         },
-                                                         false},
-                                           AlgorithmCase{"Empty", [] { return Bytes{}; }, false},
-                                           AlgorithmCase{"TwelveBytes", [] { return Bytes(12, 0); }, false},
-                                           AlgorithmCase{"ThirteenZeros", [] { return Bytes(13, 0); }, true},
-                                           AlgorithmCase{"ThreeHundredBytes", [] { return FirstBytes(300); }, true},
-                                           AlgorithmCase{"GarbageButZeroAlgorithm",
-                                                         [] {
-                                                           Bytes b(423, 0xEE);
-                                                           b[11] = 0;
-                                                           b[12] = 0;
-                                                           return b;
-                                                         },
-                                                         true}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(PatchCommandsTest, ThreeHundredByteFileSendsTailsOf26) {
-  const Bytes bytes = FirstBytes(300);
-  OpenAnswers(Write("short.syx", bytes));
-  commands.Open1Click();
-  ASSERT_EQ(port.sent.size(), 3u);
-  EXPECT_EQ(port.sent[1].size(), 155u);
-  for (std::size_t i = 300 - 255; i < 155; ++i) EXPECT_EQ(port.sent[1][i], 26) << i;
-  EXPECT_EQ(port.sent[2], Bytes(13, 26));
+Bytes Text() {
+  const std::string text = "A patch, said the guitarist, is a sound of its own.\n";
+  Bytes bytes;
+  while (bytes.size() < 423) bytes.insert(bytes.end(), text.begin(), text.end());
+  return bytes;
 }
 
-TEST_F(PatchCommandsTest, RejectedFileWhoseNewFailsLeavesControlsDisabled) {
-  std::filesystem::remove(home.Path("Default.syx"));
-  const Bytes rejected = WithEntries(SamplePatchBytes(), {{13, 1}});
-  const std::string path = Write("other.syx", rejected);
-  OpenAnswers(path);
-  EXPECT_THROW(commands.Open1Click(), EInOutError);
-  EXPECT_FALSE(window.enabled);
-  EXPECT_EQ(session.Image().Bytes(), rejected);
-  EXPECT_EQ(window.caption, Q("Corvan editor " + path));
-  EXPECT_TRUE(commands.CurrentFile().isEmpty());
-  EXPECT_TRUE(port.sent.empty());
-
-  // A later successful Open enables them again.
-  OpenAnswers(Write("good.syx", SamplePatchBytes(5)));
-  commands.Open1Click();
-  EXPECT_TRUE(window.enabled);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Files, OpenFileTest,
+    ::testing::Values(
+        OpenCase{"Correct", [] { return SamplePatchBytes(4); }, ""},
+        OpenCase{"WrongChecksumsOnly",
+                 [] {
+                   return WithEntries(SamplePatchBytes(4), {{kFirstChecksumIndex, 1}, {kSecondChecksumIndex, 2}});
+                 },
+                 ""},
+        OpenCase{"TwoPatchesInOneFile",
+                 [] {
+                   Bytes b = SamplePatchBytes(4);
+                   const Bytes second = SamplePatchBytes(9);
+                   b.insert(b.end(), second.begin(), second.end());
+                   return b;
+                 },
+                 ""},
+        OpenCase{"Entry13HoldsOne", [] { return WithEntries(SamplePatchBytes(), {{13, 1}}); }, "algorithm"},
+        OpenCase{"Entry12HoldsOne", [] { return WithEntries(SamplePatchBytes(), {{12, 1}}); }, "algorithm"},
+        OpenCase{"Empty", [] { return Bytes{}; },
+                 "byte 1: the file ends after 0 bytes, a patch has 423; bytes 1 to 423 read as 26 (1A hex)"},
+        OpenCase{"TwelveBytes", [] { return Bytes(12, 0); }, "byte 1: start of the first message is 00, should be F0"},
+        OpenCase{"ThirteenZeros", [] { return Bytes(13, 0); }, "byte 1: start of the first message is 00, should be F0"},
+        OpenCase{"Zeros", [] { return Bytes(423, 0); }, "byte 1: start of the first message is 00, should be F0"},
+        OpenCase{"ThreeHundredBytes", [] { return FirstBytes(300); },
+                 "byte 301: the file ends after 300 bytes, a patch has 423; bytes 301 to 423 read as 26 (1A hex)"},
+        OpenCase{"FourHundredTwentyTwoBytes", [] { return FirstBytes(422); },
+                 "byte 423: the file ends after 422 bytes, a patch has 423; bytes 423 to 423 read as 26 (1A hex)"},
+        OpenCase{"Text", [] { return Text(); }, "byte 1: start of the first message is 41, should be F0"},
+        OpenCase{"GarbageButZeroAlgorithm",
+                 [] {
+                   Bytes b(423, 0xEE);
+                   b[11] = 0;
+                   b[12] = 0;
+                   return b;
+                 },
+                 "byte 1: start of the first message is EE, should be F0"},
+        OpenCase{"WrongHeader", [] { return WithEntries(SamplePatchBytes(), {{2, 0x42}}); },
+                 "byte 2: header of the first message is 42 00 00 23 12, should be 41 00 00 23 12 (hex)"},
+        OpenCase{"WrongSecondAddressField", [] { return WithEntries(SamplePatchBytes(), {{264, 0x75}}); },
+                 "byte 264: address field of the second message is 20 01 75, should be 20 01 74 (hex)"},
+        OpenCase{"WrongThirdAddressField", [] { return WithEntries(SamplePatchBytes(), {{419, 0x04}}); },
+                 "byte 419: address field of the third message is 20 00 04, should be 20 00 02 (hex)"},
+        OpenCase{"SecondMessageUnended", [] { return WithEntries(SamplePatchBytes(), {{410, 0x00}}); },
+                 "byte 410: end of the second message is 00, should be F7"},
+        OpenCase{"NibbleAbove15", [] { return WithEntries(SamplePatchBytes(), {{210, 0x40}}); },
+                 "byte 210: entry is 64, above 15 (a data entry holds one nibble)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PatchCommandsTest, AFailedSendDuringOpenEndsIt) {
   const Bytes bytes = SamplePatchBytes(6);
@@ -348,38 +411,130 @@ TEST_F(PatchCommandsTest, OpenThenSaveWritesBackTheSameBytes) {
   EXPECT_TRUE(log.empty()) << "Save asks nothing and leaves the caption";
 }
 
-TEST_F(PatchCommandsTest, WrongChecksumIsSentUnchangedAndCorrectedOnSave) {
+// A wrong checksum of the first two messages goes out right, so the device takes the patch; the
+// image and the file keep theirs until Save writes the right one. The third message's is carried.
+TEST_F(PatchCommandsTest, WrongChecksumIsSentRightAndCorrectedOnSave) {
   Bytes bytes = SamplePatchBytes(9);
-  const std::uint8_t right = bytes[kFirstChecksumIndex - 1];
-  bytes[kFirstChecksumIndex - 1] = static_cast<std::uint8_t>((right + 1) % 128);
+  const Bytes right = bytes;
+  bytes[kFirstChecksumIndex - 1] = static_cast<std::uint8_t>((right[kFirstChecksumIndex - 1] + 1) % 128);
+  bytes[kSecondChecksumIndex - 1] = static_cast<std::uint8_t>((right[kSecondChecksumIndex - 1] + 3) % 128);
   bytes[422 - 1] = static_cast<std::uint8_t>((bytes[422 - 1] + 5) % 128);  // third message: carried
   const std::string path = Write("song.syx", bytes);
   OpenAnswers(path);
   commands.Open1Click();
-  EXPECT_EQ(port.sent.at(0), Bytes(bytes.begin(), bytes.begin() + 255));
+  Bytes sent = right;
+  sent[422 - 1] = bytes[422 - 1];
+  EXPECT_EQ(port.sent, ThreeBlocks(sent));
+  EXPECT_EQ(session.Image().Bytes(), bytes) << "the image is the file until a save";
+  EXPECT_EQ(testing::ReadFileBytes(path), bytes);
 
   commands.Save1Click();
-  Bytes expected = bytes;
-  expected[kFirstChecksumIndex - 1] = right;
-  EXPECT_EQ(testing::ReadFileBytes(path), expected);
-  EXPECT_EQ(session.Image()[kFirstChecksumIndex], right);
+  EXPECT_EQ(testing::ReadFileBytes(path), sent);
+  EXPECT_EQ(session.Image().Bytes(), sent);
 }
 
-TEST_F(PatchCommandsTest, ALongerFileIsSavedAs423Bytes) {
+// Save of a patch read from a longer file (a second patch after it, a tail of anything) writes
+// the patch in place of the first 423 bytes and keeps the rest as the file holds it at Save
+// time; Save as writes 423 bytes.
+struct LongerCase {
+  const char* name;
+  std::size_t length;
+};
+class LongerFileTest : public PatchCommandsTest, public ::testing::WithParamInterface<LongerCase> {};
+
+TEST_P(LongerFileTest, SaveKeepsTheBytesAfterThePatch) {
   Bytes bytes = SamplePatchBytes(10);
-  bytes.resize(500, 0x33);
+  const Bytes second = SamplePatchBytes(11);
+  bytes.insert(bytes.end(), second.begin(), second.end());
+  bytes.resize(GetParam().length, 0x33);
   const std::string path = Write("long.syx", bytes);
   OpenAnswers(path);
   commands.Open1Click();
+  session.SendParam(200, 53);
+  // Another program changes the tail meanwhile: Save keeps the tail as it is now.
+  Bytes now = bytes;
+  now.back() = 0x44;
+  testing::WriteFileBytes(path, now);
+
+  commands.Save1Click();
+  PatchImage expected = SamplePatch(10);
+  expected.StoreParam(200, 53);
+  RecomputeChecksums(expected);
+  Bytes written = expected.Bytes();
+  written.insert(written.end(), now.begin() + 423, now.end());
+  EXPECT_EQ(testing::ReadFileBytes(path), written);
+  EXPECT_EQ(files.Names(), std::vector<std::string>{"long.syx"});
+
+  const std::string copy = files.Path("copy.syx");
+  SaveAnswers(copy);
+  commands.Saveas1Click();
+  EXPECT_EQ(testing::ReadFileBytes(copy), expected.Bytes());
+  commands.Save1Click();
+  EXPECT_EQ(testing::ReadFileBytes(copy), expected.Bytes()) << "the new file is a patch of its own";
+  EXPECT_EQ(testing::ReadFileBytes(path), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongerFileTest,
+                         ::testing::Values(LongerCase{"OneByteMore", 424}, LongerCase{"FiveHundred", 500},
+                                           LongerCase{"TwoPatches", 846}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A longer file that went before Save gets the patch alone.
+TEST_F(PatchCommandsTest, ALongerFileThatWentIsSavedAsThePatch) {
+  Bytes bytes = SamplePatchBytes(10);
+  bytes.resize(846, 0x33);
+  const std::string path = Write("long.syx", bytes);
+  OpenAnswers(path);
+  commands.Open1Click();
+  std::filesystem::remove(path);
   commands.Save1Click();
   EXPECT_EQ(testing::ReadFileBytes(path), SamplePatchBytes(10));
 }
 
+// At start the image is the zero image, no patch the device plays: Save, Save as and Send Patch
+// are not available, and nothing asks about a knob turned then, though it went to the device.
+TEST_F(PatchCommandsTest, NothingIsSavedOrSentWholeBeforeAPatchIsLoaded) {
+  EXPECT_FALSE(window.patchCommands);
+  EXPECT_FALSE(commands.PatchLoaded());
+  session.SendParam(200, 100);
+  window.changed = true;
+  const std::string path = files.Path("first.syx");
+  SaveAnswers(path);
+  SaveAnswers(path);
+  port.sent.clear();
+  commands.Save1Click();
+  commands.Saveas1Click();
+  commands.SendPatchClick();
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(port.sent.empty());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(commands.MayClose());
+  EXPECT_TRUE(log.empty()) << "no question";
+
+  // New loads a patch: from then on Save is there, and with no file yet it asks for a name.
+  commands.NewClick();
+  EXPECT_TRUE(window.patchCommands);
+  log.clear();
+  commands.Save1Click();
+  EXPECT_EQ(log, (Log{"save dialog", "caption Corvan editor " + path}));
+  EXPECT_EQ(testing::ReadFileBytes(path), defaultBytes);
+}
+
+// An opened file makes them available as New does; a refused one does not.
+TEST_F(PatchCommandsTest, AnOpenedPatchMakesSaveAvailable) {
+  commands.OpenFile(Write("zeros.syx", Bytes(423, 0)));
+  EXPECT_FALSE(window.patchCommands);
+  commands.OpenFile(Write("song.syx", SamplePatchBytes(3)));
+  EXPECT_TRUE(window.patchCommands);
+  EXPECT_TRUE(commands.PatchLoaded());
+}
+
 TEST_F(PatchCommandsTest, SaveWithNoCurrentFileAsksForAName) {
-  // After start-up: the zero image plus what was turned, with fresh checksums.
+  commands.NewClick();
   session.SendParam(200, 100);
   const std::string path = files.Path("first.syx");
   SaveAnswers(path);
+  log.clear();
   commands.Save1Click();
   EXPECT_EQ(log, (Log{"save dialog", "caption Corvan editor " + path}));
   EXPECT_EQ(commands.CurrentFile(), Q(path));
@@ -420,7 +575,7 @@ TEST_F(PatchCommandsTest, SaveAsThatCannotCreateKeepsTheChosenPathAndCaption) {
     commands.Saveas1Click();
     FAIL();
   } catch (const EInOutError& e) {
-    EXPECT_STREQ(e.what(), "Invalid filename");
+    EXPECT_EQ(std::string(e.what()), "Invalid filename (" + path + ")");
   }
   EXPECT_EQ(commands.CurrentFile(), Q(path));
   EXPECT_EQ(window.caption, QStringLiteral("Corvan editor"));
@@ -450,7 +605,7 @@ TEST_F(PatchCommandsTest, NothingLostWhenTheNextSaveFails) {
       commands.Save1Click();
       FAIL();
     } catch (const EInOutError& e) {
-      EXPECT_STREQ(e.what(), "I/O error 112");
+      EXPECT_EQ(std::string(e.what()), "I/O error 112 (" + path + ")");
     }
   }
   EXPECT_EQ(testing::ReadFileBytes(path), firstSave);
@@ -606,6 +761,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, NoQuestionTest,
 
 // With no file yet, Save is Save as: its dialog cancelled cancels the command.
 TEST_F(PatchCommandsTest, SaveAsCancelledInTheQuestionCancelsTheCommand) {
+  commands.NewClick();
+  log.clear();
   session.SendParam(200, 77);
   window.changed = true;
   const State before = Now();
@@ -625,6 +782,7 @@ TEST_F(PatchCommandsTest, SaveAsCancelledInTheQuestionCancelsTheCommand) {
 // A save that fails raises its error (reported by the guard) and cancels the command: the
 // edited patch is still there to be saved elsewhere.
 TEST_F(PatchCommandsTest, AFailedSaveInTheQuestionCancelsTheCommand) {
+  commands.NewClick();
   const std::string blocker = Write("plain-file", Bytes{1});
   SaveAnswers(blocker + "/under-a-file.syx");
   EXPECT_THROW(commands.Saveas1Click(), EInOutError);  // CurrentFile holds the chosen path now
@@ -643,30 +801,31 @@ TEST_F(PatchCommandsTest, AFailedSaveInTheQuestionCancelsTheCommand) {
   EXPECT_TRUE(window.changed);
 }
 
-// The New that follows a refused file belongs to that Open: one question, asked before, even
-// by a window whose changes a refused file would not clear.
-TEST_F(PatchCommandsTest, TheNewAfterARefusedOpenDoesNotAskAgain) {
-  struct KeepsChanges : FakeWindow {
-    using FakeWindow::FakeWindow;
-    void PatchReplaced() override {}
-  };
-  KeepsChanges window(log, port);
-  window.changed = true;
-  PatchCommands commands(session, window, dialogs, startDir);
-  dialogs.saveChanges = SaveChangesAnswer::Discard;
-  const std::string refused = Write("refused.syx", WithEntries(SamplePatchBytes(), {{13, 1}}));
-  OpenAnswers(refused);
-
+// A refused file is refused before any question, so nothing asks about changes it cannot replace,
+// and nothing is lost: the edit is still there, unsaved, in the window and on the device.
+TEST_F(PatchCommandsTest, ARefusedFileAsksNothing) {
+  OpenAnswers(Write("song.syx", SamplePatchBytes(5)));
   commands.Open1Click();
-
-  EXPECT_EQ(log, (Log{"open dialog", "ask save changes", "caption Corvan editor " + refused, "disable",
-                      "message Sorry, only DorireZE1 algorythm patches can be edited !", "caption Corvan editor",
-                      "enable", "refresh after 3 blocks"}));
-  EXPECT_EQ(session.Image().Bytes(), defaultBytes);
+  session.SendParam(200, 53);
+  window.changed = true;
+  dialogs.saveChanges = SaveChangesAnswer::Discard;
+  const State before = Now();
+  log.clear();
+  for (const std::string& refused : {Write("refused.syx", WithEntries(SamplePatchBytes(), {{13, 1}})),
+                                     Write("empty.syx", Bytes{})}) {
+    commands.OpenFile(refused);
+    EXPECT_EQ(Now(), before);
+  }
+  EXPECT_EQ(std::count(log.begin(), log.end(), "ask save changes"), 0);
+  EXPECT_EQ(log.size(), 2u);
+  EXPECT_EQ(session.Image().GetParam(200), 53);
+  EXPECT_TRUE(window.changed);
 }
 
 // A file that is not there is reported as Open reports it, without a question first.
 TEST_F(PatchCommandsTest, AMissingFileIsReportedBeforeAnyQuestion) {
+  commands.NewClick();
+  log.clear();
   session.SendParam(200, 77);
   window.changed = true;
   dialogs.saveChanges = SaveChangesAnswer::Discard;
@@ -675,7 +834,7 @@ TEST_F(PatchCommandsTest, AMissingFileIsReportedBeforeAnyQuestion) {
     commands.OpenFile(files.Path("gone.syx"));
     FAIL();
   } catch (const EInOutError& e) {
-    EXPECT_STREQ(e.what(), "File not found");
+    EXPECT_EQ(std::string(e.what()), "File not found (" + files.Path("gone.syx") + ")");
   }
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(Now(), before);
@@ -714,11 +873,19 @@ TEST_F(PatchCommandsTest, TheWindowIsToldOfEachReplacementAndSave) {
 // ---------------------------------------------------------------------------------------
 // Send Patch and the files used
 
-TEST_F(PatchCommandsTest, SendPatchSendsTheThreeMessagesAgainAndChangesNothing) {
+// Send Patch after an edit sends what the window shows, with the checksums of what is sent: the
+// image keeps the file's until a save, and nothing else changes.
+struct SendPatchCase {
+  const char* name;
+  std::function<void(PatchSession&)> edit;
+};
+class SendPatchTest : public PatchCommandsTest, public ::testing::WithParamInterface<SendPatchCase> {};
+
+TEST_P(SendPatchTest, SendsTheEditedPatchWithItsChecksums) {
   const Bytes bytes = SamplePatchBytes(24);
   OpenAnswers(Write("song.syx", bytes));
   commands.Open1Click();
-  session.SendParam(200, 77);  // an edit: the patch is sent as it stands now
+  GetParam().edit(session);
   window.changed = true;
   port.sent.clear();
   log.clear();
@@ -727,8 +894,9 @@ TEST_F(PatchCommandsTest, SendPatchSendsTheThreeMessagesAgainAndChangesNothing) 
   commands.SendPatchClick();
 
   const PatchImage& image = session.Image();
-  EXPECT_EQ(port.sent, ThreeBlocks(image.Bytes()));
-  EXPECT_EQ(image.GetParam(200), 77);
+  EXPECT_EQ(port.sent, ThreeBlocks(PatchToSend(image).Bytes()));
+  for (const int index : {kFirstChecksumIndex, kSecondChecksumIndex, 422})
+    EXPECT_EQ(image[index], bytes[static_cast<std::size_t>(index - 1)]) << "the image keeps entry " << index;
   EXPECT_TRUE(log.empty()) << "no refresh, caption or enabling";
   State after = Now();
   after.sent = before.sent;
@@ -736,7 +904,21 @@ TEST_F(PatchCommandsTest, SendPatchSendsTheThreeMessagesAgainAndChangesNothing) 
   EXPECT_TRUE(window.changed);
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Edits, SendPatchTest,
+    ::testing::Values(SendPatchCase{"Unchanged", [](PatchSession&) {}},
+                      SendPatchCase{"KnobInTheFirstMessage", [](PatchSession& s) { s.SendParam(200, 53); }},
+                      SendPatchCase{"KnobInTheSecondMessage", [](PatchSession& s) { s.SendParam(350, 99); }},
+                      SendPatchCase{"TypedName", [](PatchSession& s) { s.SendPatchName("Lead 2"); }},
+                      SendPatchCase{"Both", [](PatchSession& s) {
+                                      s.SendParam(242, 255);
+                                      s.SendParam(244, 1);
+                                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PatchCommandsTest, AFailedSendPatchRaisesTheOutputsError) {
+  commands.NewClick();
+  port.sent.clear();
   port.FailAt(2);
   EXPECT_THROW(commands.SendPatchClick(), EmidioutputError);
   EXPECT_EQ(port.sent.size(), 1u);

@@ -1,20 +1,17 @@
-// Everything a patch file must be for the editor: length, the three messages' frames, headers,
-// address fields and checksums, nibbles, the algorithm field and a name the window can show.
+// What corvan-patch check reports of a patch file. The check itself is the device library's
+// (device/PatchCheck.h), so that the editor's Open refuses a file in the same words.
 #pragma once
 
-#include <string>
 #include <vector>
 
+#include "device/PatchCheck.h"
 #include "tools/corvan-patch/PatchFileIo.h"
 
 namespace corvan::patchtool {
 
-struct Problem {
-  int index;  // the image index, 1 to 423, where the problem begins
-  std::string text;
-};
+using Problem = device::PatchProblem;
 
 // The problems of a patch as read, in index order; none for a correct patch.
-std::vector<Problem> CheckPatch(const LoadedPatch& patch);
+inline std::vector<Problem> CheckPatch(const LoadedPatch& patch) { return device::CheckPatch(patch.image, patch.length); }
 
 }  // namespace corvan::patchtool

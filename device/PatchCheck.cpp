@@ -1,4 +1,4 @@
-#include "tools/corvan-patch/PatchCheck.h"
+#include "device/PatchCheck.h"
 
 #include <algorithm>
 #include <array>
@@ -7,9 +7,9 @@
 #include "device/Decode.h"
 #include "device/Parameters.h"
 #include "protocol/DataSet.h"
-#include "tools/corvan-patch/PatchReport.h"
+#include "protocol/PatchFile.h"
 
-namespace corvan::patchtool {
+namespace corvan::device {
 
 namespace {
 
@@ -41,7 +41,7 @@ std::string HexBytes(const PatchImage& image, int first, int count) {
 
 template <std::size_t N>
 void CheckBytes(const PatchImage& image, int first, const std::array<std::uint8_t, N>& want, const std::string& what,
-                std::vector<Problem>& problems) {
+                std::vector<PatchProblem>& problems) {
   for (std::size_t i = 0; i < N; ++i) {
     if (image[first + static_cast<int>(i)] != want[i]) {
       std::string wanted;
@@ -52,7 +52,7 @@ void CheckBytes(const PatchImage& image, int first, const std::array<std::uint8_
       std::string problem = what;
       problem.append(" is ").append(HexBytes(image, first, static_cast<int>(N))).append(", should be ");
       problem.append(wanted).append(" (hex)");
-      problems.push_back({first + static_cast<int>(i), std::move(problem)});
+      problems.push_back({first + static_cast<int>(i), std::move(problem), true});
       return;
     }
   }
@@ -63,19 +63,21 @@ bool Showable(std::int32_t code) { return (code >= 0x20 && code < 0x7F) || code 
 
 }  // namespace
 
-std::vector<Problem> CheckPatch(const LoadedPatch& patch) {
-  const PatchImage& image = patch.image;
-  std::vector<Problem> problems;
+std::vector<PatchProblem> CheckPatch(const PatchImage& image, std::size_t length) {
+  std::vector<PatchProblem> problems;
 
-  if (patch.length < static_cast<std::size_t>(kPatchSize)) {
-    const int next = static_cast<int>(patch.length) + 1;
-    problems.push_back({next, "the file ends after " + std::to_string(patch.length) + " bytes, a patch has " +
-                                  std::to_string(kPatchSize) + "; bytes " + std::to_string(next) + " to " +
-                                  std::to_string(kPatchSize) + " read as 26 (1A hex)"});
-  } else if (patch.length > static_cast<std::size_t>(kPatchSize)) {
-    problems.push_back({kPatchSize, "the file goes on after this byte (" + std::to_string(patch.length) +
-                                        " bytes), a patch has " + std::to_string(kPatchSize) +
-                                        "; the rest is ignored"});
+  if (length < static_cast<std::size_t>(kPatchSize)) {
+    const int next = static_cast<int>(length) + 1;
+    problems.push_back({next,
+                        "the file ends after " + std::to_string(length) + " bytes, a patch has " +
+                            std::to_string(kPatchSize) + "; bytes " + std::to_string(next) + " to " +
+                            std::to_string(kPatchSize) + " read as 26 (1A hex)",
+                        true});
+  } else if (length > static_cast<std::size_t>(kPatchSize)) {
+    problems.push_back({kPatchSize,
+                        "the file goes on after this byte (" + std::to_string(length) + " bytes), a patch has " +
+                            std::to_string(kPatchSize) + "; the rest is ignored",
+                        false});
   }
 
   for (std::size_t m = 0; m < kMessages.size(); ++m) {
@@ -83,9 +85,10 @@ std::vector<Problem> CheckPatch(const LoadedPatch& patch) {
     const std::string message = std::string(kOrdinals[m]) + " message";
     if (image[range.first] != 0xF0)
       problems.push_back(
-          {range.first, "start of the " + message + " is " + Hex(image[range.first]) + ", should be F0"});
+          {range.first, "start of the " + message + " is " + Hex(image[range.first]) + ", should be F0", true});
     if (image[range.last] != kEndOfExclusive)
-      problems.push_back({range.last, "end of the " + message + " is " + Hex(image[range.last]) + ", should be F7"});
+      problems.push_back(
+          {range.last, "end of the " + message + " is " + Hex(image[range.last]) + ", should be F7", true});
   }
   const std::array<std::uint8_t, 5> header{kExclusiveHeader[1], kExclusiveHeader[2], kExclusiveHeader[3],
                                            kExclusiveHeader[4], kExclusiveHeader[5]};
@@ -96,14 +99,23 @@ std::vector<Problem> CheckPatch(const LoadedPatch& patch) {
   CheckBytes(image, kThirdMessage.first + 1, header, "header of the third message", problems);
   CheckBytes(image, kThirdMessage.first + 6, kThirdAddressField, "address field of the third message", problems);
 
-  for (const Checksum& c : Checksums(image))
-    if (c.stored != c.computed)
-      problems.push_back({c.index, "checksum of the " + std::string(c.message) + " message is " + Hex(c.stored) +
-                                       ", should be " + Hex(c.computed) + " (hex)"});
+  // No checksum refuses a file: the editor sends the first two with the checksums a save would
+  // write, and the third as it stands, as it carries it.
+  PatchImage saved = image;
+  RecomputeChecksums(saved);
+  for (const auto& [index, ordinal] :
+       {std::pair{kFirstChecksumIndex, kOrdinals[0]}, std::pair{kSecondChecksumIndex, kOrdinals[1]}})
+    if (image[index] != saved[index])
+      problems.push_back({index,
+                          "checksum of the " + std::string(ordinal) + " message is " + Hex(image[index]) +
+                              ", should be " + Hex(saved[index]) + " (hex)",
+                          false});
   const int thirdChecksum = SysExChecksum(image.Bytes(kThirdChecksummed));
   if (image[kThirdChecksumIndex] != thirdChecksum)
-    problems.push_back({kThirdChecksumIndex, "checksum of the third message is " + Hex(image[kThirdChecksumIndex]) +
-                                                 ", should be " + Hex(thirdChecksum) + " (hex)"});
+    problems.push_back({kThirdChecksumIndex,
+                        "checksum of the third message is " + Hex(image[kThirdChecksumIndex]) + ", should be " +
+                            Hex(thirdChecksum) + " (hex)",
+                        false});
 
   // Runs of entries above 15 are one problem each: a short file's filling is one run.
   for (const MessageRange& data : kDataEntries) {
@@ -112,27 +124,34 @@ std::vector<Problem> CheckPatch(const LoadedPatch& patch) {
       int last = i;
       while (last < data.last && image[last + 1] > 15) ++last;
       if (last == i)
-        problems.push_back({i, "entry is " + std::to_string(image[i]) + ", above 15 (a data entry holds one nibble)"});
+        problems.push_back(
+            {i, "entry is " + std::to_string(image[i]) + ", above 15 (a data entry holds one nibble)", true});
       else
-        problems.push_back({i, "entries " + std::to_string(i) + " to " + std::to_string(last) +
-                                   " are above 15 (a data entry holds one nibble)"});
+        problems.push_back({i,
+                            "entries " + std::to_string(i) + " to " + std::to_string(last) +
+                                " are above 15 (a data entry holds one nibble)",
+                            true});
       i = last;
     }
   }
 
-  const std::int32_t algorithmAddress = device::Row(device::ParamId::Algorithm).address;
+  // The editor refuses this one with a text of its own.
+  const std::int32_t algorithmAddress = Row(ParamId::Algorithm).address;
   const std::int32_t algorithm = image.GetParam(algorithmAddress);
   if (algorithm != 0)
     problems.push_back({HighNibbleIndex(algorithmAddress),
-                        "algorithm field is " + std::to_string(algorithm) + ", not 0: the editor refuses this patch"});
+                        "algorithm field is " + std::to_string(algorithm) + ", not 0: the editor refuses this patch",
+                        false});
 
   for (int i = 0; i < 13; ++i) {
-    const std::int32_t address = device::Row(device::NameCharacter(i)).address;
+    const std::int32_t address = Row(NameCharacter(i)).address;
     const std::int32_t code = image.GetParam(address);
     if (code > 0xFF) continue;  // its entries are reported above
     if (!Showable(code))
-      problems.push_back({HighNibbleIndex(address), "name character " + std::to_string(i + 1) + " has code " +
-                                                        std::to_string(code) + ", which the window cannot show"});
+      problems.push_back({HighNibbleIndex(address),
+                          "name character " + std::to_string(i + 1) + " has code " + std::to_string(code) +
+                              ", which the window cannot show",
+                          false});
   }
 
   // Whatever the lines above missed, the device would still refuse: each message is also
@@ -140,18 +159,25 @@ std::vector<Problem> CheckPatch(const LoadedPatch& patch) {
   for (std::size_t m = 0; m < kMessages.size(); ++m) {
     const MessageRange range = kMessages[m];
     const bool said = std::any_of(problems.begin(), problems.end(),
-                                  [&](const Problem& p) { return p.index >= range.first && p.index <= range.last; });
+                                  [&](const PatchProblem& p) { return p.index >= range.first && p.index <= range.last; });
     if (said) continue;
     const std::vector<std::uint8_t> bytes = image.Bytes(range);
-    const device::MessageCheck verdict = device::CheckMessage(bytes);
+    const MessageCheck verdict = CheckMessage(bytes);
     if (!verdict.ok)
-      problems.push_back({range.first, "the device refuses the " + std::string(kOrdinals[m]) + " message: " +
-                                           device::ReasonName(verdict.reason) + " (" + verdict.detail + ")"});
+      problems.push_back({range.first,
+                          "the device refuses the " + std::string(kOrdinals[m]) + " message: " +
+                              ReasonName(verdict.reason) + " (" + verdict.detail + ")",
+                          true});
   }
 
   std::stable_sort(problems.begin(), problems.end(),
-                   [](const Problem& a, const Problem& b) { return a.index < b.index; });
+                   [](const PatchProblem& a, const PatchProblem& b) { return a.index < b.index; });
   return problems;
 }
 
-}  // namespace corvan::patchtool
+const PatchProblem* FirstMalformation(const std::vector<PatchProblem>& problems) {
+  const auto found = std::find_if(problems.begin(), problems.end(), [](const PatchProblem& p) { return p.malformed; });
+  return found == problems.end() ? nullptr : &*found;
+}
+
+}  // namespace corvan::device
