@@ -20,6 +20,7 @@
 #include "app/SimulatorBackend.h"
 #include "midi/TMidiOutput.h"
 #include "protocol/ErrorGuard.h"
+#include "protocol/FileError.h"
 
 namespace corvan {
 
@@ -270,7 +271,12 @@ void TDeviceMonitor::SaveMemoryClick() {
   if (!simulator_) return;
   const std::optional<QString> path = dialogs_.AskSavePath();
   if (!path) return;
-  simulator_->SavePatch(QFile::encodeName(*path).toStdString());
+  try {
+    simulator_->SavePatch(QFile::encodeName(*path).toStdString());
+  } catch (const EInOutError& e) {
+    // Named as the editor's own saves name their file.
+    throw EInOutError(e.ErrorCode(), path->toStdString());
+  }
 }
 
 }  // namespace corvan

@@ -142,7 +142,7 @@ class DesktopTest : public QObject {
 
     RecentItem(app, gone)->trigger();
 
-    QCOMPARE(shell.reports, std::vector<std::string>{"File not found"});
+    QCOMPARE(shell.reports, std::vector<std::string>{"File not found (" + gone.toStdString() + ")"});
     QCOMPARE(MenuTexts(*app.OpenRecent()), QStringList{kept});
     QCOMPARE(IniFile(SettingsPath()).ReadString("Recent", "File1"), kept.toStdString());
     QCOMPARE(IniFile(SettingsPath()).ReadString("Recent", "File2"), std::string());
@@ -210,13 +210,15 @@ class DesktopTest : public QObject {
       QCOMPARE(ShownTitle(app.Form1()), QStringLiteral("Corvan editor ") + path);
       QCOMPARE(app.Session().Image().GetParam(200), 33);
     } else {
+      // Refused: told, and the device keeps playing its own patch.
       QCOMPARE(shell.dialogs->messages, std::vector<QString>{kRejectedPatchText});
-      ExpectPatchSent(ports, shell.work.filePath(QStringLiteral("Default.syx")));
-      QCOMPARE(ShownTitle(app.Form1()), QStringLiteral("Corvan editor"));
+      QVERIFY(ports.backend->sent.empty());
+      QCOMPARE(ShownTitle(app.Form1()), QStringLiteral("Corvan Editor"));
     }
   }
 
-  // File > Send Patch sends the patch's three messages as they stand, and nothing else moves.
+  // File > Send Patch sends the patch's three messages as the window shows them, with the
+  // checksums of what is sent, and nothing else moves: the image keeps its own until a save.
   void sendPatchSendsTheThreeMessagesAgain() {
     ShellFixture shell;
     FakePorts ports;
@@ -236,9 +238,11 @@ class DesktopTest : public QObject {
 
     QCOMPARE(shell.reports, std::vector<std::string>{});
     QCOMPARE(ports.backend->sent.size(), size_t(3));
-    QCOMPARE(Sent(ports, 0), image.Bytes(kFirstMessage));
-    QCOMPARE(Sent(ports, 1), image.Bytes(kSecondMessage));
-    QCOMPARE(Sent(ports, 2), image.Bytes(kThirdMessage));
+    const PatchImage sent = PatchToSend(image);
+    QVERIFY(sent[kFirstChecksumIndex] != image[kFirstChecksumIndex]);
+    QCOMPARE(Sent(ports, 0), sent.Bytes(kFirstMessage));
+    QCOMPARE(Sent(ports, 1), sent.Bytes(kSecondMessage));
+    QCOMPARE(Sent(ports, 2), sent.Bytes(kThirdMessage));
     QVERIFY(app.Session().Image() == image);
     QCOMPARE(ShownTitle(app.Form1()), title);
     QCOMPARE(knob->Position(), 41);

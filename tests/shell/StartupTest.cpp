@@ -108,9 +108,11 @@ class StartupTest : public QObject {
     CorvanApplication& app = shell.Start(ports.input, ports.output);
     app.Show();
     QVERIFY(QTest::qWaitForWindowActive(&app.Form1()));
+    app.Form1().New->trigger();  // a patch to change: before one is loaded, nothing asks
     auto* name = app.Form1().findChild<TEdit*>(QStringLiteral("Patchname"));
     QVERIFY(name);
     name->setFocus();
+    name->selectAll();
     QTest::keyClicks(name, QStringLiteral("Lead"));
     ports.backend->sent.clear();
 
@@ -165,9 +167,10 @@ class StartupTest : public QObject {
     ShellFixture shell;
     FakePorts ports({"Keys In"}, {"Corvan Out"});
     CorvanApplication& app = shell.Start(ports.input, ports.output);
-    shell.dialogs->paths.push_back(shell.work.filePath(QStringLiteral("nothing-here.syx")));
+    const QString missing = shell.work.filePath(QStringLiteral("nothing-here.syx"));
+    shell.dialogs->paths.push_back(missing);
     app.Form1().Open1->trigger();
-    QCOMPARE(shell.reports, std::vector<std::string>{"File not found"});
+    QCOMPARE(shell.reports, std::vector<std::string>{"File not found (" + missing.toStdString() + ")"});
     QVERIFY(ports.backend->sent.empty());
     QCOMPARE(ShownTitle(app.Form1()), QStringLiteral("Corvan Editor"));
   }

@@ -183,8 +183,9 @@ class UnsavedChangesTest : public QObject {
     QVERIFY(form.isVisible());
   }
 
-  // Refused, the file gives way to New in full, which asks nothing more: the question came first.
-  void theNewAfterARefusedOpenDoesNotAskAgain() {
+  // A refused file is told before anything is asked, and the edited patch stays: in the window,
+  // unsaved, and on the device.
+  void aRefusedOpenAsksNothingAndKeepsTheEdit() {
     OpenEditor editor;
     TForm1& form = editor.app.Form1();
     PatchImage refused = editor.app.Session().Image();
@@ -192,12 +193,16 @@ class UnsavedChangesTest : public QObject {
     const QString path = editor.shell.work.filePath(QStringLiteral("Refused.syx"));
     WritePatchFile(path.toStdString(), refused);
     editor.Edit();
+    const PatchImage edited = editor.app.Session().Image();
+    const QString title = ShownTitle(form);
     editor.shell.dialogs->saveChanges.push_back(SaveChangesAnswer::Discard);
     editor.shell.dialogs->paths.push_back(path);
     QTest::keyClick(editor.knob, Qt::Key_O, Qt::ControlModifier);
-    QCOMPARE(editor.shell.dialogs->questions, 1);
+    QCOMPARE(editor.shell.dialogs->questions, 0);
     QCOMPARE(editor.shell.dialogs->messages, std::vector<QString>{kRejectedPatchText});
-    QCOMPARE(ShownTitle(form), QStringLiteral("Corvan editor"));
+    QVERIFY(editor.app.Session().Image() == edited);
+    QCOMPARE(ShownTitle(form), title);
+    QVERIFY(form.HasUnsavedChanges());
     QVERIFY(editor.knob->isEnabled());
   }
 };
