@@ -159,6 +159,10 @@ class TForm1 : public QMainWindow {
   void CaptionByMode(device::ModeRule mode, int state);
   void StartValuesByMode(device::ModeRule mode, int state);
   void BindWahKnobs(int state);
+  // The WAH knobs whose value the image does not hold at their address, sent.
+  void SendWahKnobsTheImageLacks();
+  // The WAH knobs set from the image at their address, sending nothing.
+  void ShowWahKnobsQuietly();
   void RefreshWahAutoButtons();
   void ShowWahAutoControls(bool shown);
   void FlipWahAutoControls();

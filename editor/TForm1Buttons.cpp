@@ -55,15 +55,21 @@ void TForm1::ButtonClick(TColor95Button& button) {
       StartValuesByMode(device::ModeRule::CompressorLabels, state);
       break;
     case Handler::WAHTypeClick:
+      // The start values reach the device even where a knob already stands on them: the
+      // addresses they go to held the other type's values (a pedal position, a filter mode).
       if (state == kPedal) {
         BindWahKnobs(kPedal);
         StartValuesByMode(device::ModeRule::WahAddress, kPedal);
+        SendWahKnobsTheImageLacks();
       } else {
         // Set while still bound to the Pedal addresses, and only then moved to the Auto ones.
         StartValuesByMode(device::ModeRule::WahAddress, kAuto);
+        SendWahKnobsTheImageLacks();
         BindWahKnobs(kAuto);
-        // The knobs may just have written the filter mode and the polarity.
+        // The knobs just wrote the filter mode and the polarity; at the Auto addresses they
+        // show what the device holds there, which nothing sends again.
         RefreshWahAutoButtons();
+        ShowWahKnobsQuietly();
       }
       FlipWahAutoControls();
       break;
@@ -101,6 +107,24 @@ void TForm1::StartValuesByMode(device::ModeRule mode, int state) {
   for (const ControlSpec& row : Catalogue())
     if (row.EditsParameter() && row.Device().mode == mode)
       static_cast<TAbPositionControl*>(Control(*row.param))->SetValue(row.modeStart[static_cast<std::size_t>(state)]);
+}
+
+void TForm1::SendWahKnobsTheImageLacks() {
+  for (const ControlSpec& row : Catalogue())
+    if (row.EditsParameter() && row.Device().mode == device::ModeRule::WahAddress) {
+      auto* knob = static_cast<TAbPositionControl*>(Control(*row.param));
+      const auto shown = static_cast<float>(device::ToDevice(row.Device().conversion, knob->Value()));
+      if (session_.Image().GetParam(Tag(knob)) != PatchSession::DeviceValue(shown))
+        SendPosition(*knob);
+    }
+}
+
+void TForm1::ShowWahKnobsQuietly() {
+  quiet_ = true;
+  const auto done = qScopeGuard([this] { quiet_ = false; });
+  for (const ControlSpec& row : Catalogue())
+    if (row.EditsParameter() && row.Device().mode == device::ModeRule::WahAddress)
+      RefreshControl(Control(*row.param), row);
 }
 
 void TForm1::BindWahKnobs(int state) {

@@ -43,6 +43,8 @@ class ModeButtonsTest : public QObject {
   void wahFromPedalToAutoWithKnobsAtZeroSendsOnlyTheType();
   void wahToAutoShowsWhatTheKnobsWroteOnModeAndPolarity_data();
   void wahToAutoShowsWhatTheKnobsWroteOnModeAndPolarity();
+  void wahTypeClickLeavesKnobsShowingWhatTheDeviceHolds_data();
+  void wahTypeClickLeavesKnobsShowingWhatTheDeviceHolds();
   void delayTypeClicks();
   void refreshRules_data();
   void refreshRules();
@@ -249,9 +251,12 @@ void ModeButtonsTest::wahTypeClicks() {
   QCOMPARE(Tag(w.Widget("WAH1")), 184);
   QCOMPARE(Tag(w.Widget("WAH2")), 186);
   QVERIFY(AllHidden(w, false));
+  // There they show what 184 and 186 hold (the 10 the knob sent there at the start), and go on
+  // from it.
+  QCOMPARE(w.Position("WAH1")->Value(), 10.0);
   w.ClearSent();
   QTest::keyClick(w.Position("WAH1"), Qt::Key_Up);
-  QCOMPARE(w.Messages(), (std::vector<Sent>{{184, 1}}));
+  QCOMPARE(w.Messages(), (std::vector<Sent>{{184, 11}}));
   // The mode button writes 180 in Auto mode.
   w.ClearSent();
   Click(w.Button("WAHMode"));
@@ -306,6 +311,45 @@ void ModeButtonsTest::wahToAutoShowsWhatTheKnobsWroteOnModeAndPolarity() {
   w.ClearSent();
   Click(mode);
   QCOMPARE(w.Messages(), (std::vector<Sent>{{180, 1}}));
+}
+
+void ModeButtonsTest::wahTypeClickLeavesKnobsShowingWhatTheDeviceHolds_data() {
+  QTest::addColumn<int>("type");  // the WAH type before the click
+  QTest::addColumn<std::vector<int>>("memory");  // 180, 182, 184, 186
+  QTest::addColumn<std::vector<Sent>>("sent");
+  QTest::addColumn<int>("wah1");
+  QTest::addColumn<int>("wah2");
+  // The Auto knobs already stand on the Pedal start value 50, over a filter mode and polarity.
+  QTest::newRow("to Pedal, knobs already at 50")
+      << 1 << std::vector<int>{1, 1, 50, 50} << std::vector<Sent>{{178, 0}, {180, 50}, {182, 50}} << 50 << 50;
+  // The knob that moves sends first, from its own handler.
+  QTest::newRow("to Pedal, one knob at 50")
+      << 1 << std::vector<int>{0, 1, 50, 7} << std::vector<Sent>{{178, 0}, {182, 50}, {180, 50}} << 50 << 50;
+  // The Auto addresses hold values of their own, which the knobs then show; nothing goes there.
+  QTest::newRow("to Auto, sensitivity and frequency kept")
+      << 0 << std::vector<int>{64, 30, 70, 20} << std::vector<Sent>{{178, 1}, {180, 0}, {182, 0}} << 70 << 20;
+  QTest::newRow("to Auto, knobs at 0 over zeros")
+      << 0 << std::vector<int>{0, 0, 0, 99} << std::vector<Sent>{{178, 1}} << 0 << 99;
+}
+
+// After a WAH type click the two knobs show what the device holds at their new addresses.
+void ModeButtonsTest::wahTypeClickLeavesKnobsShowingWhatTheDeviceHolds() {
+  QFETCH(int, type);
+  QFETCH(std::vector<int>, memory);
+  QFETCH(std::vector<Sent>, sent);
+  QFETCH(int, wah1);
+  QFETCH(int, wah2);
+  WindowFixture w;
+  w.Put(178, type);
+  for (std::size_t i = 0; i < memory.size(); ++i) w.Put(180 + 2 * static_cast<int>(i), memory[i]);
+  w.Form().RefreshControls();
+  w.ClearSent();
+  Click(w.Button("WAHType"));
+  QCOMPARE(w.Messages(), sent);
+  QCOMPARE(w.Position("WAH1")->Value(), static_cast<double>(wah1));
+  QCOMPARE(w.Position("WAH2")->Value(), static_cast<double>(wah2));
+  QCOMPARE(w.Stored(Tag(w.Widget("WAH1"))), wah1);
+  QCOMPARE(w.Stored(Tag(w.Widget("WAH2"))), wah2);
 }
 
 void ModeButtonsTest::delayTypeClicks() {

@@ -1,0 +1,227 @@
+// Random runs of the window's commands against the simulated Corvan. After every step, once a
+// whole patch has been sent, the device's memory equals the window's image, no message the
+// device got was rejected, and every control shows the image's value. A failing run prints its
+// seed and its steps; CORVAN_SEQUENCE_SEED=n runs that seed alone, CORVAN_SEQUENCE_STEPS=n
+// makes each run n steps long. Every new command that sends joins the Command list here.
+#include <QFile>
+#include <QTest>
+
+#include "SimulatedEditor.h"
+
+using namespace corvan;
+using namespace corvan::testing;
+
+namespace {
+
+enum class Command { Knob, Button, ListPick, UpDown, Name, Undo, Redo, New, Open, SendPatch, kCount };
+
+// The kinds of patch file a run opens.
+enum class FileKind { Good, Longer, WrongChecksum, Zeros, Empty, Short, Text, WrongHeader, OtherAlgorithm, kCount };
+
+const char* FileKindName(FileKind kind) {
+  switch (kind) {
+    case FileKind::Good: return "good";
+    case FileKind::Longer: return "two patches";
+    case FileKind::WrongChecksum: return "wrong checksums";
+    case FileKind::Zeros: return "zeros";
+    case FileKind::Empty: return "empty";
+    case FileKind::Short: return "300 bytes";
+    case FileKind::Text: return "text";
+    case FileKind::WrongHeader: return "wrong header";
+    case FileKind::OtherAlgorithm: return "algorithm 1";
+    case FileKind::kCount: break;
+  }
+  return "?";
+}
+
+Bytes MakeFile(FileKind kind, std::mt19937& random) {
+  Bytes bytes = RandomPatch(random).Bytes();
+  switch (kind) {
+    case FileKind::Good: break;
+    case FileKind::Longer: {
+      const Bytes second = RandomPatch(random).Bytes();
+      bytes.insert(bytes.end(), second.begin(), second.end());
+      break;
+    }
+    case FileKind::WrongChecksum:
+      bytes[kFirstChecksumIndex - 1] = static_cast<std::uint8_t>((bytes[kFirstChecksumIndex - 1] + 1) % 128);
+      bytes[kSecondChecksumIndex - 1] = static_cast<std::uint8_t>((bytes[kSecondChecksumIndex - 1] + 7) % 128);
+      break;
+    case FileKind::Zeros: bytes.assign(423, 0); break;
+    case FileKind::Empty: bytes.clear(); break;
+    case FileKind::Short: bytes.resize(300); break;
+    case FileKind::Text: {
+      const std::string text = "Rhythm patch, verse and chorus\n";
+      bytes.clear();
+      while (bytes.size() < 423) bytes.insert(bytes.end(), text.begin(), text.end());
+      break;
+    }
+    case FileKind::WrongHeader: bytes[1] = 0x43; break;
+    case FileKind::OtherAlgorithm: bytes[12] = 1; break;
+    case FileKind::kCount: break;
+  }
+  return bytes;
+}
+
+class Run {
+ public:
+  explicit Run(unsigned seed) : seed_(seed), random_(seed) {
+    for (QWidget* widget : editor_.Form().findChildren<QWidget*>()) {
+      if (!editor_.Form().IsControl(widget)) continue;
+      if (auto* knob = qobject_cast<TAbPositionControl*>(widget)) knobs_.push_back(knob);
+      if (auto* button = qobject_cast<TColor95Button*>(widget)) buttons_.push_back(button);
+      if (auto* list = qobject_cast<TComboBox*>(widget)) lists_.push_back(list);
+    }
+    upDown_ = editor_.Find<TUpDown>("AmpPos");
+    name_ = editor_.Find<TEdit>("Patchname");
+  }
+
+  // Runs steps commands; the first broken rule ends the run with its seed and steps.
+  void Steps(int steps) {
+    for (int i = 0; i < steps; ++i) {
+      const std::uint64_t received = editor_.Received();
+      Step();
+      if (const std::optional<std::string> broken = Broken(received)) {
+        QString text = QStringLiteral("seed %1, step %2: %3\nsteps:").arg(seed_).arg(i + 1).arg(
+            QString::fromStdString(*broken));
+        for (std::size_t n = 0; n < log_.size(); ++n)
+          text += QStringLiteral("\n  %1. %2").arg(n + 1).arg(QString::fromStdString(log_[n]));
+        QFAIL(qPrintable(text));
+      }
+    }
+  }
+
+ private:
+  template <class T>
+  T* Pick(const std::vector<T*>& widgets) {
+    std::vector<T*> shown;
+    for (T* w : widgets)
+      if (w->isVisibleTo(&editor_.Form()) && w->isEnabled()) shown.push_back(w);
+    if (shown.empty()) return nullptr;
+    return shown[random_() % shown.size()];
+  }
+
+  void Step() {
+    const auto command = static_cast<Command>(random_() % static_cast<unsigned>(Command::kCount));
+    TForm1& form = editor_.Form();
+    switch (command) {
+      case Command::Knob: {
+        static constexpr std::array<std::pair<Qt::Key, const char*>, 6> kKeys{
+            {{Qt::Key_Up, "Up"},
+             {Qt::Key_Down, "Down"},
+             {Qt::Key_PageUp, "PageUp"},
+             {Qt::Key_PageDown, "PageDown"},
+             {Qt::Key_Home, "Home"},
+             {Qt::Key_End, "End"}}};
+        TAbPositionControl* knob = Pick(knobs_);
+        if (!knob) return Note("no knob shown");
+        const auto& [key, keyName] = kKeys[random_() % kKeys.size()];
+        Note("key " + std::string(keyName) + " on " + knob->objectName().toStdString());
+        QTest::keyClick(knob, key);
+        return;
+      }
+      case Command::Button: {
+        TColor95Button* button = Pick(buttons_);
+        if (!button) return Note("no button shown");
+        Note("click " + button->objectName().toStdString());
+        QTest::keyClick(button, Qt::Key_Space);
+        return;
+      }
+      case Command::ListPick: {
+        TComboBox* list = Pick(lists_);
+        if (!list || list->count() == 0) return Note("no list shown");
+        const int index = static_cast<int>(random_() % static_cast<unsigned>(list->count()));
+        Note("pick item " + std::to_string(index) + " of " + list->objectName().toStdString());
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+        return;
+      }
+      case Command::UpDown: {
+        const bool up = random_() % 2 == 0;
+        Note(std::string("AmpPos arrow ") + (up ? "up" : "down"));
+        upDown_->ClickArrow(up);
+        return;
+      }
+      case Command::Name: {
+        std::string text(random_() % 16, ' ');
+        for (char& c : text) c = static_cast<char>(0x20 + random_() % 95);
+        Note("type \"" + text + "\" over the name");
+        name_->setFocus();
+        name_->selectAll();
+        QTest::keyClicks(name_, QString::fromLatin1(text.c_str()));
+        return;
+      }
+      case Command::Undo: Note("Undo"); form.Undo1->trigger(); return;
+      case Command::Redo: Note("Redo"); form.Redo1->trigger(); return;
+      case Command::New:
+        Note("New, discarding changes");
+        editor_.shell.dialogs->saveChanges = {SaveChangesAnswer::Discard};
+        form.New->trigger();
+        return;
+      case Command::Open: {
+        const auto kind = static_cast<FileKind>(random_() % static_cast<unsigned>(FileKind::kCount));
+        const Bytes bytes = MakeFile(kind, random_);
+        const QString path = editor_.Write(QStringLiteral("step%1.syx").arg(log_.size() + 1), bytes);
+        Note("Open a " + std::string(FileKindName(kind)) + " file, discarding changes");
+        editor_.Open(path);
+        return;
+      }
+      case Command::SendPatch: Note("Send Patch"); editor_.App().SendPatch1()->trigger(); return;
+      case Command::kCount: break;
+    }
+  }
+
+  void Note(std::string step) { log_.push_back(std::move(step)); }
+
+  std::optional<std::string> Broken(std::uint64_t received) {
+    if (!editor_.shell.reports.empty()) return "error report: " + editor_.shell.reports.front();
+    const std::vector<std::string> rejected = Rejections(editor_.LinesSince(received));
+    if (!rejected.empty()) return "the device " + rejected.front();
+    // Before a patch is loaded the window shows its start state over the zero image, and the
+    // device plays a patch of its own: nothing to compare yet.
+    if (!editor_.App().Commands().PatchLoaded()) return std::nullopt;
+    if (auto difference = editor_.MemoryDifference()) return "memory and image differ at " + *difference;
+    return editor_.ControlDifference();
+  }
+
+  unsigned seed_;
+  std::mt19937 random_;
+  SimulatedEditor editor_;
+  std::vector<TAbPositionControl*> knobs_;
+  std::vector<TColor95Button*> buttons_;
+  std::vector<TComboBox*> lists_;
+  TUpDown* upDown_ = nullptr;
+  TEdit* name_ = nullptr;
+  std::vector<std::string> log_;
+};
+
+int EnvironmentNumber(const char* name, int otherwise) {
+  bool ok = false;
+  const int value = qEnvironmentVariableIntValue(name, &ok);
+  return ok ? value : otherwise;
+}
+
+}  // namespace
+
+class CommandSequenceTest : public QObject {
+  Q_OBJECT
+ private slots:
+  // Fixed seeds, so that a run fails or passes every time; 4 runs of 300 steps.
+  void randomCommandsKeepDeviceAndWindowEqual_data() {
+    QTest::addColumn<unsigned>("seed");
+    const int chosen = EnvironmentNumber("CORVAN_SEQUENCE_SEED", -1);
+    if (chosen >= 0) {
+      QTest::newRow("chosen") << static_cast<unsigned>(chosen);
+      return;
+    }
+    for (unsigned seed : {1u, 22u, 423u, 2026u}) QTest::newRow(qPrintable(QString::number(seed))) << seed;
+  }
+  void randomCommandsKeepDeviceAndWindowEqual() {
+    QFETCH(unsigned, seed);
+    Run run(seed);
+    run.Steps(EnvironmentNumber("CORVAN_SEQUENCE_STEPS", 300));
+  }
+};
+
+QTEST_MAIN(CommandSequenceTest)
+#include "CommandSequenceTest.moc"
