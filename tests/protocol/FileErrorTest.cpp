@@ -81,3 +81,18 @@ TEST(FileErrorCode, NotFoundDependsOnTheFolder) {
 
 }  // namespace
 }  // namespace corvan
+
+namespace corvan {
+namespace {
+
+// A file's error box names the file after the text the code gives.
+TEST(EInOutError, NamesItsFileAfterTheText) {
+  const EInOutError named(file_error::kFileNotFound, "/home/me/Lead.syx");
+  EXPECT_STREQ(named.what(), "File not found (/home/me/Lead.syx)");
+  EXPECT_EQ(named.ErrorCode(), file_error::kFileNotFound);
+  EXPECT_STREQ(EInOutError(file_error::kDiskFull, "a b.syx").what(), "I/O error 112 (a b.syx)");
+  EXPECT_STREQ(EInOutError(file_error::kAccessDenied).what(), "File access denied");
+}
+
+}  // namespace
+}  // namespace corvan

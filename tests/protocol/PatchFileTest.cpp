@@ -72,7 +72,8 @@ TEST_P(FileLengthTest, ShortFilesAreFilledWith26LongOnesCut) {
   testing::WriteFileBytes(folder.Path("p.syx"), bytes);
 
   PatchImage image = Marked();
-  ReadPatchFile(folder.Path("p.syx"), image);
+  // The length, counted as far as it tells a short file, a patch and a longer file apart.
+  EXPECT_EQ(ReadPatchFile(folder.Path("p.syx"), image), std::min(length, kLongerThanAPatch));
   for (int i = 1; i <= kPatchSize; ++i) {
     const std::size_t at = static_cast<std::size_t>(i - 1);
     ASSERT_EQ(image[i], at < length ? bytes[at] : 26) << "entry " << i;
@@ -187,6 +188,27 @@ TEST(SendPatch, SendsTheThreeMessagesAsTheyStand) {
   EXPECT_EQ(port.sent[0][253], 0x33);
 }
 
+// What the editor sends of an edited image: the checksums of the first two messages over what is
+// sent, the rest as it stands, the third message's wrong checksum included; the image unchanged.
+TEST(PatchToSend, ChecksumsTheFirstTwoMessagesOfACopy) {
+  PatchImage image = SamplePatch(3);
+  // One nibble each, so that each sum moves by 1 or 15.
+  image[LowNibbleIndex(200)] = (image[LowNibbleIndex(200)] + 1) % 16;  // first message
+  image[LowNibbleIndex(350)] = (image[LowNibbleIndex(350)] + 1) % 16;  // second message
+  image[422] = 0x7F;
+  const PatchImage edited = image;
+  const PatchImage sent = PatchToSend(image);
+  EXPECT_TRUE(image == edited);
+  for (int i = 1; i <= kPatchSize; ++i)
+    if (i != kFirstChecksumIndex && i != kSecondChecksumIndex) {
+      ASSERT_EQ(sent[i], image[i]) << "entry " << i;
+    }
+  EXPECT_EQ(sent[kFirstChecksumIndex], SysExChecksum(image.Bytes(kFirstChecksummed)));
+  EXPECT_EQ(sent[kSecondChecksumIndex], SysExChecksum(image.Bytes(kSecondChecksummed)));
+  EXPECT_NE(sent[kFirstChecksumIndex], image[kFirstChecksumIndex]);
+  EXPECT_NE(sent[kSecondChecksumIndex], image[kSecondChecksumIndex]);
+}
+
 TEST(SendPatch, AFailedSendEndsIt) {
   const PatchImage image = SamplePatch();
   RecordingPort port;
@@ -236,6 +258,56 @@ TEST(WritePatchFile, ALongerFileIsWrittenBackAs423Bytes) {
   WritePatchFile(folder.Path("p.syx"), image);
   EXPECT_EQ(testing::ReadFileBytes(folder.Path("p.syx")), SamplePatchBytes());
 }
+
+// Keeping the rest: the patch takes the place of the file's first 423 bytes, whatever follows
+// stays as the file holds it when the save starts, whichever way the file is written.
+enum class Way { Replaced, HardLinked, ThroughALink };
+struct KeepRestCase {
+  const char* name;
+  std::size_t length;  // of the file on disk when the save starts; 0: no file
+  Way way;
+};
+class KeepRestTest : public ::testing::TestWithParam<KeepRestCase> {};
+
+TEST_P(KeepRestTest, ThePatchReplacesTheFirst423Bytes) {
+  TempFolder folder;
+  const std::string path = folder.Path("bank.syx");
+  Bytes old(GetParam().length);
+  for (std::size_t i = 0; i < old.size(); ++i) old[i] = static_cast<std::uint8_t>((i * 13 + 5) % 256);
+  if (!old.empty()) testing::WriteFileBytes(path, old);
+  std::string target = path;
+  const bool hardLinked = GetParam().way == Way::HardLinked && !old.empty();
+  if (hardLinked) {
+    ASSERT_EQ(::link(path.c_str(), folder.Path("also.syx").c_str()), 0);
+  }
+  if (GetParam().way == Way::ThroughALink) {
+    target = folder.Path("link.syx");
+    std::filesystem::create_symlink("bank.syx", target);
+  }
+
+  PatchImage image = SamplePatch(4);
+  image.StoreParam(200, 1);
+  WritePatchFile(target, image, KeepRest::Yes);
+
+  Bytes expected = image.Bytes();
+  if (old.size() > 423) expected.insert(expected.end(), old.begin() + 423, old.end());
+  EXPECT_EQ(testing::ReadFileBytes(path), expected);
+  if (hardLinked) {
+    EXPECT_EQ(testing::ReadFileBytes(folder.Path("also.syx")), expected);
+  }
+  EXPECT_EQ(image[kFirstChecksumIndex], SysExChecksum(image.Bytes(kFirstChecksummed)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, KeepRestTest,
+                         ::testing::Values(KeepRestCase{"NoFile", 0, Way::Replaced},
+                                           KeepRestCase{"Shorter", 300, Way::Replaced},
+                                           KeepRestCase{"APatch", 423, Way::Replaced},
+                                           KeepRestCase{"OneByteMore", 424, Way::Replaced},
+                                           KeepRestCase{"TwoPatches", 846, Way::Replaced},
+                                           KeepRestCase{"ABankOfAMegabyte", 1u << 20, Way::Replaced},
+                                           KeepRestCase{"TwoPatchesHardLinked", 846, Way::HardLinked},
+                                           KeepRestCase{"TwoPatchesThroughALink", 846, Way::ThroughALink}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WritePatchFile, NameAboveCode127RoundTrips) {
   TempFolder folder;
