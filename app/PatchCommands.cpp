@@ -42,6 +42,8 @@ std::string WorkingStartDir() {
 QString ShownPath(const std::string& systemPath) { return QFile::decodeName(QByteArray::fromStdString(systemPath)); }
 
 std::string InstalledDataDir() {
+  // Without an application object there is no program folder to go from.
+  if (!QCoreApplication::instance()) return {};
   return SystemPath(QCoreApplication::applicationDirPath() + QLatin1String("/../share/corvan-editor/"));
 }
 
@@ -81,6 +83,7 @@ std::optional<PatchCommands::ReadFile> PatchCommands::ReadDefault(std::string& p
   // A Default.syx that is missing is looked for in the next place; one that is there but cannot
   // be read, or is no patch, is the user's to know of.
   for (const std::string& folder : {startDir_, dataDir_}) {
+    if (folder.empty()) continue;
     path = folder + kDefaultPatchFileName;
     try {
       return ReadChecked(path, false);

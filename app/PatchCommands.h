@@ -68,7 +68,8 @@ QString ShownPath(const std::string& systemPath);
 std::string SystemPath(const QString& path);
 
 // The folder beside the program's bin that the package installs Default.syx into
-// ("<prefix>/share/corvan-editor/"), in the system's bytes.
+// ("<prefix>/share/corvan-editor/"), in the system's bytes; empty before the application object
+// is made.
 std::string InstalledDataDir();
 
 // The commands raise what fails (EInOutError, naming the file, and EmidioutputError) and catch
@@ -110,8 +111,8 @@ class PatchCommands {
   }
 
   const std::string& StartDir() const { return startDir_; }
-  // The second place New looks for Default.syx (ends with the separator); InstalledDataDir()
-  // unless set.
+  // The second place New looks for Default.syx (ends with the separator; empty for none);
+  // InstalledDataDir() unless set.
   void SetDataDir(std::string dataDir) { dataDir_ = std::move(dataDir); }
   // Whether a patch has been loaded since start-up.
   bool PatchLoaded() const { return patchLoaded_; }
