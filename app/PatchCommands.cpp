@@ -55,7 +55,11 @@ QString NotAPatchText(const QString& file, int index, const std::string& problem
 }
 
 PatchCommands::PatchCommands(PatchSession& session, PatchWindow& window, PatchDialogs& dialogs, std::string startDir)
-    : session_(session), window_(window), dialogs_(dialogs), startDir_(std::move(startDir)), dataDir_(InstalledDataDir()) {
+    : session_(session),
+      window_(window),
+      dialogs_(dialogs),
+      startDir_(std::move(startDir)),
+      dataDir_(InstalledDataDir()) {
   window_.EnablePatchCommands(false);
 }
 

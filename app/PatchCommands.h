@@ -143,7 +143,7 @@ class PatchCommands {
   PatchDialogs& dialogs_;
   std::string startDir_;
   std::string dataDir_;
-  std::string currentFile_;  // the system's bytes
+  std::string currentFile_;         // the system's bytes
   bool currentFileLonger_ = false;  // read from a file longer than a patch: Save keeps the rest
   bool patchLoaded_ = false;
   std::function<void(const std::string&)> fileUsed_;

@@ -114,8 +114,7 @@ void TForm1::SendWahKnobsTheImageLacks() {
     if (row.EditsParameter() && row.Device().mode == device::ModeRule::WahAddress) {
       auto* knob = static_cast<TAbPositionControl*>(Control(*row.param));
       const auto shown = static_cast<float>(device::ToDevice(row.Device().conversion, knob->Value()));
-      if (session_.Image().GetParam(Tag(knob)) != PatchSession::DeviceValue(shown))
-        SendPosition(*knob);
+      if (session_.Image().GetParam(Tag(knob)) != PatchSession::DeviceValue(shown)) SendPosition(*knob);
     }
 }
 

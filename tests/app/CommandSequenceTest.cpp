@@ -82,8 +82,8 @@ class Run {
       const std::uint64_t received = editor_.Received();
       Step();
       if (const std::optional<std::string> broken = Broken(received)) {
-        QString text = QStringLiteral("seed %1, step %2: %3\nsteps:").arg(seed_).arg(i + 1).arg(
-            QString::fromStdString(*broken));
+        QString text =
+            QStringLiteral("seed %1, step %2: %3\nsteps:").arg(seed_).arg(i + 1).arg(QString::fromStdString(*broken));
         for (std::size_t n = 0; n < log_.size(); ++n)
           text += QStringLiteral("\n  %1. %2").arg(n + 1).arg(QString::fromStdString(log_[n]));
         QFAIL(qPrintable(text));
@@ -106,13 +106,12 @@ class Run {
     TForm1& form = editor_.Form();
     switch (command) {
       case Command::Knob: {
-        static constexpr std::array<std::pair<Qt::Key, const char*>, 6> kKeys{
-            {{Qt::Key_Up, "Up"},
-             {Qt::Key_Down, "Down"},
-             {Qt::Key_PageUp, "PageUp"},
-             {Qt::Key_PageDown, "PageDown"},
-             {Qt::Key_Home, "Home"},
-             {Qt::Key_End, "End"}}};
+        static constexpr std::array<std::pair<Qt::Key, const char*>, 6> kKeys{{{Qt::Key_Up, "Up"},
+                                                                               {Qt::Key_Down, "Down"},
+                                                                               {Qt::Key_PageUp, "PageUp"},
+                                                                               {Qt::Key_PageDown, "PageDown"},
+                                                                               {Qt::Key_Home, "Home"},
+                                                                               {Qt::Key_End, "End"}}};
         TAbPositionControl* knob = Pick(knobs_);
         if (!knob) return Note("no knob shown");
         const auto& [key, keyName] = kKeys[random_() % kKeys.size()];
@@ -151,8 +150,14 @@ class Run {
         QTest::keyClicks(name_, QString::fromLatin1(text.c_str()));
         return;
       }
-      case Command::Undo: Note("Undo"); form.Undo1->trigger(); return;
-      case Command::Redo: Note("Redo"); form.Redo1->trigger(); return;
+      case Command::Undo:
+        Note("Undo");
+        form.Undo1->trigger();
+        return;
+      case Command::Redo:
+        Note("Redo");
+        form.Redo1->trigger();
+        return;
       case Command::New:
         Note("New, discarding changes");
         editor_.shell.dialogs->saveChanges = {SaveChangesAnswer::Discard};
@@ -166,7 +171,10 @@ class Run {
         editor_.Open(path);
         return;
       }
-      case Command::SendPatch: Note("Send Patch"); editor_.App().SendPatch1()->trigger(); return;
+      case Command::SendPatch:
+        Note("Send Patch");
+        editor_.App().SendPatch1()->trigger();
+        return;
       case Command::kCount: break;
     }
   }

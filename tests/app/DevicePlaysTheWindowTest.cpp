@@ -33,21 +33,18 @@ class DevicePlaysTheWindowTest : public QObject {
   // window shows.
   void sendPatchAfterAnEditIsTaken_data() {
     QTest::addColumn<Edit>("edit");
-    QTest::newRow("knob turn") << Edit([](SimulatedEditor& e) {
-      QTest::keyClick(e.Find<TAbPositionControl>("AmpVol"), Qt::Key_Up);
-    });
-    QTest::newRow("knob in the second message") << Edit([](SimulatedEditor& e) {
-      QTest::keyClick(e.Find<TAbPositionControl>("MainLevel"), Qt::Key_Home);
-    });
+    QTest::newRow("knob turn") << Edit(
+        [](SimulatedEditor& e) { QTest::keyClick(e.Find<TAbPositionControl>("AmpVol"), Qt::Key_Up); });
+    QTest::newRow("knob in the second message")
+        << Edit([](SimulatedEditor& e) { QTest::keyClick(e.Find<TAbPositionControl>("MainLevel"), Qt::Key_Home); });
     QTest::newRow("typed name") << Edit([](SimulatedEditor& e) {
       TEdit* name = e.Find<TEdit>("Patchname");
       name->setFocus();
       name->selectAll();
       QTest::keyClicks(name, QStringLiteral("Lead"));
     });
-    QTest::newRow("button click") << Edit([](SimulatedEditor& e) {
-      QTest::keyClick(e.Find<TColor95Button>("RevOn"), Qt::Key_Space);
-    });
+    QTest::newRow("button click") << Edit(
+        [](SimulatedEditor& e) { QTest::keyClick(e.Find<TColor95Button>("RevOn"), Qt::Key_Space); });
     QTest::newRow("note value") << Edit([](SimulatedEditor& e) {
       TComboBox* list = e.Find<TComboBox>("ChorusBPM");
       list->setCurrentIndex(3);
@@ -77,16 +74,21 @@ class DevicePlaysTheWindowTest : public QObject {
   void aRefusedFileLeavesWindowAndDeviceAlone_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("zeros") << QByteArray(423, '\0') << QStringLiteral("byte 1: start of the first message is 00, "
-                                                                      "should be F0");
+    QTest::newRow("zeros") << QByteArray(423, '\0')
+                           << QStringLiteral(
+                                  "byte 1: start of the first message is 00, "
+                                  "should be F0");
     QTest::newRow("text") << QByteArray("Set list: 1. Lead 2. Rhythm\n").repeated(16)
                           << QStringLiteral("byte 1: start of the first message is 53, should be F0");
-    QTest::newRow("empty") << QByteArray() << QStringLiteral("byte 1: the file ends after 0 bytes, a patch has 423; "
-                                                             "bytes 1 to 423 read as 26 (1A hex)");
+    QTest::newRow("empty") << QByteArray()
+                           << QStringLiteral(
+                                  "byte 1: the file ends after 0 bytes, a patch has 423; "
+                                  "bytes 1 to 423 read as 26 (1A hex)");
     const Bytes header = WithByte(DefaultBytes(), 257, 0x42);
     QTest::newRow("wrong header") << QByteArray(reinterpret_cast<const char*>(header.data()), 423)
-                                  << QStringLiteral("byte 257: header of the second message is 42 00 00 23 12, "
-                                                    "should be 41 00 00 23 12 (hex)");
+                                  << QStringLiteral(
+                                         "byte 257: header of the second message is 42 00 00 23 12, "
+                                         "should be 41 00 00 23 12 (hex)");
     const Bytes algorithm = WithByte(DefaultBytes(), 13, 1);
     QTest::newRow("algorithm 1") << QByteArray(reinterpret_cast<const char*>(algorithm.data()), 423) << QString();
   }
@@ -104,9 +106,9 @@ class DevicePlaysTheWindowTest : public QObject {
 
     editor.Open(path);
 
-    const QString told = problem.isEmpty() ? kRejectedPatchText
-                                           : path + QStringLiteral(" is not a Corvan patch file (") + problem +
-                                                 QLatin1Char(')');
+    const QString told = problem.isEmpty()
+                             ? kRejectedPatchText
+                             : path + QStringLiteral(" is not a Corvan patch file (") + problem + QLatin1Char(')');
     QCOMPARE(editor.shell.dialogs->messages, std::vector<QString>{told});
     QCOMPARE(editor.shell.dialogs->questions, 0);
     QVERIFY(editor.App().Session().Image() == edited);

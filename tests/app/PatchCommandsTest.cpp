@@ -210,8 +210,9 @@ TEST_F(PatchCommandsTest, NewReportsADefaultPatchItCannotUse) {
   testing::WriteFileBytes(path, Bytes(423, 0));
   log.clear();
   commands.NewClick();
-  EXPECT_EQ(log, Log{"message " + path + " is not a Corvan patch file (byte 1: start of the first message is 00, "
-                                         "should be F0)"});
+  EXPECT_EQ(log, Log{"message " + path +
+                     " is not a Corvan patch file (byte 1: start of the first message is 00, "
+                     "should be F0)"});
   EXPECT_EQ(Now(), before);
 
   std::filesystem::remove(path);
@@ -353,12 +354,21 @@ INSTANTIATE_TEST_SUITE_P(
                    return b;
                  },
                  ""},
-        OpenCase{"Entry13HoldsOne", [] { return WithEntries(SamplePatchBytes(), {{13, 1}}); }, "algorithm"},
-        OpenCase{"Entry12HoldsOne", [] { return WithEntries(SamplePatchBytes(), {{12, 1}}); }, "algorithm"},
+        OpenCase{"Entry13HoldsOne",
+                 [] {
+                   return WithEntries(SamplePatchBytes(), {{13, 1}});
+                 },
+                 "algorithm"},
+        OpenCase{"Entry12HoldsOne",
+                 [] {
+                   return WithEntries(SamplePatchBytes(), {{12, 1}});
+                 },
+                 "algorithm"},
         OpenCase{"Empty", [] { return Bytes{}; },
                  "byte 1: the file ends after 0 bytes, a patch has 423; bytes 1 to 423 read as 26 (1A hex)"},
         OpenCase{"TwelveBytes", [] { return Bytes(12, 0); }, "byte 1: start of the first message is 00, should be F0"},
-        OpenCase{"ThirteenZeros", [] { return Bytes(13, 0); }, "byte 1: start of the first message is 00, should be F0"},
+        OpenCase{"ThirteenZeros", [] { return Bytes(13, 0); },
+                 "byte 1: start of the first message is 00, should be F0"},
         OpenCase{"Zeros", [] { return Bytes(423, 0); }, "byte 1: start of the first message is 00, should be F0"},
         OpenCase{"ThreeHundredBytes", [] { return FirstBytes(300); },
                  "byte 301: the file ends after 300 bytes, a patch has 423; bytes 301 to 423 read as 26 (1A hex)"},
@@ -373,15 +383,30 @@ INSTANTIATE_TEST_SUITE_P(
                    return b;
                  },
                  "byte 1: start of the first message is EE, should be F0"},
-        OpenCase{"WrongHeader", [] { return WithEntries(SamplePatchBytes(), {{2, 0x42}}); },
+        OpenCase{"WrongHeader",
+                 [] {
+                   return WithEntries(SamplePatchBytes(), {{2, 0x42}});
+                 },
                  "byte 2: header of the first message is 42 00 00 23 12, should be 41 00 00 23 12 (hex)"},
-        OpenCase{"WrongSecondAddressField", [] { return WithEntries(SamplePatchBytes(), {{264, 0x75}}); },
+        OpenCase{"WrongSecondAddressField",
+                 [] {
+                   return WithEntries(SamplePatchBytes(), {{264, 0x75}});
+                 },
                  "byte 264: address field of the second message is 20 01 75, should be 20 01 74 (hex)"},
-        OpenCase{"WrongThirdAddressField", [] { return WithEntries(SamplePatchBytes(), {{419, 0x04}}); },
+        OpenCase{"WrongThirdAddressField",
+                 [] {
+                   return WithEntries(SamplePatchBytes(), {{419, 0x04}});
+                 },
                  "byte 419: address field of the third message is 20 00 04, should be 20 00 02 (hex)"},
-        OpenCase{"SecondMessageUnended", [] { return WithEntries(SamplePatchBytes(), {{410, 0x00}}); },
+        OpenCase{"SecondMessageUnended",
+                 [] {
+                   return WithEntries(SamplePatchBytes(), {{410, 0x00}});
+                 },
                  "byte 410: end of the second message is 00, should be F7"},
-        OpenCase{"NibbleAbove15", [] { return WithEntries(SamplePatchBytes(), {{210, 0x40}}); },
+        OpenCase{"NibbleAbove15",
+                 [] {
+                   return WithEntries(SamplePatchBytes(), {{210, 0x40}});
+                 },
                  "byte 210: entry is 64, above 15 (a data entry holds one nibble)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -811,8 +836,8 @@ TEST_F(PatchCommandsTest, ARefusedFileAsksNothing) {
   dialogs.saveChanges = SaveChangesAnswer::Discard;
   const State before = Now();
   log.clear();
-  for (const std::string& refused : {Write("refused.syx", WithEntries(SamplePatchBytes(), {{13, 1}})),
-                                     Write("empty.syx", Bytes{})}) {
+  for (const std::string& refused :
+       {Write("refused.syx", WithEntries(SamplePatchBytes(), {{13, 1}})), Write("empty.syx", Bytes{})}) {
     commands.OpenFile(refused);
     EXPECT_EQ(Now(), before);
   }
@@ -910,7 +935,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SendPatchCase{"KnobInTheFirstMessage", [](PatchSession& s) { s.SendParam(200, 53); }},
                       SendPatchCase{"KnobInTheSecondMessage", [](PatchSession& s) { s.SendParam(350, 99); }},
                       SendPatchCase{"TypedName", [](PatchSession& s) { s.SendPatchName("Lead 2"); }},
-                      SendPatchCase{"Both", [](PatchSession& s) {
+                      SendPatchCase{"Both",
+                                    [](PatchSession& s) {
                                       s.SendParam(242, 255);
                                       s.SendParam(244, 1);
                                     }}),

@@ -133,8 +133,8 @@ struct SimulatedEditor {
         // The edit keeps what was typed; the image holds it filled with blanks to 13 characters.
         const QString shown = static_cast<TEdit*>(control)->Text().leftJustified(kPatchNameLength, QLatin1Char(' '));
         const QString stored = QString::fromStdString(device::NameText(device::MemoryFromImage(image)));
-        if (shown != stored) return "Patchname shows \"" + shown.toStdString() + "\", the image holds \"" +
-                                   stored.toStdString() + "\"";
+        if (shown != stored)
+          return "Patchname shows \"" + shown.toStdString() + "\", the image holds \"" + stored.toStdString() + "\"";
         continue;
       }
       const std::int32_t stored = image.GetParam(Tag(control));

@@ -314,7 +314,7 @@ void ModeButtonsTest::wahToAutoShowsWhatTheKnobsWroteOnModeAndPolarity() {
 }
 
 void ModeButtonsTest::wahTypeClickLeavesKnobsShowingWhatTheDeviceHolds_data() {
-  QTest::addColumn<int>("type");  // the WAH type before the click
+  QTest::addColumn<int>("type");                 // the WAH type before the click
   QTest::addColumn<std::vector<int>>("memory");  // 180, 182, 184, 186
   QTest::addColumn<std::vector<Sent>>("sent");
   QTest::addColumn<int>("wah1");
