@@ -165,7 +165,9 @@ void CorvanApplication::Create() {
   if (!dialogs_) dialogs_ = std::make_unique<FileDialogs>(form1_.get());
   windowAdapter_ = std::make_unique<Form1Window>(*form1_);
   windowAdapter_->SetCaption(form1_->windowTitle());
-  form1_->SetUnsavedChangesListener([form = form1_.get()](bool changed) { form->setWindowModified(changed); });
+  // The zero image of start-up is nothing to save, so it shows no mark either.
+  form1_->SetUnsavedChangesListener(
+      [this](bool changed) { form1_->setWindowModified(changed && commands_ && commands_->PatchLoaded()); });
   Guarded([this] { FormCreate(); });
   commands_ = std::make_unique<PatchCommands>(session_, *windowAdapter_, *dialogs_, startDir_);
   recent_ = std::make_unique<RecentFiles>(SettingsPath());

@@ -156,6 +156,7 @@ class DevicePlaysTheWindowTest : public QObject {
     const std::uint64_t before = editor.Received();
     QTest::keyClick(knob, Qt::Key_Up);
     QCOMPARE(editor.LinesSince(before), std::vector<std::string>{"Pre-Amp Volume = 1"});
+    QCOMPARE(ShownTitle(form), QStringLiteral("Corvan Editor"));  // nothing unsaved to mark
     const QString path = editor.shell.work.filePath(QStringLiteral("Nothing.syx"));
     editor.shell.dialogs->paths = {path};
     QTest::keyClick(knob, Qt::Key_S, Qt::ControlModifier);

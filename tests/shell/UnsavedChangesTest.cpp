@@ -90,16 +90,21 @@ class UnsavedChangesTest : public QObject {
     QCOMPARE(ShownTitle(form), caption);
   }
 
-  // A knob turned before any New or Open is a change of the all-zero patch like any other.
-  void theStartCaptionIsMarkedToo() {
+  // A knob turned before any New or Open edits the device's own patch, which the editor cannot
+  // save: nothing is marked until a patch is loaded, and then its changes are.
+  void theStartCaptionIsMarkedOnlyOnceAPatchIsLoaded() {
     ShellFixture shell;
     FakePorts ports;
     CorvanApplication& app = shell.Start(ports.input, ports.output);
     app.Show();
     QVERIFY(QTest::qWaitForWindowActive(&app.Form1()));
     QCOMPARE(ShownTitle(app.Form1()), QStringLiteral("Corvan Editor"));
-    QTest::keyClick(app.Form1().findChild<TAbPositionControl*>(QStringLiteral("AmpVol")), Qt::Key_Up);
-    QCOMPARE(ShownTitle(app.Form1()), QStringLiteral("Corvan Editor*"));
+    auto* knob = app.Form1().findChild<TAbPositionControl*>(QStringLiteral("AmpVol"));
+    QTest::keyClick(knob, Qt::Key_Up);
+    QCOMPARE(ShownTitle(app.Form1()), QStringLiteral("Corvan Editor"));
+    app.Form1().New->trigger();
+    QTest::keyClick(knob, Qt::Key_Up);
+    QCOMPARE(ShownTitle(app.Form1()), QStringLiteral("Corvan editor*"));
   }
 
   // With changes, each asks once: Save saves to the current file and goes on, Discard goes on,
