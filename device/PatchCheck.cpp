@@ -158,15 +158,16 @@ std::vector<PatchProblem> CheckPatch(const PatchImage& image, std::size_t length
   // checked as the simulated device checks what it is sent.
   for (std::size_t m = 0; m < kMessages.size(); ++m) {
     const MessageRange range = kMessages[m];
-    const bool said = std::any_of(problems.begin(), problems.end(),
-                                  [&](const PatchProblem& p) { return p.index >= range.first && p.index <= range.last; });
+    const bool said = std::any_of(problems.begin(), problems.end(), [&](const PatchProblem& p) {
+      return p.index >= range.first && p.index <= range.last;
+    });
     if (said) continue;
     const std::vector<std::uint8_t> bytes = image.Bytes(range);
     const MessageCheck verdict = CheckMessage(bytes);
     if (!verdict.ok)
       problems.push_back({range.first,
-                          "the device refuses the " + std::string(kOrdinals[m]) + " message: " +
-                              ReasonName(verdict.reason) + " (" + verdict.detail + ")",
+                          "the device refuses the " + std::string(kOrdinals[m]) +
+                              " message: " + ReasonName(verdict.reason) + " (" + verdict.detail + ")",
                           true});
   }
 

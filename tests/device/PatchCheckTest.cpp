@@ -1,5 +1,5 @@
 // Which problems of a patch file make the editor refuse it: those for which a device could not
-// take the three messages; and the third message's own fields, which only the editor's check asks.
+// take the three messages as the editor sends them.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -25,7 +25,7 @@ class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(RefusalTest, TheFirstMalformationIsTheRefusal) {
   PatchImage image = SamplePatch(6);
   GetParam().damage(image);
-  const std::vector<PatchProblem> problems = CheckPatchToOpen(image, GetParam().length);
+  const std::vector<PatchProblem> problems = CheckPatch(image, GetParam().length);
   const PatchProblem* refusal = FirstMalformation(problems);
   if (GetParam().index == 0) {
     EXPECT_EQ(refusal, nullptr) << refusal->text;
@@ -60,8 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   "header of the third message is 41 01 00 23 12, should be 41 00 00 23 12 (hex)"},
                       RefusalCase{"ThirdAddressField", [](PatchImage& p) { p[419] = 0x10; }, 423, 419,
                                   "address field of the third message is 20 00 10, should be 20 00 02 (hex)"},
-                      RefusalCase{"StatusByteInTheThird", [](PatchImage& p) { p[420] = 0x90; }, 423, 420,
-                                  "byte 90 inside the third message is no data byte (00 to 7F)"},
+                      RefusalCase{"NibbleAboveFifteenInTheThird", [](PatchImage& p) { p[420] = 0x90; }, 423, 420,
+                                  "entry is 144, above 15 (a data entry holds one nibble)"},
+                      RefusalCase{"WrongThirdChecksum", [](PatchImage& p) { p[422] = (p[422] + 1) % 128; }, 423, 0, ""},
                       RefusalCase{"NibbleAbove15", [](PatchImage& p) { p[300] = 16; }, 423, 300,
                                   "entry is 16, above 15 (a data entry holds one nibble)"},
                       // Where a checksum and a frame are both wrong, the frame refuses the file.
@@ -72,20 +73,6 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   423, 255, "end of the first message is 00, should be F7"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// corvan-patch check reports the third message as it always has: its fields are its own.
-TEST(CheckPatch, LeavesTheThirdMessagesFieldsToTheEditor) {
-  PatchImage image = SamplePatch(6);
-  image[413] = 0x01;
-  image[419] = 0x10;
-  std::vector<int> tool;
-  for (const PatchProblem& p : CheckPatch(image, 423)) tool.push_back(p.index);
-  std::vector<int> editor;
-  for (const PatchProblem& p : CheckPatchToOpen(image, 423))
-    if (p.index != 413 && p.index != 419) editor.push_back(p.index);
-  EXPECT_EQ(tool, editor);
-  EXPECT_EQ(CheckPatchToOpen(image, 423).size(), tool.size() + 2);
-}
 
 }  // namespace
 }  // namespace corvan::device

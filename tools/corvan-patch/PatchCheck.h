@@ -12,6 +12,8 @@ namespace corvan::patchtool {
 using Problem = device::PatchProblem;
 
 // The problems of a patch as read, in index order; none for a correct patch.
-inline std::vector<Problem> CheckPatch(const LoadedPatch& patch) { return device::CheckPatch(patch.image, patch.length); }
+inline std::vector<Problem> CheckPatch(const LoadedPatch& patch) {
+  return device::CheckPatch(patch.image, patch.length);
+}
 
 }  // namespace corvan::patchtool
