@@ -4,6 +4,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include "corvan/Version.h"
+
 namespace corvan {
 
 namespace {
@@ -49,7 +51,8 @@ CommandLine ReadCommandLine(const QStringList& arguments, bool reportErrors) {
     return result;
   }
   if (parser.isSet(version)) {
-    Print(stdout, program + QLatin1Char(' ') + QCoreApplication::applicationVersion() + QLatin1Char('\n'));
+    Print(stdout, program + QLatin1Char(' ') + QCoreApplication::applicationVersion() + QLatin1Char('\n') +
+                      QString::fromLatin1(kLicenceNotice) + QLatin1Char('\n'));
     result.exitCode = 0;
     return result;
   }

@@ -11,6 +11,7 @@
 #include "app/CommandLine.h"
 #include "app/ErrorReport.h"
 #include "app/SimulatorBackend.h"
+#include "corvan/Version.h"
 #include "midi/Settings.h"
 #include "midi/SystemMidiBackend.h"
 
@@ -40,7 +41,7 @@ int main(int argc, char* argv[]) {
   // take the unsaved patch with it.
   std::signal(SIGXFSZ, SIG_IGN);
   QApplication::setApplicationName(corvan::kApplicationTitle);
-  QApplication::setApplicationVersion(QStringLiteral(CORVAN_VERSION));
+  QApplication::setApplicationVersion(QString::fromLatin1(corvan::kVersion));
   // --help and --version answer before the toolkit looks for a display.
   if (const corvan::CommandLine early = corvan::ReadCommandLine(Arguments(argc, argv), false); early.exitCode)
     return *early.exitCode;

@@ -7,8 +7,8 @@
 
 #include "device/SimulatedDevice.h"
 #include "DeviceProcess.h"
-#include "MessageLines.h"
 #include "protocol/DataSet.h"
+#include "tools/corvan-device/MessageLines.h"
 
 namespace corvan {
 namespace {

@@ -1,5 +1,5 @@
 // The real corvan-patch program run with arguments: exit statuses, what goes to standard output
-// and to standard error, CLI11's parse errors as status 2, and the README's copy of --help.
+// and to standard error, CLI11's parse errors as status 2, and the reference page's copy of --help.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -260,17 +260,17 @@ TEST(Program, ListingNoPortSaysSo) {
   EXPECT_EQ(r.err, "corvan-patch: no MIDI output port (neither a JACK server nor the ALSA sequencer lists one)\n");
 }
 
-// The README shows the output of corvan-patch --help and of each command's --help; they must
-// be what the program prints.
-TEST(Program, TheReadmeQuotesTheHelpAsTheProgramPrintsIt) {
-  const std::string readme = Slurp(CORVAN_README);
-  ASSERT_FALSE(readme.empty());
+// The reference page (and so the man page) shows the output of corvan-patch --help and of each
+// command's --help; they must be what the program prints.
+TEST(Program, TheReferencePageQuotesTheHelpAsTheProgramPrintsIt) {
+  const std::string page = Slurp(CORVAN_PATCH_PAGE);
+  ASSERT_FALSE(page.empty());
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"--help"}, {"set", "--help"}, {"import", "--help"}, {"send", "--help"}}) {
     const RunResult r = RunProgram(kProgram, args);
     ASSERT_EQ(r.status, 0);
-    EXPECT_NE(readme.find(r.out), std::string::npos)
-        << "the README lacks the output of corvan-patch " << args[0] << "\n"
+    EXPECT_NE(page.find(r.out), std::string::npos)
+        << "docs/corvan-patch.md lacks the output of corvan-patch " << args[0] << "\n"
         << r.out;
   }
 }

@@ -15,11 +15,12 @@
 #include <string>
 
 #include "AlsaDeviceInput.h"
+#include "corvan/Version.h"
 #include "device/SimulatedDevice.h"
 #include "DeviceInput.h"
 #include "JackDeviceInput.h"
-#include "MessageLines.h"
 #include "protocol/FileError.h"
+#include "tools/corvan-device/MessageLines.h"
 
 namespace corvan::tools {
 namespace {
@@ -208,7 +209,7 @@ int Run(int argc, char** argv) {
   using namespace corvan::tools;
   CLI::App app{kDescription, "corvan-device"};
   app.footer(kFooter);
-  app.set_version_flag("--version", std::string("corvan-device ") + CORVAN_VERSION);
+  app.set_version_flag("--version", std::string("corvan-device ") + corvan::kVersion + "\n" + corvan::kLicenceNotice);
   bool jack = false;
   bool alsa = false;
   bool json = false;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "corvan/Version.h"
 #include "tools/corvan-patch/Commands.h"
 #include "tools/corvan-patch/PatchFileIo.h"
 #include "tools/corvan-patch/TextOutput.h"
@@ -55,7 +56,7 @@ class SendFormatter : public CLI::Formatter {
 
 int Run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   CLI::App app{"Reads, checks, compares, fixes, sets, converts, merges and sends Corvan patch files (.syx).", kProgram};
-  app.set_version_flag("--version", std::string(kProgram) + " " + CORVAN_VERSION);
+  app.set_version_flag("--version", std::string(kProgram) + " " + corvan::kVersion + "\n" + corvan::kLicenceNotice);
   bool listPorts = false;
   app.add_flag("--list-ports", listPorts, "List the system's MIDI output ports, one a line, and end");
 
