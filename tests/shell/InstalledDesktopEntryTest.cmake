@@ -1,9 +1,9 @@
 # Installs the build into temporary prefixes and checks the desktop entry there: valid by
 # desktop-file-validate, Exec and Path in the prefix the install used (not the configure step's),
 # the file passed as %f, the patch MIME type declared and, where the editor brings its own,
-# defined by the installed shared-mime-info file.
-if(NOT VALIDATE OR NOT UPDATE_MIME_DATABASE)
-  message(FATAL_ERROR "desktop-file-validate or update-mime-database is missing (scripts/deps)")
+# defined by the installed shared-mime-info file; and man finds each program's page there.
+if(NOT VALIDATE OR NOT UPDATE_MIME_DATABASE OR NOT MAN)
+  message(FATAL_ERROR "desktop-file-validate, update-mime-database or man is missing (scripts/deps)")
 endif()
 
 function(check_install prefix destdir)
@@ -74,6 +74,15 @@ function(check_install prefix destdir)
   elseif(EXISTS "${definition}")
     message(FATAL_ERROR "the system's type ${type} is used, yet a definition of the editor's own is installed")
   endif()
+
+  # "man corvan-patch" with the install's man folder on the manual path.
+  foreach(program IN ITEMS corvan-editor corvan-patch corvan-device)
+    execute_process(COMMAND ${MAN} -M "${root}/share/man" -w ${program}
+                    RESULT_VARIABLE status OUTPUT_VARIABLE found ERROR_VARIABLE out OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT status EQUAL 0 OR NOT found STREQUAL "${root}/share/man/man1/${program}.1.gz")
+      message(FATAL_ERROR "man does not find the page of ${program} under ${root}/share/man: ${found}${out}")
+    endif()
+  endforeach()
 endfunction()
 
 check_install("${WORK_DIR}/prefix" "")
