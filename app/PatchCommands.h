@@ -15,6 +15,7 @@ namespace corvan {
 
 // The caption after New; Open and Save as add a blank and the file's path.
 inline const QString kPatchCaption = QStringLiteral("Corvan editor");
+// The original program's words, "algorythm" included (kept: docs/architecture.md).
 inline const QString kRejectedPatchText = QStringLiteral("Sorry, only DorireZE1 algorythm patches can be edited !");
 inline const QString kSaveChangesText = QStringLiteral("Save changes to the patch?");
 

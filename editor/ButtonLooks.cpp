@@ -11,6 +11,7 @@ QColor StateColour(std::int32_t v) {
   switch (v) {
     case 0: return QColor(ColourState0);
     case 2: return QColor(ColourState2);
+    // Kept quirk: any other value (a hidden WAH button refreshed from the pedal's 0 to 100) too.
     default: return QColor(ColourState1);
   }
 }

@@ -150,6 +150,7 @@ constexpr std::array kCatalogue{
     Mode(kWah, P::WAHMode, 438, 28, H::WAHModeClick).Caption("Mode", 407, 31, "WAHmodeLabel"),
     Mode(kWah, P::WAHPolarity, 438, 52, H::WAHPolarityClick).Caption("Polarity", 396, 55, "WAHPolarityLabel"),
     OnOff(kWah, P::WAHOn, 497, 4),
+    // Kept quirk: the window starts on the Pedal addresses 180 and 182 under the Auto captions.
     Knob(kWah, P::WAH1, 10, 5).Caption("Sens", 14, 61, "WAH1Label").ByMode("Pedal", 50, "Sens", 0).Bevel(1),
     Knob(kWah, P::WAH2, 60, 5).Caption("Freq", 64, 61, "WAH2Label").ByMode("Level", 50, "Freq", 0),
     Knob(kWah, P::WAHPeak, 108, 5).Caption("Peak", 114, 61, "WAHPeakLabel"),
@@ -160,6 +161,7 @@ constexpr std::array kCatalogue{
 
     // Noise suppressor
     OnOff(kNoiseSupr, P::NSOn, 195, 4),
+    // "Treshold", as the original program spells it (kept: docs/architecture.md, names).
     Knob(kNoiseSupr, P::NSTreshold, 10, 5).Caption("Treshold", 6, 61).Bevel(1),
     Knob(kNoiseSupr, P::NSRelease, 62, 5).Caption("Release", 57, 61),
 
@@ -247,6 +249,7 @@ constexpr std::array kCatalogue{
         .Blanks(P::DelayBPM)
         .Caption("Delay Time", 159, 61)
         .CaptionStyle(kTwo, 30),
+    // Kept quirk: the fine time has its own address, yet moving it empties the note list too.
     Knob(kDelay, P::FineTime, 206, 22)
         .Range(0, 20)
         .Large(5)

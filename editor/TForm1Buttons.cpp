@@ -63,6 +63,7 @@ void TForm1::ButtonClick(TColor95Button& button) {
         SendWahKnobsTheImageLacks();
       } else {
         // Set while still bound to the Pedal addresses, and only then moved to the Auto ones.
+        // Kept quirk: under Auto those are the filter mode and polarity, so this writes 0 to both.
         StartValuesByMode(device::ModeRule::WahAddress, kAuto);
         SendWahKnobsTheImageLacks();
         BindWahKnobs(kAuto);

@@ -117,6 +117,7 @@ void TMididevs::FormCreate() {
   cMidiIn->clear();
   for (int id = 0; id < input_.DeviceCount(); ++id) cMidiIn->addItem(QString::fromStdString(input_.DeviceName(id)));
   cMidiIn->setCurrentIndex(-1);
+  // Kept quirk: the texts show the stored names, not the devices the ports are set to.
   cMidiIn->setEditText(QString::fromStdString(stored.midiIn));
 
   cMidiOut->clear();
