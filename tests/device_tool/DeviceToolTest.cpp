@@ -81,7 +81,8 @@ TEST_F(DeviceToolTest, VersionSaysTheProgramAndEndsWithZero) {
   const Outcome version = Run({"--version"}, NoMidi());
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.err, "");
-  ASSERT_EQ(version.out.size(), 1u);
+  // The name and version first; the licence follows (checked with the other programs').
+  ASSERT_GE(version.out.size(), 2u);
   EXPECT_EQ(version.out[0].rfind("corvan-device ", 0), 0u) << version.out[0];
 }
 
