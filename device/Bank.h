@@ -1,0 +1,90 @@
+// Bank files: many patches one after another in one file. A bank is split into numbered
+// groups, each the three messages of a patch file, and the bytes between them that are skipped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "protocol/PatchImage.h"
+
+namespace corvan::device {
+
+// The largest file read as a bank, the bound of the JSON file that corvan-patch imports: a
+// bank of 16 MiB holds some 40,000 patches.
+inline constexpr std::size_t kMaxBankBytes = std::size_t{16} << 20;
+
+// One thing wrong with a group, at a byte of the file counted from 1 (as check counts a patch
+// file's bytes), worded as check words it.
+struct BankProblem {
+  std::size_t byte;
+  std::string text;
+};
+
+// What a check of one patch finds: the image index (1 to 423) where a problem begins and its
+// text. The splitter finds the faults that make a group no whole patch on its own; a check
+// passed to it adds, for each whole group, what a correct patch file must be besides
+// (checksums, the algorithm field, the name).
+struct PatchProblem {
+  int index;
+  std::string text;
+};
+using PatchCheck = std::function<std::vector<PatchProblem>(const PatchImage& patch)>;
+
+struct BankGroup {
+  int number = 0;                     // from 1, in file order; a broken group keeps its number
+  std::size_t offset = 0;             // of its first byte, from 0
+  std::size_t length = 0;             // kPatchSize for a whole patch
+  bool whole = false;                 // three messages framed and headed as a patch file's, each entry a nibble
+  PatchImage image;                   // its bytes as a patch file reads them: a short group filled up with 26
+  std::vector<BankProblem> problems;  // in byte order; none for a correct patch
+};
+
+// What lies between groups and is left out of every patch.
+enum class SkipKind {
+  StrayBytes,      // bytes outside any exclusive message
+  OtherExclusive,  // an exclusive message that opens no patch (another device's, or a lone part)
+};
+
+struct BankSkip {
+  SkipKind kind;
+  std::size_t offset;  // of its first byte, from 0
+  std::size_t length;
+};
+
+struct Bank {
+  std::size_t size = 0;
+  std::vector<BankGroup> groups;
+  std::vector<BankSkip> skipped;  // in file order
+
+  int WholeCount() const;
+  // Group number (from 1), or nullptr where the bank has no such group.
+  const BankGroup* Group(int number) const;
+};
+
+// Input the splitter does not take: a file larger than kMaxBankBytes.
+class BankError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Splits bytes into groups and skipped runs that together cover every byte once, in order.
+// A group begins where a patch's first message begins (its header and address field), or
+// where three exclusive messages of 255, 155 and 13 bytes stand one after another whatever
+// their headers say; it ends after 423 bytes, or earlier where the file ends, a new exclusive
+// message begins or one of its messages ends too soon. Linear in the size; reads nothing past
+// it. Raises BankError for more than kMaxBankBytes.
+Bank SplitBank(std::span<const std::uint8_t> bytes, const PatchCheck& check = {});
+
+// Reads the regular file at path (as a patch file is read, never waiting on a pipe or device)
+// and splits it. Raises EInOutError for the file and BankError for one that is too large.
+Bank ReadBank(const std::string& path, const PatchCheck& check = {});
+
+// "3 stray bytes skipped", "another exclusive message (13 bytes) skipped".
+std::string SkipText(const BankSkip& skip);
+
+}  // namespace corvan::device
