@@ -312,4 +312,34 @@ std::string_view BlockName(Block block) {
   }
 }
 
+std::string_view BlockShortName(Block block) {
+  switch (block) {
+    case B::Compressor: return "Comp";
+    case B::Wah: return "WAH";
+    case B::PreAmp: return "Amp";
+    case B::Eq: return "EQ";
+    case B::NoiseSuppressor: return "NS";
+    case B::Delay: return "Delay";
+    case B::Chorus: return "Chorus";
+    case B::Reverb: return "Reverb";
+    case B::Main: return "";
+  }
+  return {};
+}
+
+std::optional<ParamId> BlockSwitch(Block block) {
+  switch (block) {
+    case B::Compressor: return P::CompOn;
+    case B::Wah: return P::WAHOn;
+    case B::PreAmp: return P::AmpOn;
+    case B::Eq: return P::EQOn;
+    case B::NoiseSuppressor: return P::NSOn;
+    case B::Delay: return P::DelayOn;
+    case B::Chorus: return P::ChorusOn;
+    case B::Reverb: return P::RevOn;
+    case B::Main: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 }  // namespace corvan::device

@@ -124,6 +124,8 @@ enum class Block : std::uint8_t { Compressor, Wah, PreAmp, Eq, NoiseSuppressor, 
 std::string_view BlockTitle(Block block);
 // The block's name at the head of a readable label ("Pre-Amp", "EQ", "Noise Suppressor").
 std::string_view BlockName(Block block);
+// The block's name where room is short, as a list of what is on ("Comp", "Amp", "NS"; Main: "").
+std::string_view BlockShortName(Block block);
 
 // What kind of control edits the parameter in the window.
 enum class Control : std::uint8_t {
@@ -246,6 +248,9 @@ std::string Text(ParamId id, std::int32_t v, std::string_view decimalSeparator =
 // The readable label under the value held by the parameter that sets the mode (CompType for
 // Comp1 and Comp2, WAHType for WAH1 and WAH2); other rows ignore it.
 const char* Label(ParamId id, std::int32_t modeValue = 0);
+
+// The button that switches the block on and off (CompOn, ..., RevOn); nothing for Main.
+std::optional<ParamId> BlockSwitch(Block block);
 
 // True when the WAH type's device value selects Auto (any value but 0, as a refresh reads it).
 constexpr bool WahIsAuto(std::int32_t wahType) { return wahType != 0; }
