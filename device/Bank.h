@@ -23,6 +23,8 @@ inline constexpr std::size_t kMaxBankBytes = std::size_t{16} << 20;
 struct BankProblem {
   std::size_t byte;
   std::string text;
+
+  bool operator==(const BankProblem&) const = default;
 };
 
 // What a check of one patch finds: the image index (1 to 423) where a problem begins and its
