@@ -214,16 +214,24 @@ TEST_F(StoreTest, TwoConnectionsShareTheDatabase) {
 
   constexpr int kEach = 60;
   const std::int64_t list = a.store->CreateSetList("Shared");
-  auto writer = [&](library::Store& store, const std::string& who) {
-    for (int i = 0; i < kEach; ++i) {
-      store.AddTag({"/m/" + who + ".syx", 1}, std::to_string(i));
-      store.AppendToSetList(list, {"/m/" + who + ".syx", i});
+  auto writer = [&](library::Store& store, const std::string& who, std::string& error) {
+    try {
+      for (int i = 0; i < kEach; ++i) {
+        store.AddTag({"/m/" + who + ".syx", 1}, std::to_string(i));
+        store.AppendToSetList(list, {"/m/" + who + ".syx", i});
+      }
+    } catch (const library::StoreError& e) {
+      error = e.what();
     }
   };
-  std::thread ta([&] { writer(*a.store, "a"); });
-  std::thread tb([&] { writer(*b.store, "b"); });
+  std::string errorA;
+  std::string errorB;
+  std::thread ta([&] { writer(*a.store, "a", errorA); });
+  std::thread tb([&] { writer(*b.store, "b", errorB); });
   ta.join();
   tb.join();
+  EXPECT_EQ(errorA, "");
+  EXPECT_EQ(errorB, "");
   EXPECT_EQ(a.store->Tags({"/m/b.syx", 1}).size(), static_cast<std::size_t>(kEach));
   EXPECT_EQ(b.store->Tags({"/m/a.syx", 1}).size(), static_cast<std::size_t>(kEach) + 1);
   EXPECT_EQ(b.store->SetListItems(list).size(), 2u * kEach);
