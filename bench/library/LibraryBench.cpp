@@ -1,0 +1,135 @@
+// The library core's speed: a bank split (linear in the file's size), a first scan of 10,000
+// patch files beside a loop that only opens, reads 423 bytes of and closes them, a scan from the
+// cache beside a loop that only stats them, and the search field's matching over 10,000 rows.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "device/Bank.h"
+#include "library/Scanner.h"
+#include "library/Search.h"
+#include "protocol/DataSet.h"
+#include "protocol/PatchFile.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using corvan::testing::Bytes;
+
+Bytes Patch(int seed) {
+  corvan::PatchImage image;
+  int i = 1;
+  for (std::uint8_t b : corvan::kExclusiveHeader) image[i++] = b;
+  for (std::uint8_t b : corvan::AddressField(0)) image[i++] = b;
+  i = corvan::kSecondMessage.first;
+  for (std::uint8_t b : corvan::kExclusiveHeader) image[i++] = b;
+  for (std::uint8_t b : corvan::AddressField(244)) image[i++] = b;
+  for (int k = 10; k <= 253; ++k) image[k] = (k + seed) % 16;
+  for (int k = 265; k <= 408; ++k) image[k] = (k * 3 + seed) % 16;
+  image[12] = 0;
+  image[13] = 0;
+  for (int k = 18; k <= 43; k += 2) {
+    image[k] = 4;
+    image[k + 1] = 1 + (k + seed) % 10;
+  }
+  image[corvan::kFirstMessage.last] = corvan::kEndOfExclusive;
+  image[corvan::kSecondMessage.last] = corvan::kEndOfExclusive;
+  const Bytes third = corvan::BuildDataSetMessage(corvan::AddressField(2), 0);
+  for (int k = 0; k < 13; ++k) image[corvan::kThirdMessage.first + k] = third[static_cast<std::size_t>(k)];
+  corvan::RecomputeChecksums(image);
+  return image.Bytes();
+}
+
+void SplitBank(benchmark::State& state) {
+  Bytes bank;
+  for (int n = 0; n < state.range(0); ++n) {
+    const Bytes p = Patch(n);
+    bank.insert(bank.end(), p.begin(), p.end());
+    if (n % 10 == 9) bank.insert(bank.end(), {0x6A, 0x6A, 0x6A});  // stray bytes now and then
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(corvan::device::SplitBank(bank));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bank.size()));
+}
+BENCHMARK(SplitBank)->Arg(1)->Arg(100)->Arg(10'000)->Unit(benchmark::kMicrosecond);
+
+// 10,000 patch files: 100 subfolders of 100 (range 1), or all in one folder (range 0).
+struct Folder {
+  explicit Folder(bool nested) {
+    for (int n = 0; n < 10'000; ++n) {
+      const std::string sub = nested ? "/" + std::to_string(n / 100) : "";
+      std::filesystem::create_directories(folder.path() + sub);
+      const std::string path = folder.path() + sub + "/patch " + std::to_string(n) + ".syx";
+      corvan::testing::WriteFileBytes(path, Patch(n));
+      paths.push_back(path);
+    }
+  }
+  corvan::testing::TempFolder folder;
+  std::vector<std::string> paths;
+};
+
+Folder& Files(bool nested) {
+  static Folder flat(false);
+  static Folder deep(true);
+  return nested ? deep : flat;
+}
+
+void ReadLoopFloor(benchmark::State& state) {
+  const Folder& f = Files(state.range(0) != 0);
+  std::uint8_t buffer[corvan::kPatchSize];
+  for (auto _ : state) {
+    for (const std::string& path : f.paths) {
+      const int fd = ::open(path.c_str(), O_RDONLY);
+      benchmark::DoNotOptimize(::read(fd, buffer, sizeof buffer));
+      ::close(fd);
+    }
+  }
+}
+BENCHMARK(ReadLoopFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void FirstScan(benchmark::State& state) {
+  const Folder& f = Files(state.range(0) != 0);
+  for (auto _ : state) benchmark::DoNotOptimize(corvan::library::Scan({f.folder.path()}));
+}
+BENCHMARK(FirstScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void StatLoopFloor(benchmark::State& state) {
+  const Folder& f = Files(state.range(0) != 0);
+  for (auto _ : state) {
+    for (const std::string& path : f.paths) {
+      struct stat st {};
+      benchmark::DoNotOptimize(::stat(path.c_str(), &st));
+    }
+  }
+}
+BENCHMARK(StatLoopFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void CachedScan(benchmark::State& state) {
+  const Folder& f = Files(state.range(0) != 0);
+  corvan::library::ScanCache cache;
+  for (corvan::library::FileEntry& e : corvan::library::Scan({f.folder.path()}).files) cache.emplace(e.path, e);
+  for (auto _ : state) benchmark::DoNotOptimize(corvan::library::Scan({f.folder.path()}, cache));
+}
+BENCHMARK(CachedScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One keystroke: the query parsed and matched against every row.
+void SearchKeystroke(benchmark::State& state) {
+  std::vector<corvan::library::SearchText> rows;
+  for (int n = 0; n < 10'000; ++n)
+    rows.emplace_back("Patch " + std::to_string(n),
+                      "sub " + std::to_string(n / 100) + "/patch.syx@" + std::to_string(n % 100 + 1),
+                      std::vector<std::string>{"gig", "tag" + std::to_string(n % 7)}, "MS1959 (I)", n % 13 == 0);
+  for (auto _ : state) {
+    const corvan::library::SearchQuery query("patch 99 gig");
+    std::size_t shown = 0;
+    for (const corvan::library::SearchText& row : rows) shown += query.Matches(row) ? 1 : 0;
+    benchmark::DoNotOptimize(shown);
+  }
+}
+BENCHMARK(SearchKeystroke)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
