@@ -1,9 +1,9 @@
 #include "library/Store.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sqlite3.h>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -120,10 +120,20 @@ std::vector<device::BankProblem> SplitProblems(const std::string& text) {
   return out;
 }
 
-bool Under(const std::string& path, const std::vector<std::string>& folders) {
-  return std::any_of(folders.begin(), folders.end(), [&](const std::string& f) {
-    return path.size() > f.size() && path.compare(0, f.size(), f) == 0 && path[f.size()] == '/';
-  });
+// The folders as Scan writes them into paths: normal, with one slash after each.
+std::vector<std::string> Prefixes(const std::vector<std::string>& folders) {
+  std::vector<std::string> prefixes;
+  for (const std::string& folder : folders) {
+    std::string f = fs::path(folder).lexically_normal().string();
+    if (f.empty() || f.back() != '/') f += '/';
+    prefixes.push_back(std::move(f));
+  }
+  return prefixes;
+}
+
+bool Under(const std::string& path, const std::vector<std::string>& prefixes) {
+  return std::any_of(prefixes.begin(), prefixes.end(),
+                     [&](const std::string& p) { return path.size() > p.size() && path.compare(0, p.size(), p) == 0; });
 }
 
 std::string Stamp() {
@@ -135,9 +145,7 @@ std::string Stamp() {
   return buffer;
 }
 
-const char* DamageWord(Damage damage) {
-  return damage == Damage::NewerSchema ? "newer-schema" : "damaged";
-}
+const char* DamageWord(Damage damage) { return damage == Damage::NewerSchema ? "newer-schema" : "damaged"; }
 
 // A rename that never replaces: where the file system cannot promise that, a name that is
 // taken is refused first (only the editor's own files live in its data folder).
@@ -447,11 +455,12 @@ std::vector<std::pair<std::string, std::string>> Store::ApplyScan(const std::vec
       std::uint64_t hash;
     };
     std::unordered_map<std::string, Old> old;
+    const std::vector<std::string> prefixes = Prefixes(folders);
     {
       SQLite::Statement q(*db_, "SELECT path, size, mtime_ns, hash FROM files");
       while (q.executeStep()) {
         std::string path = q.getColumn(0).getString();
-        if (Under(path, folders))
+        if (Under(path, prefixes))
           old.emplace(std::move(path), Old{q.getColumn(1).getInt64(), q.getColumn(2).getInt64(),
                                            static_cast<std::uint64_t>(q.getColumn(3).getInt64())});
       }

@@ -328,6 +328,15 @@ TEST_F(FollowTest, TwoNewFilesWithTheContentLeaveTheTagsWithThePath) {
   EXPECT_EQ(store.Tags({patches.Path("lead.syx"), 1}), std::vector<std::string>{"gig"});
 }
 
+// The folder as the user gave it, with a slash at its end or a "./" inside.
+TEST_F(FollowTest, TheFolderIsTakenAsTheScanWritesIt) {
+  fs::rename(patches.Path("lead.syx"), patches.Path("sub/lead.syx"));
+  const library::ScanResult result = library::Scan({patches.path() + "/./"}, store.LoadCache());
+  store.ApplyScan({patches.path() + "/./"}, result.files);
+  EXPECT_EQ(store.Tags({patches.Path("sub/lead.syx"), 1}), std::vector<std::string>{"gig"});
+  EXPECT_EQ(store.LoadCache().count(patches.Path("lead.syx")), 0u);
+}
+
 TEST_F(FollowTest, ADeletedFileKeepsItsTagsWithThePath) {
   fs::remove(patches.Path("lead.syx"));
   ScanInto(store, patches.path());
