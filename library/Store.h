@@ -4,7 +4,6 @@
 // The files stay the truth: a damaged database is moved aside and the cache rebuilt from them.
 #pragma once
 
-#include <compare>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -27,7 +26,8 @@ struct PatchRef {
   std::string path;
   int number = 1;
 
-  auto operator<=>(const PatchRef&) const = default;
+  bool operator==(const PatchRef&) const = default;
+  bool operator<(const PatchRef& other) const { return path != other.path ? path < other.path : number < other.number; }
 };
 
 struct SetList {
