@@ -3,6 +3,7 @@
 // problem points into its group (or just past it, where the patch should have gone on).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
