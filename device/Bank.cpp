@@ -26,14 +26,15 @@ constexpr std::array<std::uint8_t, 9> kFirstOpening{0xF0, 0x41, 0x00, 0x00, 0x23
 constexpr std::array<std::uint8_t, 5> kHeaderTail{0x41, 0x00, 0x00, 0x23, 0x12};
 constexpr std::array<std::uint8_t, 3> kFirstAddressField{0x20, 0x00, 0x00};
 constexpr std::array<std::uint8_t, 3> kSecondAddressField{0x20, 0x01, 0x74};
+// The third message sets the algorithm field again: address 2, one data pair.
+constexpr std::array<std::uint8_t, 3> kThirdAddressField{0x20, 0x00, 0x02};
 
-// The data entries (one nibble each) of the first and second message, as offsets.
+// The data entries (one nibble each) of the three messages, as offsets.
 struct Span {
   std::size_t first;
   std::size_t last;
 };
-constexpr std::array<Span, 2> kDataEntries{Span{9, 252}, Span{264, 407}};
-constexpr Span kThirdInside{411, 421};
+constexpr std::array<Span, 3> kDataEntries{Span{9, 252}, Span{264, 407}, Span{419, 420}};
 
 std::string Hex(int byte) {
   char buffer[8];
@@ -163,9 +164,8 @@ class Splitter {
     CheckBytes(group, examined, kStarts[1] + 1, kHeaderTail, "header of the second message");
     CheckBytes(group, examined, kStarts[0] + 6, kFirstAddressField, "address field of the first message");
     CheckBytes(group, examined, kStarts[1] + 6, kSecondAddressField, "address field of the second message");
-    for (std::size_t k = kThirdInside.first; k <= kThirdInside.last && k < examined; ++k)
-      if (At(offset + k) > 0x7F)
-        add(k, "byte " + Hex(At(offset + k)) + " inside the third message is no data byte (00 to 7F)");
+    CheckBytes(group, examined, kStarts[2] + 1, kHeaderTail, "header of the third message");
+    CheckBytes(group, examined, kStarts[2] + 6, kThirdAddressField, "address field of the third message");
     // Runs of entries above 15 are one problem each, as check counts them.
     for (const Span& data : kDataEntries) {
       for (std::size_t k = data.first; k <= data.last && k < examined; ++k) {

@@ -28,9 +28,10 @@ struct BankProblem {
 };
 
 // What a check of one patch finds: the image index (1 to 423) where a problem begins and its
-// text. The splitter finds the faults that make a group no whole patch on its own; a check
-// passed to it adds, for each whole group, what a correct patch file must be besides
-// (checksums, the algorithm field, the name).
+// text. The splitter finds the faults that make a group no whole patch on its own (its frame,
+// the messages' headers and address fields, entries above 15); a check passed to it adds, for
+// each whole group, what a correct patch file must be besides (checksums, the algorithm field,
+// the name).
 struct PatchProblem {
   int index;
   std::string text;
