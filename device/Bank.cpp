@@ -199,9 +199,12 @@ class Splitter {
     }
 
     group.whole = length == kPatchBytes && problems.empty();
-    if (group.whole && check_)
-      for (PatchProblem& p : check_(group.image))
+    if (group.whole && check_) {
+      for (PatchProblem& p : check_(group.image)) {
+        if (p.malformed) group.whole = false;
         problems.push_back({offset + static_cast<std::size_t>(p.index), std::move(p.text)});
+      }
+    }
     std::stable_sort(problems.begin(), problems.end(),
                      [](const BankProblem& a, const BankProblem& b) { return a.byte < b.byte; });
     return group;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "device/PatchCheck.h"
 #include "protocol/PatchImage.h"
 
 namespace corvan::device {
@@ -27,23 +28,19 @@ struct BankProblem {
   bool operator==(const BankProblem&) const = default;
 };
 
-// What a check of one patch finds: the image index (1 to 423) where a problem begins and its
-// text. The splitter finds the faults that make a group no whole patch on its own (its frame,
-// the messages' headers and address fields, entries above 15); a check passed to it adds, for
-// each whole group, what a correct patch file must be besides (checksums, the algorithm field,
-// the name).
-struct PatchProblem {
-  int index;
-  std::string text;
-};
+// The check of one patch (CheckPatch of device/PatchCheck.h, or a stand-in): the splitter
+// finds the faults that make a group no whole patch on its own (its frame, the messages'
+// headers and address fields, entries above 15); the check adds, for each such group, what a
+// correct patch file must be besides (checksums, the algorithm field, the name), and a group
+// it finds malformed is no whole patch either.
 using PatchCheck = std::function<std::vector<PatchProblem>(const PatchImage& patch)>;
 
 struct BankGroup {
-  int number = 0;                     // from 1, in file order; a broken group keeps its number
-  std::size_t offset = 0;             // of its first byte, from 0
-  std::size_t length = 0;             // kPatchSize for a whole patch
-  bool whole = false;                 // three messages framed and headed as a patch file's, each entry a nibble
-  PatchImage image;                   // its bytes as a patch file reads them: a short group filled up with 26
+  int number = 0;          // from 1, in file order; a broken group keeps its number
+  std::size_t offset = 0;  // of its first byte, from 0
+  std::size_t length = 0;  // kPatchSize for a whole patch
+  bool whole = false;      // three messages framed, headed and addressed as a patch file's, each entry a nibble
+  PatchImage image;        // its bytes as a patch file reads them: a short group filled up with 26
   std::vector<BankProblem> problems;  // in byte order; none for a correct patch
 };
 

@@ -174,6 +174,9 @@ ScanResult Scan(const std::vector<std::string>& folders, const ScanCache& cache,
   found.erase(std::unique(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.path == b.path; }),
               found.end());
 
+  // Without a check of its own, a scan words problems as corvan-patch check does.
+  const device::PatchCheck check =
+      options.check ? options.check : [](const PatchImage& image) { return device::CheckPatch(image, kPatchSize); };
   result.files.reserve(found.size());
   for (Found& each : found) {
     if (options.stop && options.stop->load()) {
@@ -191,7 +194,7 @@ ScanResult Scan(const std::vector<std::string>& folders, const ScanCache& cache,
       } else {
         struct stat st {};
         const std::vector<std::uint8_t> bytes = ReadFile(each.path, st);
-        result.files.push_back(Entry(folder, std::move(each.path), st, bytes, options.check));
+        result.files.push_back(Entry(folder, std::move(each.path), st, bytes, check));
         ++result.read;
       }
     } catch (const EInOutError& e) {

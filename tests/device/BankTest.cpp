@@ -237,7 +237,7 @@ TEST(Bank, APatchCheckAddsItsProblemsToWholeGroups) {
   std::vector<PatchImage> asked;
   const device::PatchCheck check = [&](const PatchImage& image) {
     asked.push_back(image);
-    return std::vector<device::PatchProblem>{{254, "checksum of the first message is wrong"}};
+    return std::vector<device::PatchProblem>{{254, "checksum of the first message is wrong", false}};
   };
   const Bytes bytes = Join({Patch(0), Other(13), Cut(Patch(1), 100), Patch(2)});
   const Bank bank = device::SplitBank(bytes, check);

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int asked = 0;
   const corvan::device::PatchCheck check = [&](const corvan::PatchImage&) {
     ++asked;
-    return std::vector<corvan::device::PatchProblem>{{corvan::kPatchSize, "checked"}};
+    return std::vector<corvan::device::PatchProblem>{{corvan::kPatchSize, "checked", false}};
   };
   const corvan::device::Bank bank = corvan::device::SplitBank(bytes, check);
   std::string broken = corvan::testing::BankInvariantBroken(bank, bytes);

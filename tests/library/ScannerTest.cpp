@@ -87,11 +87,26 @@ TEST_F(ScannerTest, BrokenPatchesAreListedWithTheirProblem) {
   EXPECT_EQ(problems["empty.syx"][0].text, "no patch in the file: none of its 0 bytes opens one");
 }
 
+// Without a check of its own, a scan words a whole patch's problems as corvan-patch check does.
+TEST_F(ScannerTest, WholePatchesAreCheckedAsCheckChecksThem) {
+  Bytes wrong = PatchBytes("Wrong sum");
+  wrong[253] = static_cast<std::uint8_t>((wrong[253] + 1) % 128);
+  WriteFileBytes(folder.Path("lead.syx"), wrong);
+  const library::ScanResult result = library::Scan({folder.path()});
+  ASSERT_FALSE(result.files.empty());
+  const library::PatchEntry& lead = result.files[0].patches[0];
+  ASSERT_EQ(lead.problems.size(), 1u);
+  EXPECT_EQ(lead.problems[0].byte, 254u);
+  EXPECT_EQ(lead.problems[0].text.rfind("checksum of the first message is ", 0), 0u) << lead.problems[0].text;
+  EXPECT_TRUE(lead.summary.openable);
+  EXPECT_TRUE(result.files[1].patches[0].problems.empty());
+}
+
 // The tool's check, passed in, is asked about whole patches and speaks in the rows' problems.
 TEST_F(ScannerTest, APatchCheckAddsItsWords) {
   library::ScanOptions options;
   options.check = [](const PatchImage&) {
-    return std::vector<device::PatchProblem>{{254, "checksum of the first message is 00, should be 12 (hex)"}};
+    return std::vector<device::PatchProblem>{{254, "checksum of the first message is 00, should be 12 (hex)", false}};
   };
   const library::ScanResult result = library::Scan({folder.path()}, {}, options);
   ASSERT_FALSE(result.files.empty());
