@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "corvan/Version.h"
+
 namespace corvan {
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -22,6 +24,10 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Customi
   Label1->move(16, 12);
   // Sized to its text when the box is first shown: measuring loads the label's font, which
   // nothing else at start-up needs.
+
+  Version = new QLabel(QStringLiteral("Version %1").arg(QLatin1String(kVersion)), this);
+  Version->setObjectName(QStringLiteral("Version"));
+  Version->move(16, 40);
 
   OKButton = new QPushButton(QStringLiteral("OK"), this);
   OKButton->setObjectName(QStringLiteral("OKButton"));
@@ -42,6 +48,7 @@ void TAboutBox::keyPressEvent(QKeyEvent* event) {
 void TAboutBox::showEvent(QShowEvent* event) {
   // The label keeps its measured size hint, so sizing it again at a later show costs nothing.
   Label1->adjustSize();
+  Version->adjustSize();
   QDialog::showEvent(event);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect frame = frameGeometry();

@@ -15,6 +15,8 @@ class TAboutBox : public QDialog {
   explicit TAboutBox(QWidget* parent = nullptr);
 
   QLabel* Label1;
+  // "Version 0.1": which build the guitarist runs, for a question or a report.
+  QLabel* Version;
   QPushButton* OKButton;
 
  protected:

@@ -199,8 +199,9 @@ constexpr std::array kTable{
 
     // Noise suppressor
     OnOff(P::NSOn, "NSOn", B::NoiseSuppressor, "Noise Suppressor On", 244, 0),
-    // NSTreshold, AbDial3 and MainBMP are the original program's names (kept: docs/architecture.md).
-    Knob(P::NSTreshold, "NSTreshold", B::NoiseSuppressor, "Noise Suppressor Treshold", 246, 50),
+    // NSTreshold, AbDial3 and MainBMP are the original program's names (kept: docs/architecture.md);
+    // the label, which people read, is spelt right.
+    Knob(P::NSTreshold, "NSTreshold", B::NoiseSuppressor, "Noise Suppressor Threshold", 246, 50),
     Knob(P::NSRelease, "NSRelease", B::NoiseSuppressor, "Noise Suppressor Release", 248, 50),
 
     // Delay

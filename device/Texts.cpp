@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "device/Parameters.h"
+#include "protocol/PatchSession.h"
 
 namespace corvan::device {
 
@@ -137,6 +138,38 @@ std::string Text(ParamId id, std::int32_t v, std::string_view decimalSeparator) 
   }
   if (row.readOut != ReadOutRule::None) return ReadOutText(row.readOut, v, decimalSeparator);
   return ValueBox(row, v);
+}
+
+std::string RangeText(ParamId id, std::string_view decimalSeparator) {
+  const ParamRow& row = Row(id);
+  switch (row.control) {
+    case Control::OnOffButton:
+    case Control::ModeButton: {
+      std::string text;
+      for (std::size_t i = 0; i < row.names.size(); ++i) {
+        if (i > 0) text += i + 1 == row.names.size() ? " or " : ", ";
+        text += row.names[i];
+      }
+      return text;
+    }
+    case Control::NameEdit: return std::to_string(kPatchNameLength) + " characters";
+    default: break;
+  }
+  std::string low = Text(id, row.deviceMin, decimalSeparator);
+  std::string high = Text(id, row.deviceMax, decimalSeparator);
+  // "Mic Setting: CENT to Mic Setting: 10 cm" says its words twice.
+  const std::size_t colon = low.find(": ");
+  if (colon != std::string::npos && high.compare(0, colon + 2, low, 0, colon + 2) == 0) {
+    low.erase(0, colon + 2);
+    high.erase(0, colon + 2);
+  }
+  // A unit both ends share stands once, after the higher.
+  const std::size_t lowSpace = low.rfind(' ');
+  const std::size_t highSpace = high.rfind(' ');
+  if (lowSpace != std::string::npos && highSpace != std::string::npos &&
+      low.compare(lowSpace, std::string::npos, high, highSpace, std::string::npos) == 0)
+    low.erase(lowSpace);
+  return low + " to " + high;
 }
 
 const char* Label(ParamId id, std::int32_t modeValue) {

@@ -78,7 +78,7 @@ class TForm1 : public QMainWindow {
   QString AccessibleLabel(const QWidget* control) const;
   std::int32_t ShownDeviceValue(const QWidget* control) const;
   QString ShownText(const QWidget* control) const;
-  // "Pre-Amp Volume: 50 (address 200)".
+  // "Pre-Amp Volume: 50 (0 to 100), address 200".
   QString ToolTipText(const QWidget* control) const;
 
   // Any control, label or panel of the window by its name, or null.

@@ -1,4 +1,4 @@
-// What each control says of itself: its tooltip (label, device value, address), the name and
+// What each control says of itself: its tooltip (label, shown value, range, address), the name and
 // value a screen reader announces, and the Tab order, which follows the panels.
 #include <algorithm>
 #include <QAccessible>
@@ -112,14 +112,15 @@ QString TForm1::ShownText(const QWidget* control) const {
 
 QString TForm1::ToolTipText(const QWidget* control) const {
   const ControlSpec& row = ParameterSpecOf(control);
+  const QString range = QString::fromStdString(device::RangeText(*row.param, Separator()));
   if (row.Kind() == ControlKind::NameEdit)
-    return QStringLiteral("%1: \"%2\" (addresses %3 to %4)")
-        .arg(AccessibleLabel(control), ShownText(control))
+    return QStringLiteral("%1: \"%2\" (%3), addresses %4 to %5")
+        .arg(AccessibleLabel(control), ShownText(control), range)
         .arg(kPatchNameAddress)
         .arg(kPatchNameAddress + 2 * (kPatchNameLength - 1));
-  return QStringLiteral("%1: %2 (address %3)")
-      .arg(AccessibleLabel(control))
-      .arg(ShownDeviceValue(control))
+  // What the guitarist reads first; the address is for those who look at the messages.
+  return QStringLiteral("%1: %2 (%3), address %4")
+      .arg(AccessibleLabel(control), ShownText(control), range)
       .arg(Tag(Control(*row.param)));
 }
 

@@ -152,6 +152,13 @@ TEST(ParameterTable, TextTablesGiveNothingOutsideThem) {
   EXPECT_EQ(HighCutText(10), "");
 }
 
+// The labels are read by guitarists in tooltips, the monitor and the tools: spelt as they spell.
+TEST(ParameterTable, LabelsAreSpeltRight) {
+  for (const ParamRow& row : Table())
+    for (const char* label : row.labels) EXPECT_EQ(std::string_view(label).find("Treshold"), std::string_view::npos) << row.name;
+  EXPECT_STREQ(Label(ParamId::NSTreshold), "Noise Suppressor Threshold");
+}
+
 TEST(ParameterTable, LabelsFollowTheModes) {
   EXPECT_STREQ(Label(ParamId::AmpVol), "Pre-Amp Volume");
   EXPECT_STREQ(Label(ParamId::AmpOn), "Pre-Amp On");

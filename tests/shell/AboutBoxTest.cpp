@@ -27,6 +27,7 @@ class AboutBoxTest : public QObject {
     QCOMPARE(box.Label1->font().pointSize(), 10);
     QCOMPARE(box.OKButton->geometry(), QRect(210, 102, 55, 25));
     QCOMPARE(box.OKButton->text(), QStringLiteral("OK"));
+    QCOMPARE(box.Version->text(), QStringLiteral("Version " CORVAN_VERSION));
   }
 
   // The label is sized when the box is shown, to the whole of its text.
@@ -37,6 +38,10 @@ class AboutBoxTest : public QObject {
     QCOMPARE(box.Label1->size(), box.Label1->sizeHint());
     QVERIFY(box.Label1->width() >= QFontMetrics(box.Label1->font()).horizontalAdvance(box.Label1->text()));
     QCOMPARE(box.Label1->pos(), QPoint(16, 12));
+    // The version stands below the title, whole, and clear of the button.
+    QVERIFY(box.Version->width() >= QFontMetrics(box.Version->font()).horizontalAdvance(box.Version->text()));
+    QVERIFY(box.Version->geometry().top() >= box.Label1->geometry().bottom());
+    QVERIFY(!box.Version->geometry().intersects(box.OKButton->geometry()));
   }
 
   void okClosesWithFocusOnIt() {
