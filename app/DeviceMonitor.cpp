@@ -136,6 +136,12 @@ TDeviceMonitor::TDeviceMonitor(std::shared_ptr<Simulator> simulator, const TMidi
   CloseMonitor->setShortcut(QKeySequence::Close);
   connect(CloseMonitor, &QAction::triggered, this, &QWidget::close);
 
+  QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
+  view->setObjectName(QStringLiteral("MonitorView"));
+  ShowControlNames = view->addAction(QStringLiteral("Control Names"));
+  ShowControlNames->setObjectName(QStringLiteral("ShowControlNames"));
+  ShowControlNames->setCheckable(true);
+
   auto* client = new QWidget(this);
   auto* layout = new QVBoxLayout(client);
   Status = new QLabel(client);
@@ -166,6 +172,8 @@ TDeviceMonitor::TDeviceMonitor(std::shared_ptr<Simulator> simulator, const TMidi
     Memory->horizontalHeader()->setSectionResizeMode(
         column, column == ParameterColumn ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
   Memory->verticalHeader()->setDefaultSectionSize(Memory->fontMetrics().height() + 4);
+  Memory->setColumnHidden(NameColumn, true);
+  connect(ShowControlNames, &QAction::toggled, this, [this](bool shown) { Memory->setColumnHidden(NameColumn, !shown); });
   splitter->addWidget(Log);
   splitter->addWidget(Memory);
   splitter->setStretchFactor(0, 1);

@@ -42,6 +42,9 @@ class TDeviceMonitor : public QMainWindow {
 
   QAction* SaveMemory = nullptr;
   QAction* CloseMonitor = nullptr;
+  // View > Control Names: the column of the window's own control names (AmpVol, ...), which
+  // mean nothing to a guitarist; hidden until asked for.
+  QAction* ShowControlNames = nullptr;
   QLabel* Status = nullptr;
   QPlainTextEdit* Log = nullptr;
   QTableView* Memory = nullptr;  // its model holds a row a parameter, the columns above

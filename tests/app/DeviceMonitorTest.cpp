@@ -202,11 +202,23 @@ class DeviceMonitorTest : public QObject {
     const QHeaderView* header = monitor.Memory->horizontalHeader();
     const QStringList titles{QStringLiteral("Address"), QStringLiteral("Parameter"), QStringLiteral("Value"),
                              QStringLiteral("Text"), QStringLiteral("Control")};
+    const auto wideEnough = [&](int column) {
+      return header->sectionSize(column) > header->fontMetrics().horizontalAdvance(titles[column]);
+    };
     for (int column = 0; column < TDeviceMonitor::ColumnCount; ++column) {
       QCOMPARE(monitor.Memory->model()->headerData(column, Qt::Horizontal).toString(), titles[column]);
-      QVERIFY2(header->sectionSize(column) > header->fontMetrics().horizontalAdvance(titles[column]),
-               qPrintable(titles[column]));
+      if (column != TDeviceMonitor::NameColumn) QVERIFY2(wideEnough(column), qPrintable(titles[column]));
     }
+
+    // The window's own names of the controls are there only when asked for.
+    QVERIFY(monitor.Memory->isColumnHidden(TDeviceMonitor::NameColumn));
+    for (int column = 0; column < TDeviceMonitor::NameColumn; ++column) QVERIFY(!monitor.Memory->isColumnHidden(column));
+    QVERIFY(!monitor.ShowControlNames->isChecked());
+    monitor.ShowControlNames->trigger();
+    QVERIFY(!monitor.Memory->isColumnHidden(TDeviceMonitor::NameColumn));
+    QVERIFY(wideEnough(TDeviceMonitor::NameColumn));
+    monitor.ShowControlNames->trigger();
+    QVERIFY(monitor.Memory->isColumnHidden(TDeviceMonitor::NameColumn));
 
     QTest::keyClick(Knob(app, "AmpVol"), Qt::Key_Up);
     QVERIFY(LogLines(monitor).isEmpty());  // not yet: the update waits for the event loop
