@@ -173,7 +173,8 @@ TDeviceMonitor::TDeviceMonitor(std::shared_ptr<Simulator> simulator, const TMidi
         column, column == ParameterColumn ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
   Memory->verticalHeader()->setDefaultSectionSize(Memory->fontMetrics().height() + 4);
   Memory->setColumnHidden(NameColumn, true);
-  connect(ShowControlNames, &QAction::toggled, this, [this](bool shown) { Memory->setColumnHidden(NameColumn, !shown); });
+  connect(ShowControlNames, &QAction::toggled, this,
+          [this](bool shown) { Memory->setColumnHidden(NameColumn, !shown); });
   splitter->addWidget(Log);
   splitter->addWidget(Memory);
   splitter->setStretchFactor(0, 1);

@@ -248,7 +248,7 @@ std::string Text(ParamId id, std::int32_t v, std::string_view decimalSeparator =
 // What values the parameter takes, as the window shows them: "0 to 100", "-20 to 20 dB" (a unit
 // or a "BPM: " that both ends share is said once), "Off or On", "Low, Mid or High", the first and
 // last item of a list, "13 characters" for the name.
-std::string RangeText(ParamId id, std::string_view decimalSeparator = ".");
+std::string ShownRange(ParamId id, std::string_view decimalSeparator = ".");
 
 // The readable label under the value held by the parameter that sets the mode (CompType for
 // Comp1 and Comp2, WAHType for WAH1 and WAH2); other rows ignore it.

@@ -140,7 +140,7 @@ std::string Text(ParamId id, std::int32_t v, std::string_view decimalSeparator) 
   return ValueBox(row, v);
 }
 
-std::string RangeText(ParamId id, std::string_view decimalSeparator) {
+std::string ShownRange(ParamId id, std::string_view decimalSeparator) {
   const ParamRow& row = Row(id);
   switch (row.control) {
     case Control::OnOffButton:

@@ -112,7 +112,7 @@ QString TForm1::ShownText(const QWidget* control) const {
 
 QString TForm1::ToolTipText(const QWidget* control) const {
   const ControlSpec& row = ParameterSpecOf(control);
-  const QString range = QString::fromStdString(device::RangeText(*row.param, Separator()));
+  const QString range = QString::fromStdString(device::ShownRange(*row.param, Separator()));
   if (row.Kind() == ControlKind::NameEdit)
     return QStringLiteral("%1: \"%2\" (%3), addresses %4 to %5")
         .arg(AccessibleLabel(control), ShownText(control), range)

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +13,8 @@
 
 #include "midi/MidiStartup.h"
 #include "midi/Settings.h"
+#include "midi/TMidiInput.h"
+#include "midi/TMidiOutput.h"
 #include "protocol/ErrorGuard.h"
 
 namespace corvan {
@@ -68,6 +69,14 @@ QLabel* Caption(QWidget* parent, const QString& name, const QString& text, const
   return label;
 }
 
+// The device a port is on: the name it selected, else device 0 (where a port stays when the
+// start-up selection failed before it, and which the dialog's creation opens), if there is one.
+template <class Port>
+std::string InUse(const Port& port) {
+  if (!port.ProductName().empty()) return port.ProductName();
+  return port.DeviceID() == 0 && port.DeviceCount() > 0 ? port.DeviceName(0) : std::string();
+}
+
 }  // namespace
 
 TMididevs::TMididevs(TMidiInput& input, TMidiOutput& output, QWidget* parent)
@@ -77,8 +86,9 @@ TMididevs::TMididevs(TMidiInput& input, TMidiOutput& output, QWidget* parent)
       output_(output) {
   setObjectName(QStringLiteral("Mididevs"));
   setWindowTitle(QStringLiteral("Midi Devices"));
-  // One row more than the two devices: the pause, with OK below it.
-  setFixedSize(378, 200);
+  // One row more than the two devices: the pause; below it the room for what OK found wrong,
+  // then OK and Cancel.
+  setFixedSize(378, 240);
   setFont(DialogFont());
   QPalette black = palette();
   black.setColor(QPalette::WindowText, Qt::black);
@@ -99,15 +109,30 @@ TMididevs::TMididevs(TMidiInput& input, TMidiOutput& output, QWidget* parent)
   sMessagePause->setGeometry(162, 98, 73, 21);
   Label3->setBuddy(sMessagePause);
 
+  lProblem = new QLabel(this);
+  lProblem->setObjectName(QStringLiteral("lProblem"));
+  lProblem->setGeometry(22, 132, 334, 52);
+  lProblem->setWordWrap(true);
+  lProblem->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  QPalette red = lProblem->palette();
+  red.setColor(QPalette::WindowText, QColor(0xB0, 0, 0));
+  lProblem->setPalette(red);
+
   OKButton = new QPushButton(CheckMark(), QStringLiteral("OK"), this);
   OKButton->setObjectName(QStringLiteral("OKButton"));
-  OKButton->setGeometry(278, 138, 73, 33);
+  OKButton->setGeometry(198, 190, 73, 33);
   OKButton->setDefault(true);
   connect(OKButton, &QPushButton::clicked, this, &TMididevs::OKButtonPressed);
+  CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+  CancelButton->setObjectName(QStringLiteral("CancelButton"));
+  CancelButton->setGeometry(278, 190, 73, 33);
+  CancelButton->setAutoDefault(false);
+  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
   setTabOrder(OKButton, cMidiIn);
   setTabOrder(cMidiIn, cMidiOut);
   setTabOrder(cMidiOut, sMessagePause);
+  setTabOrder(sMessagePause, CancelButton);
 }
 
 void TMididevs::FormCreate() {
@@ -117,13 +142,14 @@ void TMididevs::FormCreate() {
   cMidiIn->clear();
   for (int id = 0; id < input_.DeviceCount(); ++id) cMidiIn->addItem(QString::fromStdString(input_.DeviceName(id)));
   cMidiIn->setCurrentIndex(-1);
-  // Kept quirk: the texts show the stored names, not the devices the ports are set to.
-  cMidiIn->setEditText(QString::fromStdString(stored.midiIn));
+  // The texts show the stored names, not the devices the ports are set to; where the file names
+  // no device, the one in use, so that a first start shows what it talks to.
+  cMidiIn->setEditText(QString::fromStdString(stored.midiIn.empty() ? InUse(input_) : stored.midiIn));
 
   cMidiOut->clear();
   for (int id = 0; id < output_.DeviceCount(); ++id) cMidiOut->addItem(QString::fromStdString(output_.DeviceName(id)));
   cMidiOut->setCurrentIndex(-1);
-  cMidiOut->setEditText(QString::fromStdString(stored.midiOut));
+  cMidiOut->setEditText(QString::fromStdString(stored.midiOut.empty() ? InUse(output_) : stored.midiOut));
   sMessagePause->setValue(stored.messagePause.value_or(0));
 
   OpenMidiOut(output_);
@@ -145,20 +171,48 @@ void TMididevs::OKButtonClick() {
   hide();
 }
 
+namespace {
+
+QStringList Items(const QComboBox* combo) {
+  QStringList items;
+  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+  return items;
+}
+
+// "There is no MIDI output device "x". Installed: a, b." or the same with "none is installed".
+QString NotInstalled(const char* direction, const QString& name, const QStringList& installed) {
+  QString text = QStringLiteral("There is no MIDI %1 device \"%2\". ").arg(QLatin1String(direction), name);
+  if (installed.isEmpty()) return text + QStringLiteral("None is installed: clear the name.");
+  return text + QStringLiteral("Installed: %1. Pick one, or clear the name for the first.")
+                    .arg(installed.join(QStringLiteral(", ")));
+}
+
+}  // namespace
+
+QString TMididevs::NameProblem() const {
+  QStringList problems;
+  // Exactly, letter case included, as the ports compare names.
+  const auto check = [&](const QComboBox* combo, const char* direction) {
+    const QString name = combo->currentText();
+    const QStringList installed = Items(combo);
+    if (!name.isEmpty() && !installed.contains(name, Qt::CaseSensitive))
+      problems << NotInstalled(direction, name, installed);
+  };
+  check(cMidiIn, "input");
+  check(cMidiOut, "output");
+  return problems.join(QLatin1Char('\n'));
+}
+
 void TMididevs::OKButtonPressed() {
+  // A name that is not installed is said here, where it can be put right; nothing is written
+  // and no port changes until it is.
+  const QString problem = NameProblem();
+  lProblem->setText(problem);
+  if (!problem.isEmpty()) return;
   // The modal result is set before the work, so the dialog closes also when a step failed.
   setResult(QDialog::Accepted);
   Guarded([this] { OKButtonClick(); });
   accept();
-}
-
-void TMididevs::keyPressEvent(QKeyEvent* event) {
-  // The dialog has no Cancel button, so Escape ends nothing: only OK and the close box do.
-  if (event->matches(QKeySequence::Cancel)) {
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }
 
 void TMididevs::showEvent(QShowEvent* event) {
@@ -168,6 +222,7 @@ void TMididevs::showEvent(QShowEvent* event) {
     frame.moveCenter(screen->availableGeometry().center());
     move(frame.topLeft());
   }
+  lProblem->clear();
   OKButton->setFocus();
 }
 

@@ -28,6 +28,10 @@ class TMididevs : public QDialog {
   // Raises on failure; the button itself closes the dialog all the same.
   void OKButtonClick();
 
+  // What is wrong with the typed names: empty when each is empty or names an installed device
+  // exactly; else which name is not installed, and the names that are.
+  QString NameProblem() const;
+
   QLabel* Label1;
   QLabel* Label2;
   QComboBox* cMidiIn;
@@ -35,11 +39,14 @@ class TMididevs : public QDialog {
   QLabel* Label3;
   // "Pause between messages", 0 to 100 ms, for devices that cannot take messages back to back.
   QSpinBox* sMessagePause;
+  // Says, in the dialog, why OK did not close it.
+  QLabel* lProblem;
   QPushButton* OKButton;
+  // Cancel (and Escape, and the close box) writes nothing and selects nothing again.
+  QPushButton* CancelButton;
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void OKButtonPressed();

@@ -212,7 +212,8 @@ class DeviceMonitorTest : public QObject {
 
     // The window's own names of the controls are there only when asked for.
     QVERIFY(monitor.Memory->isColumnHidden(TDeviceMonitor::NameColumn));
-    for (int column = 0; column < TDeviceMonitor::NameColumn; ++column) QVERIFY(!monitor.Memory->isColumnHidden(column));
+    for (int column = 0; column < TDeviceMonitor::NameColumn; ++column)
+      QVERIFY(!monitor.Memory->isColumnHidden(column));
     QVERIFY(!monitor.ShowControlNames->isChecked());
     monitor.ShowControlNames->trigger();
     QVERIFY(!monitor.Memory->isColumnHidden(TDeviceMonitor::NameColumn));

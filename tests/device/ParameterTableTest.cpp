@@ -155,7 +155,8 @@ TEST(ParameterTable, TextTablesGiveNothingOutsideThem) {
 // The labels are read by guitarists in tooltips, the monitor and the tools: spelt as they spell.
 TEST(ParameterTable, LabelsAreSpeltRight) {
   for (const ParamRow& row : Table())
-    for (const char* label : row.labels) EXPECT_EQ(std::string_view(label).find("Treshold"), std::string_view::npos) << row.name;
+    for (const char* label : row.labels)
+      EXPECT_EQ(std::string_view(label).find("Treshold"), std::string_view::npos) << row.name;
   EXPECT_STREQ(Label(ParamId::NSTreshold), "Noise Suppressor Threshold");
 }
 

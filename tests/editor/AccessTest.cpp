@@ -83,7 +83,7 @@ void AccessTest::everyControlSaysWhatItIs() {
   // Comp1 and Comp2 under Limiter (CompType 1), WAH1 and WAH2 under Auto.
   const QString label = QString::fromLatin1(device::Label(*row.param, 1));
   const QString shown = QString::fromStdString(device::Text(*row.param, v));
-  const QString range = QString::fromStdString(device::RangeText(*row.param));
+  const QString range = QString::fromStdString(device::ShownRange(*row.param));
   QCOMPARE(ToolTip(widget), QStringLiteral("%1: %2 (%3), address %4").arg(label, shown, range).arg(address));
   QCOMPARE(AccessibleText(widget, QAccessible::Name), label);
   QCOMPARE(AccessibleText(widget, QAccessible::Value), shown);

@@ -95,7 +95,7 @@ class MididevsTest : public QObject {
 
   void hasItsElements() {
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Midi Devices"));
-    QCOMPARE(dialog->size(), QSize(378, 200));  // one row more for the pause
+    QCOMPARE(dialog->size(), QSize(378, 240));  // one row more for the pause, and room to say what is wrong
     const Qt::WindowFlags flags = dialog->windowFlags();
     QVERIFY(flags & Qt::WindowStaysOnTopHint);
     QVERIFY(flags & Qt::WindowCloseButtonHint);
@@ -121,7 +121,12 @@ class MididevsTest : public QObject {
     QPushButton* ok = dialog->findChild<QPushButton*>(QStringLiteral("OKButton"));
     QCOMPARE(ok, dialog->OKButton);
     QCOMPARE(ok->text(), QStringLiteral("OK"));
-    QCOMPARE(ok->geometry(), QRect(278, 138, 73, 33));
+    QCOMPARE(ok->geometry(), QRect(198, 190, 73, 33));
+    QCOMPARE(dialog->CancelButton->text(), QStringLiteral("Cancel"));
+    QCOMPARE(dialog->CancelButton->geometry(), QRect(278, 190, 73, 33));
+    QVERIFY(!dialog->CancelButton->isDefault());
+    QCOMPARE(dialog->lProblem->text(), QString());
+    QVERIFY(dialog->lProblem->wordWrap());
     QCOMPARE(dialog->findChild<QSpinBox*>(QStringLiteral("sMessagePause")), dialog->sMessagePause);
     QCOMPARE(dialog->sMessagePause->geometry(), QRect(162, 98, 73, 21));
     QCOMPARE(dialog->sMessagePause->minimum(), 0);
@@ -167,14 +172,14 @@ class MididevsTest : public QObject {
     QList<QWidget*> focusPath;
     RunModal([&] {
       focusPath << dialog->focusWidget();
-      for (int i = 0; i < 4; ++i) {
+      for (int i = 0; i < 5; ++i) {
         QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
         focusPath << dialog->focusWidget();
       }
       dialog->reject();
     });
     QCOMPARE(focusPath, (QList<QWidget*>{dialog->OKButton, dialog->cMidiIn, dialog->cMidiOut, dialog->sMessagePause,
-                                         dialog->OKButton}));
+                                         dialog->CancelButton, dialog->OKButton}));
   }
 
   void creationListsDevicesAndShowsTheStoredNames() {
@@ -191,13 +196,46 @@ class MididevsTest : public QObject {
     QCOMPARE(input->DeviceID(), 1);
   }
 
-  void withoutSettingsTextsAreEmptyAndDeviceZeroIsOpen() {
+  // Where the file names no device, each list shows the device in use (device 0), so a first
+  // start says what the editor talks to; a stored name is shown as stored.
+  void theListsShowTheDevicesInUseWhereTheFileNamesNone_data() {
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("shownIn");
+    QTest::addColumn<QString>("shownOut");
+    QTest::newRow("no file") << QString() << "Keys In"
+                             << "Synth A";
+    QTest::newRow("empty names") << "[Midi]\nMidiIn=\nMidiOut=\n"
+                                 << "Keys In"
+                                 << "Synth A";
+    QTest::newRow("only the output stored") << "[Midi]\nMidiOut=Drum Box\n"
+                                            << "Keys In"
+                                            << "Drum Box";
+    QTest::newRow("only the input stored") << "[Midi]\nMidiIn=Pads In\n"
+                                           << "Pads In"
+                                           << "Synth A";
+  }
+  void theListsShowTheDevicesInUseWhereTheFileNamesNone() {
+    QFETCH(QString, settings);
+    QFETCH(QString, shownIn);
+    QFETCH(QString, shownOut);
+    if (!settings.isEmpty()) Store(settings.toLatin1().constData());
     StartUp();
     QVERIFY(reports.isEmpty());
+    QCOMPARE(dialog->cMidiIn->currentText(), shownIn);
+    QCOMPARE(dialog->cMidiOut->currentText(), shownOut);
+    QCOMPARE(QString::fromStdString(backend->opened), shownOut);
+    QCOMPARE(QFile::exists(SettingsFile()), !settings.isEmpty());
+    // What is shown is a device that is there: OK takes it as it stands.
+    QCOMPARE(RunModal([&] { dialog->OKButton->click(); }), int(QDialog::Accepted));
+    QCOMPARE(QString::fromStdString(ReadMidiSettings(SettingsFile().toStdString()).midiOut), shownOut);
+    QCOMPARE(QString::fromStdString(ReadMidiSettings(SettingsFile().toStdString()).midiIn), shownIn);
+  }
+
+  void withNoDeviceInUseTheTextIsEmpty() {
+    Make({}, {"Synth A"});
+    StartUp();
     QCOMPARE(dialog->cMidiIn->currentText(), QString());
-    QCOMPARE(dialog->cMidiOut->currentText(), QString());
-    QCOMPARE(backend->opened, std::string("Synth A"));
-    QVERIFY(!QFile::exists(SettingsFile()));
+    QCOMPARE(dialog->cMidiOut->currentText(), QStringLiteral("Synth A"));
   }
 
   void aStoredNameNotInstalledIsShownAndDeviceZeroOpens() {
@@ -250,27 +288,80 @@ class MididevsTest : public QObject {
     dialog->cMidiOut->setEditText(QString());
     RunModal([&] { dialog->OKButton->click(); });
     QVERIFY(reports.isEmpty());
-    QCOMPARE(FileText(SettingsFile()), std::string("[Midi]\nMidiOut=\nMidiIn=\nMessagePause=0\n"));
+    QCOMPARE(FileText(SettingsFile()), std::string("[Midi]\nMidiOut=\nMidiIn=Keys In\nMessagePause=0\n"));
     QCOMPARE(backend->opened, std::string("Synth A"));
     QCOMPARE(output->DeviceID(), 0);
   }
 
-  void okWithAnUnknownOutputStoresBothAndLeavesThePortClosed() {
+  // A typed name that is not installed (letter case counts) is said in the dialog, with the
+  // names that are; nothing is written and no port changes until it is put right or cleared.
+  void okWithANameNotInstalledSaysSoAndWritesNothing_data() {
+    QTest::addColumn<QString>("typedIn");
+    QTest::addColumn<QString>("typedOut");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("output, letter case") << "Keys In"
+                                         << "corvan usb"
+                                         << "There is no MIDI output device \"corvan usb\". Installed: Synth A, "
+                                            "Corvan USB, Drum Box. Pick one, or clear the name for the first.";
+    QTest::newRow("input") << "Typed Keys"
+                           << "Drum Box"
+                           << "There is no MIDI input device \"Typed Keys\". Installed: Keys In, Pads In. Pick "
+                              "one, or clear the name for the first.";
+    QTest::newRow("both") << "Typed Keys"
+                          << "Gone Synth"
+                          << "There is no MIDI input device \"Typed Keys\". Installed: Keys In, Pads In. Pick "
+                             "one, or clear the name for the first.\nThere is no MIDI output device \"Gone "
+                             "Synth\". Installed: Synth A, Corvan USB, Drum Box. Pick one, or clear the name for "
+                             "the first.";
+  }
+  void okWithANameNotInstalledSaysSoAndWritesNothing() {
+    QFETCH(QString, typedIn);
+    QFETCH(QString, typedOut);
+    QFETCH(QString, problem);
     StartUp();
-    dialog->cMidiIn->setEditText(QStringLiteral("Typed Keys"));
-    dialog->cMidiOut->setEditText(QStringLiteral("corvan usb"));
-    const int result = RunModal([&] { dialog->OKButton->click(); });
+    backend->log.clear();
+    dialog->cMidiIn->setEditText(typedIn);
+    dialog->cMidiOut->setEditText(typedOut);
+    bool stayedOpen = false;
+    QString said;
+    const int result = RunModal([&] {
+      dialog->OKButton->click();
+      stayedOpen = dialog->isVisible();
+      said = dialog->lProblem->text();
+      // Cleared, the names are good: OK then goes through.
+      dialog->cMidiIn->setEditText(QString());
+      dialog->cMidiOut->setEditText(QString());
+      dialog->OKButton->click();
+    });
+    QVERIFY(stayedOpen);
+    QCOMPARE(said, problem);
+    QVERIFY(reports.isEmpty());
     QCOMPARE(result, int(QDialog::Accepted));
-    QCOMPARE(reports, QStringList{"MIDI output Device corvan usb not installed"});
-    QCOMPARE(FileText(SettingsFile()), std::string("[Midi]\nMidiIn=Typed Keys\nMidiOut=corvan usb\nMessagePause=0\n"));
-    QVERIFY(!output->IsOpen());
-    QVERIFY(dialog->isHidden());
-    // Every send now fails until a good OK.
-    const std::uint8_t block[] = {0xF0, 0xF7};
-    QVERIFY_THROWS_EXCEPTION(EmidioutputError, output->SendLong(block, 2));
-    dialog->cMidiOut->setEditText(QStringLiteral("Corvan USB"));
-    RunModal([&] { dialog->OKButton->click(); });
-    QCOMPARE(backend->opened, std::string("Corvan USB"));
+    QCOMPARE(FileText(SettingsFile()), std::string("[Midi]\nMidiIn=\nMidiOut=\nMessagePause=0\n"));
+    QCOMPARE(backend->log, (Names{"close Synth A", "open Synth A"}));
+  }
+
+  void nothingIsWrittenWhileANameIsNotInstalled() {
+    StartUp();
+    backend->log.clear();
+    dialog->cMidiOut->setEditText(QStringLiteral("Gone Synth"));
+    dialog->sMessagePause->setValue(40);
+    RunModal([&] {
+      dialog->OKButton->click();
+      dialog->OKButton->click();  // twice: still nothing
+      dialog->reject();
+    });
+    QVERIFY(!QFile::exists(SettingsFile()));
+    QVERIFY(backend->log.empty());
+    QCOMPARE(output->MessagePause(), 0);
+    QVERIFY(output->IsOpen());
+    // Shown again, the dialog starts without the old complaint.
+    QString said = QStringLiteral("(not shown)");
+    RunModal([&] {
+      said = dialog->lProblem->text();
+      dialog->reject();
+    });
+    QCOMPARE(said, QString());
   }
 
   void okWithAnUnwritableSettingsFileChangesNoPortAndCloses() {
@@ -292,19 +383,26 @@ class MididevsTest : public QObject {
   void enterInATypedNamePressesOk() {
     StartUp();
     bool wasVisible = false;
+    bool refused = false;
     const int result = RunModal([&] {
       wasVisible = dialog->isVisible();
       dialog->cMidiOut->setFocus();
       dialog->cMidiOut->lineEdit()->selectAll();
       QTest::keyClicks(dialog->cMidiOut, QStringLiteral("drum box"));
       QTest::keyClick(dialog->cMidiOut, Qt::Key_Return);
+      refused = dialog->isVisible() && !dialog->lProblem->text().isEmpty();
+      dialog->cMidiOut->lineEdit()->selectAll();
+      QTest::keyClicks(dialog->cMidiOut, QStringLiteral("Drum Box"));
+      QTest::keyClick(dialog->cMidiOut, Qt::Key_Return);
     });
     QVERIFY(wasVisible);
+    QVERIFY(refused);
     QCOMPARE(result, int(QDialog::Accepted));
-    // The typed text stays as typed: it neither joins the list nor turns into "Drum Box".
-    QCOMPARE(dialog->cMidiOut->currentText(), QStringLiteral("drum box"));
+    // The typed text stays as typed: it never joins the list.
+    QCOMPARE(dialog->cMidiOut->currentText(), QStringLiteral("Drum Box"));
     QCOMPARE(Items(dialog->cMidiOut), (QStringList{"Synth A", "Corvan USB", "Drum Box"}));
-    QCOMPARE(reports, QStringList{"MIDI output Device drum box not installed"});
+    QVERIFY(reports.isEmpty());
+    QCOMPARE(backend->opened, std::string("Drum Box"));
   }
 
   void closeBoxWritesNothingAndKeepsTheTextsAsLeft() {
@@ -327,26 +425,45 @@ class MididevsTest : public QObject {
     QCOMPARE(shownOut, QStringLiteral("Drum Box"));
   }
 
-  // There is no Cancel button: only OK and the close box end the dialog.
-  void escapeEndsNothing() {
+  // Cancel, and Escape wherever the focus is, end the dialog as the close box does: nothing
+  // written, no port selected again.
+  void cancelAndEscapeChangeNothing_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel") << "cancel";
+    QTest::newRow("Escape on OK") << "escape ok";
+    QTest::newRow("Escape in a name") << "escape name";
+    QTest::newRow("Escape in the pause") << "escape pause";
+  }
+  void cancelAndEscapeChangeNothing() {
+    QFETCH(QString, how);
+    Store("[Midi]\nMidiOut=Corvan USB\n");
     StartUp();
+    const std::string before = FileText(SettingsFile());
     backend->log.clear();
-    QList<bool> visible;
-    RunModal([&] {
-      QTest::keyClick(dialog->OKButton, Qt::Key_Escape);
-      visible << dialog->isVisible();
-      dialog->cMidiOut->setFocus();
-      QTest::keyClick(dialog->cMidiOut, Qt::Key_Escape);
-      visible << dialog->isVisible();
-      dialog->close();
+    const int result = RunModal([&] {
+      dialog->cMidiOut->setEditText(QStringLiteral("Drum Box"));
+      dialog->sMessagePause->setValue(30);
+      if (how == QLatin1String("cancel")) dialog->CancelButton->click();
+      QWidget* target = how == QLatin1String("escape ok")      ? static_cast<QWidget*>(dialog->OKButton)
+                        : how == QLatin1String("escape name")  ? static_cast<QWidget*>(dialog->cMidiOut)
+                        : how == QLatin1String("escape pause") ? static_cast<QWidget*>(dialog->sMessagePause)
+                                                               : nullptr;
+      if (target) {
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Escape);
+      }
+      // Should it still be open, the test ends it and fails below.
+      if (dialog->isVisible()) dialog->done(42);
     });
-    QCOMPARE(visible, (QList<bool>{true, true}));
-    QVERIFY(!QFile::exists(SettingsFile()));
+    QCOMPARE(result, int(QDialog::Rejected));
+    QCOMPARE(FileText(SettingsFile()), before);
     QVERIFY(backend->log.empty());
+    QCOMPARE(backend->opened, std::string("Corvan USB"));
+    QCOMPARE(output->MessagePause(), 0);
   }
 
-  // The pause: shown from the file at creation, stored by OK and given to the output, even when
-  // the output name is not installed; the close box keeps it as it was.
+  // The pause: shown from the file at creation, stored by OK and given to the output; the close
+  // box keeps it as it was.
   void thePauseIsShownStoredAndGivenToTheOutput() {
     Store("[Midi]\nMidiOut=Corvan USB\nMessagePause=20\n");
     StartUp();
@@ -368,15 +485,8 @@ class MididevsTest : public QObject {
     QVERIFY(reports.isEmpty());
     QCOMPARE(dialog->sMessagePause->value(), 26);
     QCOMPARE(output->MessagePause(), 26);
-    QCOMPARE(FileText(SettingsFile()), std::string("[Midi]\nMidiOut=Corvan USB\nMessagePause=26\nMidiIn=\n"));
+    QCOMPARE(FileText(SettingsFile()), std::string("[Midi]\nMidiOut=Corvan USB\nMessagePause=26\nMidiIn=Keys In\n"));
     QVERIFY(output->IsOpen());
-
-    dialog->cMidiOut->setEditText(QStringLiteral("Gone Synth"));
-    dialog->sMessagePause->setValue(0);
-    RunModal([&] { dialog->OKButton->click(); });
-    QCOMPARE(reports, QStringList{"MIDI output Device Gone Synth not installed"});
-    QCOMPARE(output->MessagePause(), 0);
-    QCOMPARE(ReadMidiSettings(SettingsFile().toStdString()).messagePause, std::optional<int>(0));
   }
 
   void okKeepsOtherSettingsInTheFile() {
@@ -385,7 +495,7 @@ class MididevsTest : public QObject {
     dialog->cMidiOut->setEditText(QStringLiteral("Drum Box"));
     RunModal([&] { dialog->OKButton->click(); });
     QCOMPARE(FileText(SettingsFile()),
-             std::string("[Window]\nLeft=3\n\n[Midi]\nMidiOut=Drum Box\nMidiIn=\nMessagePause=0\n"));
+             std::string("[Window]\nLeft=3\n\n[Midi]\nMidiOut=Drum Box\nMidiIn=Keys In\nMessagePause=0\n"));
   }
 };
 
