@@ -64,7 +64,8 @@ void TForm1::ShowStoredNote(const ControlSpec& row) {
 // names.
 void TForm1::PositionChange(TAbPositionControl& control) {
   const ControlSpec& row = SpecOf(&control);
-  EnterChange(&control, true);
+  // A typed value is a step of its own; turns, keys and notches of one control run together.
+  EnterChange(&control, !control.TypedChange());
   const auto leave = qScopeGuard([this] { LeaveChange(); });
   if (!quiet_) SendPosition(control);
   if (row.Device().readOut != device::ReadOutRule::None) ShowReadOut(control, row);

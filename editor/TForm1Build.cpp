@@ -198,11 +198,14 @@ QWidget* TForm1::BuildControl(QWidget* panelClient, const ControlSpec& row) {
 void TForm1::ConnectHandler(QWidget* control, const ControlSpec& row) {
   switch (row.Kind()) {
     case ControlKind::Knob:
-    case ControlKind::Slider:
-      static_cast<TAbPositionControl*>(control)->OnValueChange = [this](TAbPositionControl* sender) {
-        PositionChange(*sender);
-      };
+    case ControlKind::Slider: {
+      auto* position = static_cast<TAbPositionControl*>(control);
+      position->OnValueChange = [this](TAbPositionControl* sender) { PositionChange(*sender); };
+      // A double-click goes to the default patch's value, whatever the WAH type makes the knob.
+      const device::ParamRow& device = row.Device();
+      position->DefaultValue = [&device] { return device::FromDevice(device.conversion, device.defaultValue); };
       break;
+    }
     case ControlKind::OnOffButton:
     case ControlKind::ModeButton:
       static_cast<TColor95Button*>(control)->OnClick = [this](TColor95Button* sender) { ButtonClick(*sender); };

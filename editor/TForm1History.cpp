@@ -97,6 +97,11 @@ bool TForm1::WatchInput(QObject* watched, QEvent* event) {
         ++gesture_;
       }
       break;
+    case QEvent::MouseButtonDblClick:
+      // The second press of a double-click belongs to the gesture of the first: a slider's jump
+      // to the first click and the default the double-click sets are one step.
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) pressed_ = watched;
+      break;
     case QEvent::MouseButtonRelease:
       if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) pressed_ = nullptr;
       break;

@@ -75,24 +75,39 @@ void TAbDial::paintEvent(QPaintEvent*) {
 void TAbDial::mousePressEvent(QMouseEvent* event) {
   event->accept();
   if (event->button() != Qt::LeftButton) return;
+  NotePress(event);
   dragging_ = true;
   dragStartY_ = qRound(event->position().y());
   dragStartPosition_ = DrawnPosition();
+  dragFine_ = event->modifiers() & Qt::ShiftModifier;
+  lastY_ = event->position().y();
 }
 
 void TAbDial::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
   if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
+  // Shift pressed or let go during the drag goes on from where the knob stands, at the new rate.
+  const bool fine = event->modifiers() & Qt::ShiftModifier;
+  if (fine != dragFine_) {
+    dragFine_ = fine;
+    dragStartY_ = qRound(lastY_);
+    dragStartPosition_ = DrawnPosition();
+  }
+  lastY_ = event->position().y();
   const int span = HighestPosition() - LowestPosition();
   const double pixels = dragStartY_ - event->position().y();  // upwards raises
-  const int target = dragStartPosition_ + int(std::lround(pixels * span / kDragSpan));
+  const int target = dragStartPosition_ + int(std::lround(pixels * DragRate(double(span) / kDragSpan, fine)));
+  const int before = Position();
   // An error ends the drag: the rest of the gesture would only repeat the report.
   if (!GuardedInput([&] { WalkTo(target); })) dragging_ = false;
+  if (Position() != before) ForgetPress();  // a turn, not a click on the value box
 }
 
 void TAbDial::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
-  if (event->button() == Qt::LeftButton) dragging_ = false;
+  if (event->button() != Qt::LeftButton) return;
+  dragging_ = false;
+  NoteRelease(event);
 }
 
 }  // namespace corvan

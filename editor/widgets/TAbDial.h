@@ -24,7 +24,7 @@ class TAbDial : public TAbPositionControl {
 
   // Where things are drawn: the dial's square and the value box above it.
   QRect DialRect() const;
-  QRect ValueBoxRect() const;
+  QRect ValueBoxRect() const override;
   // Angle of the mark in degrees, clockwise from straight up: -135 at the lowest position,
   // +135 at the highest; a position beyond a limit is drawn at that limit.
   double MarkAngle() const;
@@ -42,6 +42,8 @@ class TAbDial : public TAbPositionControl {
   bool dragging_ = false;
   int dragStartY_ = 0;
   int dragStartPosition_ = 0;
+  bool dragFine_ = false;  // the drag's start was taken with Shift held
+  double lastY_ = 0;       // where the last move of the drag left the pointer
 };
 
 }  // namespace corvan

@@ -4,13 +4,49 @@
 #include <algorithm>
 #include <cmath>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include "Fonts.h"
 #include "protocol/ErrorGuard.h"
 
 namespace corvan {
+
+namespace {
+
+// The edit over the value box: Enter, Escape and leaving it are the control's to answer; the
+// arrows stay in the edit rather than stepping the control under it.
+class ValueEdit : public QLineEdit {
+ public:
+  ValueEdit(QWidget* parent, std::function<void()> enter, std::function<void()> leave)
+      : QLineEdit(parent), enter_(std::move(enter)), leave_(std::move(leave)) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    switch (event->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter: enter_(); return;
+      case Qt::Key_Escape: leave_(); return;
+      default: QLineEdit::keyPressEvent(event); event->accept();
+    }
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QLineEdit::focusOutEvent(event);
+    // A message box of a failed send takes the focus too; the edit is gone by then.
+    if (isVisible()) leave_();
+  }
+
+ private:
+  std::function<void()> enter_;
+  std::function<void()> leave_;
+};
+
+}  // namespace
 
 TAbPositionControl::TAbPositionControl(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
@@ -138,6 +174,20 @@ QColor TAbPositionControl::IndicatorColour() const {
 }
 
 void TAbPositionControl::keyPressEvent(QKeyEvent* event) {
+  if (showValue_ && event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_F2) {
+    event->accept();
+    OpenValueEditor();
+    return;
+  }
+  // A number typed on the focused control starts its edit with that character.
+  const QString typed = event->text();
+  const QString point = QLocale().decimalPoint();
+  if (showValue_ && typed.size() == 1 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+      (typed.front().isDigit() || typed == QLatin1String("-") || typed == QLatin1String(".") || typed == point)) {
+    event->accept();
+    OpenValueEditor(typed);
+    return;
+  }
   std::function<void()> step;
   switch (event->key()) {
     case Qt::Key_Up:
@@ -169,6 +219,110 @@ void TAbPositionControl::wheelEvent(QWheelEvent* event) {
 void TAbPositionControl::changeEvent(QEvent* event) {
   if (event->type() == QEvent::EnabledChange) update();
   QWidget::changeEvent(event);
+}
+
+bool TAbPositionControl::Editing() const { return editor_ && editor_->isVisible(); }
+
+double TAbPositionControl::DragRate(double positionsPerPixel, bool fine) {
+  return fine ? std::min(positionsPerPixel / 4, 1.0) : positionsPerPixel;
+}
+
+void TAbPositionControl::mouseDoubleClickEvent(QMouseEvent* event) {
+  event->accept();
+  if (event->button() != Qt::LeftButton || !DefaultValue) return;
+  // On the value box the first click opened the edit, which takes the second.
+  const std::optional<double> value = DefaultValue();
+  if (!value) return;
+  GuardedInput([&] { SetValue(*value); });
+}
+
+void TAbPositionControl::NotePress(QMouseEvent* event) {
+  pressOnBox_ = event->button() == Qt::LeftButton && ValueBoxRect().contains(event->position().toPoint());
+}
+
+void TAbPositionControl::NoteRelease(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const bool open = pressOnBox_ && ValueBoxRect().contains(event->position().toPoint());
+  pressOnBox_ = false;
+  if (open) OpenValueEditor();
+}
+
+QString TAbPositionControl::RangeText() const {
+  const qsizetype point = valueFormat_.indexOf(QLatin1Char('.'));
+  const int decimals = point < 0 ? 0 : static_cast<int>(valueFormat_.size() - point - 1);
+  const auto shown = [&](double v) {
+    if (std::round(v * std::pow(10.0, decimals)) == 0) v = 0;
+    return QString::number(v, 'f', decimals);
+  };
+  QString text = shown(std::min(lowestValue_, highestValue_)) + QStringLiteral(" to ") +
+                 shown(std::max(lowestValue_, highestValue_));
+  if (!unit_.isEmpty()) text += QLatin1Char(' ') + unit_;
+  return text;
+}
+
+std::optional<double> TAbPositionControl::ParseTyped(const QString& text) const {
+  QString number = text.trimmed();
+  if (!unit_.isEmpty() && number.endsWith(unit_, Qt::CaseInsensitive)) number.chop(unit_.size());
+  number = number.trimmed();
+  bool ok = false;
+  double value = QLocale().toDouble(number, &ok);
+  if (!ok) value = QLocale::c().toDouble(number, &ok);
+  if (!ok || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+void TAbPositionControl::OpenValueEditor(const QString& typed) {
+  if (!showValue_ || !isEnabled()) return;
+  if (!editor_) {
+    editor_ = new ValueEdit(
+        this, [this] { CommitTyped(); }, [this] { CloseValueEditor(); });
+    editor_->setObjectName(QStringLiteral("ValueEditor"));
+    editor_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    editor_->setFrame(false);
+    editor_->setStyleSheet(QStringLiteral("QLineEdit { background-color: #FFFFD7; color: black; padding: 0; }"));
+  }
+  editProblem_.clear();
+  editor_->setFont(font());
+  editor_->setGeometry(ValueBoxRect());
+  editor_->setToolTip(QStringLiteral("Type a value from %1; Enter sets it, Escape leaves it").arg(RangeText()));
+  editor_->setText(typed.isEmpty() ? ValueText() : typed);
+  if (typed.isEmpty())
+    editor_->selectAll();
+  else
+    editor_->end(false);
+  editor_->show();
+  editor_->setFocus(Qt::OtherFocusReason);
+}
+
+bool TAbPositionControl::CommitTyped() {
+  const QString text = editor_->text();
+  const std::optional<double> value = ParseTyped(text);
+  const double lowest = std::min(lowestValue_, highestValue_);
+  const double highest = std::max(lowestValue_, highestValue_);
+  // A hair's room for the ranges whose ends sit a hair off their shown numbers (0.0001).
+  const double slack = 1e-3;
+  if (!value || *value < lowest - slack || *value > highest + slack) {
+    editProblem_ = value ? QStringLiteral("%1 is out of range: %2.").arg(text.trimmed(), RangeText())
+                         : QStringLiteral("\"%1\" is no number: type one from %2.").arg(text.trimmed(), RangeText());
+    editor_->selectAll();
+    QToolTip::showText(editor_->mapToGlobal(QPoint(0, editor_->height())), editProblem_, editor_);
+    return false;
+  }
+  editProblem_.clear();
+  CloseValueEditor();
+  setFocus(Qt::OtherFocusReason);
+  typedChange_ = true;
+  const auto done = qScopeGuard([this] { typedChange_ = false; });
+  // Straight to the nearest position: one change, one callback.
+  return GuardedInput([&] { StepTo(NearestPosition(std::clamp(*value, lowest, highest))); });
+}
+
+void TAbPositionControl::CloseValueEditor() {
+  if (!editor_ || !editor_->isVisible()) return;
+  QToolTip::hideText();
+  editor_->hide();
+  if (editor_->hasFocus()) setFocus(Qt::OtherFocusReason);
+  update();
 }
 
 void TAbPositionControl::FillBackground(QPainter& painter) const {

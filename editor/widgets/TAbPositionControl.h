@@ -10,6 +10,8 @@
 #include <QString>
 #include <QWidget>
 
+class QLineEdit;
+class QMouseEvent;
 class QPainter;
 
 namespace corvan {
@@ -78,11 +80,42 @@ class TAbPositionControl : public QWidget {
   // Runs directly, never through a Qt signal, so an error it raises reaches the caller.
   std::function<void(TAbPositionControl* sender)> OnValueChange;
 
+  // A typed value. A click on the value box, F2, or a digit, sign or decimal point typed while
+  // the control has the focus opens an edit over the box. Enter moves to the position nearest
+  // the typed value, one change as a step makes it; a value outside the range, or no number, is
+  // refused with the range and changes nothing; Escape, or leaving the edit, restores the box.
+  void OpenValueEditor(const QString& typed = QString());
+  QLineEdit* ValueEditor() const { return editor_; }
+  bool Editing() const;
+  // Why the last Enter was refused ("150 is out of range: 0 to 100."); empty once accepted.
+  QString EditProblem() const { return editProblem_; }
+  // The range as the box shows its ends: "0 to 100", "-20 to 20 dB", "0.0 to 40.0".
+  QString RangeText() const;
+  // A typed text as a value: the locale's decimal separator or a point, a unit after it or not.
+  std::optional<double> ParseTyped(const QString& text) const;
+  // True while the change OnValueChange reports is a typed value: a step of its own.
+  bool TypedChange() const { return typedChange_; }
+
+  // The value a double-click sets (the parameter's device default); none: it does nothing.
+  std::function<std::optional<double>()> DefaultValue;
+
+  // How many positions a pixel of mouse drag moves: with Shift a quarter as many, and never more
+  // than one, so that a fine drag can stop on every position (the tempo slider's every BPM).
+  static double DragRate(double positionsPerPixel, bool fine);
+
  protected:
   // Keyboard and wheel steps as the user makes them; they run under the error guard.
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+  // The value box's place, empty where the control shows none.
+  virtual QRect ValueBoxRect() const { return {}; }
+  // A press and release on the value box without a change between them opens the edit.
+  void NotePress(QMouseEvent* event);
+  void NoteRelease(QMouseEvent* event);
+  void ForgetPress() { pressOnBox_ = false; }
 
   // Moves to a new position (and the value kept there, if any); the callback runs only when the
   // position changes.
@@ -119,6 +152,15 @@ class TAbPositionControl : public QWidget {
   QColor unitColour_ = Qt::white;
   QColor background_;
   int wheelRemainder_ = 0;
+
+ private:
+  bool CommitTyped();
+  void CloseValueEditor();
+
+  QLineEdit* editor_ = nullptr;
+  QString editProblem_;
+  bool typedChange_ = false;
+  bool pressOnBox_ = false;  // the left button went down on the value box, and nothing moved since
 };
 
 }  // namespace corvan

@@ -100,11 +100,13 @@ QRect TAbVSlider::ScaleRect() const {
   return {t.scaleLeft, t.centreTop, t.tickLength + 1, t.centreBottom - t.centreTop + 1};
 }
 
+QRect TAbVSlider::ValueBoxRect() const { return ShowValue() ? QRect(0, 0, width(), kValueBoxHeight) : QRect(); }
+
 void TAbVSlider::paintEvent(QPaintEvent*) {
   QPainter p(this);
   FillBackground(p);
   const Track t = Layout();
-  if (ShowValue()) PaintValueBox(p, QRect(0, 0, width(), kValueBoxHeight));
+  if (ShowValue()) PaintValueBox(p, ValueBoxRect());
   if (!name_.isEmpty()) {
     p.setFont(NameFont());
     p.setPen(kSilver);
@@ -148,9 +150,14 @@ void TAbVSlider::paintEvent(QPaintEvent*) {
 void TAbVSlider::mousePressEvent(QMouseEvent* event) {
   event->accept();
   if (event->button() != Qt::LeftButton) return;
+  NotePress(event);
   const Track t = Layout();
   const double y = event->position().y();
   const QRect button = ButtonRect();
+  dragFine_ = event->modifiers() & Qt::ShiftModifier;
+  lastY_ = y;
+  fineStartY_ = y;
+  fineStartPosition_ = DrawnPosition();
   if (y >= button.top() && y <= button.bottom()) {
     dragging_ = true;
     dragOffset_ = y - (button.top() + kButtonSize / 2.0);
@@ -160,18 +167,39 @@ void TAbVSlider::mousePressEvent(QMouseEvent* event) {
   // A click in the trench jumps there: one change, then the drag goes on from it.
   dragging_ = GuardedInput([&] { StepTo(PositionAtY(y)); });
   dragOffset_ = 0;
+  fineStartPosition_ = DrawnPosition();
 }
 
 void TAbVSlider::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
   if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
-  const int target = PositionAtY(event->position().y() - dragOffset_);
+  const Track t = Layout();
+  const double y = event->position().y();
+  const bool fine = event->modifiers() & Qt::ShiftModifier;
+  if (fine != dragFine_) {
+    // From where the button stands, so that neither pressing nor letting go of Shift jumps.
+    dragFine_ = fine;
+    fineStartY_ = lastY_;
+    fineStartPosition_ = DrawnPosition();
+    dragOffset_ = lastY_ - CentreY(t, DrawnPosition());
+  }
+  lastY_ = y;
+  int target = 0;
+  if (fine) {
+    const int length = t.centreBottom - t.centreTop;
+    const double perPixel = length > 0 ? double(HighestPosition() - LowestPosition()) / length : 0.0;
+    target = fineStartPosition_ + int(std::lround((fineStartY_ - y) * DragRate(perPixel, true)));
+  } else {
+    target = PositionAtY(y - dragOffset_);
+  }
   if (!GuardedInput([&] { WalkTo(target); })) dragging_ = false;
 }
 
 void TAbVSlider::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
-  if (event->button() == Qt::LeftButton) dragging_ = false;
+  if (event->button() != Qt::LeftButton) return;
+  dragging_ = false;
+  NoteRelease(event);
 }
 
 }  // namespace corvan

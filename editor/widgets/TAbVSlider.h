@@ -42,6 +42,7 @@ class TAbVSlider : public TAbPositionControl {
   QRect TrenchRect() const;
   QRect ButtonRect() const;
   QRect ScaleRect() const;
+  QRect ValueBoxRect() const override;
   int PositionAtY(double y) const;
 
   QSize sizeHint() const override;
@@ -69,6 +70,11 @@ class TAbVSlider : public TAbPositionControl {
   QColor pointerColour_ = QColor(0x80, 0, 0);
   bool dragging_ = false;
   double dragOffset_ = 0;
+  // A fine drag (Shift held) goes on from where it started, at a quarter of the rate.
+  bool dragFine_ = false;
+  double fineStartY_ = 0;
+  int fineStartPosition_ = 0;
+  double lastY_ = 0;  // where the last move of the drag left the pointer
 };
 
 }  // namespace corvan

@@ -14,8 +14,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
+#include <QStyleOptionComboBox>
 
 #include "Fonts.h"
 #include "protocol/ErrorGuard.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <QFontInfo>
+#include <QLineEdit>
 #include <QTest>
 #include <stdexcept>
 
@@ -522,6 +523,252 @@ class PositionControlTest : public QObject {
     Press(&slider, QPointF(21, 84));
     DragTo(&slider, QPointF(21, 0));
     QVERIFY(moves.positions.empty());
+  }
+
+  // --- typed values, the default, fine drags ---------------------------------------------------
+
+  // What Enter in the value box does with a typed text: the nearest position, or a refusal that
+  // gives the range and moves nothing.
+  void typedValue_data() {
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<int>("lowP");
+    QTest::addColumn<int>("highP");
+    QTest::addColumn<double>("lowV");
+    QTest::addColumn<double>("highV");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("position");  // where it goes; the start, 3, where refused
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("knob") << Kind::Dial << 0 << 100 << 0.0 << 100.0 << "##0"
+                          << ""
+                          << "75" << 75 << "";
+    QTest::newRow("highest") << Kind::Dial << 0 << 100 << 0.0 << 100.0 << "##0"
+                             << ""
+                             << "100" << 100 << "";
+    QTest::newRow("above") << Kind::Dial << 0 << 100 << 0.0 << 100.0 << "##0"
+                           << ""
+                           << "101" << 3 << "101 is out of range: 0 to 100.";
+    QTest::newRow("below") << Kind::Dial << 0 << 100 << 0.0 << 100.0 << "##0"
+                           << ""
+                           << "-1" << 3 << "-1 is out of range: 0 to 100.";
+    QTest::newRow("no number") << Kind::Dial << 0 << 100 << 0.0 << 100.0 << "##0"
+                               << ""
+                               << "loud" << 3 << "\"loud\" is no number: type one from 0 to 100.";
+    QTest::newRow("empty") << Kind::Dial << 0 << 100 << 0.0 << 100.0 << "##0"
+                           << ""
+                           << "" << 3 << "\"\" is no number: type one from 0 to 100.";
+    QTest::newRow("between steps: nearest") << Kind::Dial << 0 << 100 << 0.0 << 100.0 << "##0"
+                                            << ""
+                                            << "41.6" << 42 << "";
+    QTest::newRow("negative range") << Kind::Dial << -50 << 50 << -50.0 << 50.0 << "##0"
+                                    << ""
+                                    << "-12" << -12 << "";
+    QTest::newRow("half steps") << Kind::Dial << 0 << 80 << 0.0 << 40.0 << "#0.0"
+                                << ""
+                                << "2.5" << 5 << "";
+    QTest::newRow("half steps, off a step") << Kind::Dial << 0 << 80 << 0.0 << 40.0 << "#0.0"
+                                            << ""
+                                            << "2.3" << 5 << "";
+    QTest::newRow("half steps, above") << Kind::Dial << 0 << 80 << 0.0 << 40.0 << "#0.0"
+                                       << ""
+                                       << "40.5" << 3 << "40.5 is out of range: 0.0 to 40.0.";
+    QTest::newRow("with its unit") << Kind::Slider << -20 << 20 << -20.0 << 20.0 << "##0"
+                                   << "dB"
+                                   << "-5 dB" << -5 << "";
+    QTest::newRow("unit, no space") << Kind::Slider << -20 << 20 << -20.0 << 20.0 << "##0"
+                                    << "dB"
+                                    << "7dB" << 7 << "";
+    QTest::newRow("slider above") << Kind::Slider << -20 << 20 << -20.0 << 20.0 << "##0"
+                                  << "dB"
+                                  << "21" << 3 << "21 is out of range: -20 to 20 dB.";
+  }
+  void typedValue() {
+    QFETCH(Kind, kind);
+    QFETCH(int, lowP);
+    QFETCH(int, highP);
+    QFETCH(double, lowV);
+    QFETCH(double, highV);
+    QFETCH(QString, format);
+    QFETCH(QString, unit);
+    QFETCH(QString, typed);
+    QFETCH(int, position);
+    QFETCH(QString, problem);
+    auto c = Make(kind, lowP, highP, lowV, highV);
+    c->resize(kind == Kind::Dial ? QSize(33, 57) : QSize(42, 100));
+    c->SetValueFormat(format);
+    c->SetUnit(unit);
+    c->SetPosition(3);
+    Moves moves;
+    moves.Watch(c.get());
+    c->show();
+    QVERIFY(QTest::qWaitForWindowExposed(c.get()));
+    c->OpenValueEditor();
+    QLineEdit* edit = c->ValueEditor();
+    QVERIFY(edit && edit->isVisible());
+    QCOMPARE(edit->text(), c->ValueText());  // the box's value, selected, to type over
+    QVERIFY(edit->hasSelectedText());
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(c->Position(), position);
+    QCOMPARE(c->EditProblem(), problem);
+    if (problem.isEmpty()) {
+      // One change, straight to the value, and the box shows it again.
+      QCOMPARE(moves.positions, position == 3 ? std::vector<int>{} : std::vector<int>{position});
+      QVERIFY(!c->Editing());
+    } else {
+      QVERIFY(moves.positions.empty());
+      QVERIFY(c->Editing());  // left open to put right
+      QTest::keyClick(edit, Qt::Key_Escape);
+      QVERIFY(!c->Editing());
+      QCOMPARE(c->Position(), 3);
+    }
+  }
+
+  // How an edit starts and ends without a change: Escape, leaving it; how it starts: a click on
+  // the value box, F2, or a digit typed on the focused control.
+  void valueBoxEditStartsAndEnds() {
+    TAbDial dial;
+    dial.resize(33, 57);
+    dial.SetRange(0, 100, 0, 100);
+    dial.SetPosition(20);
+    Moves moves;
+    moves.Watch(&dial);
+    dial.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dial));
+    const QPointF box = QRectF(dial.ValueBoxRect()).center();
+    Press(&dial, box);
+    Release(&dial, box);
+    QVERIFY(dial.Editing());
+    QTest::keyClicks(dial.ValueEditor(), QStringLiteral("99"));
+    QTest::keyClick(dial.ValueEditor(), Qt::Key_Escape);
+    QVERIFY(!dial.Editing());
+    QVERIFY(dial.hasFocus());  // back on the knob, whose keys step again
+    QTest::keyClick(&dial, Qt::Key_Up);
+    QCOMPARE(moves.positions, std::vector<int>{21});
+
+    QTest::keyClick(&dial, Qt::Key_F2);
+    QVERIFY(dial.Editing());
+    QTest::keyClick(dial.ValueEditor(), Qt::Key_Up);  // an arrow in the edit steps nothing
+    QCOMPARE(dial.Position(), 21);
+    dial.setFocus();  // leaving the edit
+    QVERIFY(!dial.Editing());
+
+    QTest::keyClick(&dial, Qt::Key_6);
+    QVERIFY(dial.Editing());
+    QCOMPARE(dial.ValueEditor()->text(), QStringLiteral("6"));
+    QTest::keyClick(dial.ValueEditor(), Qt::Key_0);
+    QTest::keyClick(dial.ValueEditor(), Qt::Key_Enter);
+    QCOMPARE(moves.positions, (std::vector<int>{21, 60}));
+
+    // A drag that starts on the box turns the knob and opens nothing.
+    Press(&dial, box);
+    DragTo(&dial, box - QPointF(0, 10));
+    Release(&dial, box - QPointF(0, 10));
+    QVERIFY(!dial.Editing());
+    QVERIFY(dial.Position() > 60);
+  }
+
+  void noValueBoxNoEdit() {
+    TAbVSlider slider;
+    slider.resize(17, 65);
+    slider.SetShowValue(false);
+    slider.SetRange(20, 232, 20, 232);
+    slider.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&slider));
+    slider.setFocus();
+    QTest::keyClick(&slider, Qt::Key_5);
+    QTest::keyClick(&slider, Qt::Key_F2);
+    Press(&slider, QPointF(8, 1));
+    Release(&slider, QPointF(8, 1));
+    QVERIFY(!slider.Editing());
+  }
+
+  void typedValueErrorIsReportedOnce() {
+    ReportCapture capture;
+    TAbDial dial;
+    dial.resize(33, 57);
+    dial.OnValueChange = [](TAbPositionControl*) { throw std::runtime_error("Port gone"); };
+    dial.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dial));
+    dial.OpenValueEditor(QStringLiteral("30"));
+    QTest::keyClick(dial.ValueEditor(), Qt::Key_Return);
+    QCOMPARE(capture.reports, std::vector<std::string>{"Port gone"});
+    QVERIFY(!dial.Editing());
+  }
+
+  // A double-click sets the default the owner gives, as one change; without one it does nothing.
+  void doubleClickSetsTheDefault_data() {
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QPointF>("at");
+    QTest::newRow("knob's dial") << Kind::Dial << QPointF(16, 40);
+    // The first click in the trench jumps there, as a click does; the second sets the default.
+    QTest::newRow("slider's trench") << Kind::Slider << QPointF(21, 30);
+  }
+  void doubleClickSetsTheDefault() {
+    QFETCH(Kind, kind);
+    QFETCH(QPointF, at);
+    auto c = kind == Kind::Dial ? Make(kind, 0, 100, 0, 100) : Make(kind, -20, 20, -20, 20);
+    c->resize(kind == Kind::Dial ? QSize(33, 57) : QSize(42, 100));
+    const int start = kind == Kind::Dial ? 10 : -10;
+    const double fallback = kind == Kind::Dial ? 50.0 : 0.0;
+    std::vector<int> clicked;  // what the click alone does
+    if (kind == Kind::Slider) clicked.push_back(static_cast<TAbVSlider*>(c.get())->PositionAtY(at.y()));
+    c->SetPosition(start);
+    Moves seen;
+    seen.Watch(c.get());
+    DoubleClick(c.get(), at);
+    QCOMPARE(seen.positions, clicked);  // no default given: the clicks only
+    c->SetPosition(start);
+    seen.positions.clear();
+    c->DefaultValue = [fallback]() -> std::optional<double> { return fallback; };
+    DoubleClick(c.get(), at);
+    clicked.push_back(static_cast<int>(fallback));
+    QCOMPARE(seen.positions, clicked);
+    QVERIFY(!c->Editing());
+  }
+
+  // With Shift a drag goes a quarter as fast, and never more than a position a pixel: the tempo
+  // slider (213 positions on 17 x 65) then moves one BPM a pixel. Pressing or letting go of
+  // Shift mid-drag goes on from where the control stands.
+  void shiftDragIsFine() {
+    TAbDial dial;
+    dial.resize(33, 57);
+    dial.SetRange(0, 100, 0, 100);
+    Moves moves;
+    moves.Watch(&dial);
+    const QPointF start(16, 40);
+    ShiftPress(&dial, start);
+    ShiftDragTo(&dial, start - QPointF(0, TAbDial::kDragSpan / 4.0));
+    QCOMPARE(dial.Position(), 6);  // 32 pixels: a quarter of 25
+    DragTo(&dial, start - QPointF(0, TAbDial::kDragSpan / 4.0 + TAbDial::kDragSpan / 10.0));
+    QCOMPARE(dial.Position(), 16);  // Shift let go: 12.8 more pixels at the full rate
+    Release(&dial, start);
+    for (std::size_t i = 1; i < moves.positions.size(); ++i) QCOMPARE(moves.positions[i] - moves.positions[i - 1], 1);
+
+    TAbVSlider tempo;
+    tempo.resize(17, 65);
+    tempo.SetShowValue(false);
+    tempo.SetRange(20, 232, 20, 232);
+    tempo.SetPosition(100);
+    Moves bpm;
+    bpm.Watch(&tempo);
+    const QRect button = tempo.ButtonRect();
+    const QPointF grip(button.center().x(), button.center().y());
+    ShiftPress(&tempo, grip);
+    for (int pixel = 1; pixel <= 12; ++pixel) {
+      ShiftDragTo(&tempo, grip - QPointF(0, pixel));
+      QCOMPARE(tempo.Position(), 100 + pixel);
+    }
+    QCOMPARE(bpm.positions.size(), std::size_t(12));
+    // Shift let go: the button stays where it is and follows the pointer from there.
+    DragTo(&tempo, grip - QPointF(0, 12));
+    QCOMPARE(tempo.Position(), 112);
+    DragTo(&tempo, grip - QPointF(0, 13));
+    QVERIFY(tempo.Position() > 113);
+    Release(&tempo, grip);
   }
 
   void disabledTakesNoUserInput() {

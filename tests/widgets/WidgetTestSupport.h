@@ -50,6 +50,25 @@ inline void Release(QWidget* w, QPointF at) {
   SendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
 }
 
+// The same, with keyboard modifiers held (Shift for a fine drag).
+inline void SendMouseWith(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButton button,
+                          Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+  QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, modifiers);
+  QApplication::sendEvent(widget, &event);
+}
+inline void ShiftPress(QWidget* w, QPointF at) {
+  SendMouseWith(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+}
+inline void ShiftDragTo(QWidget* w, QPointF at) {
+  SendMouseWith(w, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+}
+inline void DoubleClick(QWidget* w, QPointF at) {
+  Press(w, at);
+  Release(w, at);
+  SendMouse(w, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+  Release(w, at);
+}
+
 inline QImage Grab(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 struct ColourSpot {
