@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "editor/widgets/TAbVSlider.h"
 #include "WindowFixture.h"
 
 using namespace corvan;
@@ -39,6 +40,21 @@ void Wheel(QWidget* widget, int angle) {
 }
 
 void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+// A double-click as the window system delivers it: press, release, double-click, release.
+void DoubleClick(QWidget* widget, QPointF at) {
+  Mouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  Mouse(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  Mouse(widget, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+  Mouse(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+// A value typed into the control's value box, ended with Enter.
+void Type(QWidget* control, const QString& text) {
+  auto* position = static_cast<TAbPositionControl*>(control);
+  position->OpenValueEditor(text);
+  QTest::keyClick(position->ValueEditor(), Qt::Key_Return);
+}
 
 // The history's clock, moved on by the test.
 struct TestClock {
@@ -78,6 +94,8 @@ class HistoryTest : public QObject {
   void mergeRules_data();
   void mergeRules();
   void aNewChangeDropsWhatCouldBeRedone();
+  void typedValueAndDoubleClickAreOneMessageAndOneStep_data();
+  void typedValueAndDoubleClickAreOneMessageAndOneStep();
   void unsavedChanges();
   void refreshIsNoChange();
   void freshHistory();
@@ -276,6 +294,11 @@ void HistoryTest::mergeRules_data() {
   QTest::newRow("two clicks on one button") << "click:AmpOn click:AmpOn" << 2;
   QTest::newRow("a save between keys") << "key:AmpVol save key:AmpVol" << 2;
   QTest::newRow("an undo between keys") << "key:AmpVol key:AmpBass undo key:AmpBass" << 2;
+  QTest::newRow("keys, then a typed value") << "key:AmpVol type:AmpVol" << 2;
+  QTest::newRow("a typed value, then keys") << "type:AmpVol key:AmpVol" << 2;
+  QTest::newRow("two typed values") << "type:AmpVol type:AmpVol" << 2;
+  QTest::newRow("keys, then a double-click") << "key:AmpVol dblclick:AmpVol" << 2;
+  QTest::newRow("a double-click in a slider's trench: its jump and the default") << "dblclick:HiMidf" << 1;
 }
 
 void HistoryTest::mergeRules() {
@@ -284,6 +307,7 @@ void HistoryTest::mergeRules() {
   WindowFixture w;
   TestClock clock;
   clock.Install(w.Form());
+  int typed = 0;
   for (const QString& input : inputs.split(QLatin1Char(' '))) {
     const QStringList parts = input.split(QLatin1Char(':'));
     const QByteArray control = parts.value(1).toLatin1();
@@ -296,6 +320,12 @@ void HistoryTest::mergeRules() {
       Drag(w.Widget(control.constData()), {4, 8, 12}, [&] { clock.Wait(std::chrono::seconds(5)); });
     } else if (parts[0] == QLatin1String("click")) {
       Click(w.Widget(control.constData()));
+    } else if (parts[0] == QLatin1String("type")) {
+      Type(w.Widget(control.constData()), QString::number(++typed * 10));
+    } else if (parts[0] == QLatin1String("dblclick")) {
+      // The knob's dial; high in the slider's trench.
+      QWidget* c = w.Widget(control.constData());
+      DoubleClick(c, QPointF(c->width() / 2.0, qobject_cast<TAbVSlider*>(c) ? 20.0 : c->height() - 12.0));
     } else if (parts[0] == QLatin1String("wait")) {
       clock.Wait(EditHistory::kMergeWindow + std::chrono::milliseconds(1));
     } else if (parts[0] == QLatin1String("save")) {
@@ -305,6 +335,59 @@ void HistoryTest::mergeRules() {
     }
   }
   QCOMPARE(int(w.Form().History().Position()), steps);
+}
+
+// A typed value, and a double-click on a knob or on a slider's button, each send one message and
+// make one step, which undo takes back with one message (the image's value before, 0 in a window
+// that has loaded nothing); a typed value out of range sends none.
+void HistoryTest::typedValueAndDoubleClickAreOneMessageAndOneStep_data() {
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<QString>("input");
+  QTest::addColumn<int>("address");
+  QTest::addColumn<int>("sent");  // -1: nothing
+  QTest::newRow("Volume typed") << "AmpVol"
+                                << "type 75" << 200 << 75;
+  QTest::newRow("Volume out of range") << "AmpVol"
+                                       << "type 101" << 200 << -1;
+  QTest::newRow("EQ typed, with its unit") << "LoEQ"
+                                           << "type -5 dB" << 226 << 15;
+  QTest::newRow("half steps typed") << "ChorusPreDel"
+                                    << "type 12.5" << 324 << 25;
+  QTest::newRow("Volume double-clicked") << "AmpVol"
+                                         << "dblclick" << 200 << 50;
+  QTest::newRow("mic level double-clicked") << "AmpMicLevel"
+                                            << "dblclick" << 218 << 100;
+  QTest::newRow("frequency slider double-clicked on its button") << "LoMidf"
+                                                                 << "dblclick button" << 228 << 6;
+  QTest::newRow("tempo double-clicked on its button") << "MainBMP"
+                                                      << "dblclick button" << 352 << 120;
+}
+
+void HistoryTest::typedValueAndDoubleClickAreOneMessageAndOneStep() {
+  QFETCH(QString, control);
+  QFETCH(QString, input);
+  QFETCH(int, address);
+  QFETCH(int, sent);
+  WindowFixture w;
+  QWidget* c = w.Widget(control.toLatin1().constData());
+  if (input.startsWith(QLatin1String("type ")))
+    Type(c, input.mid(5));
+  else if (input == QLatin1String("dblclick button"))
+    DoubleClick(c, QRectF(static_cast<TAbVSlider*>(c)->ButtonRect()).center());
+  else
+    DoubleClick(c, QPointF(c->width() / 2.0, c->height() - 12.0));
+  if (sent < 0) {
+    QCOMPARE(w.Messages(), std::vector<Sent>{});
+    QVERIFY(!w.Form().CanUndo());
+    return;
+  }
+  QCOMPARE(w.Messages(), (std::vector<Sent>{{address, sent}}));
+  QCOMPARE(w.Stored(address), sent);
+  QCOMPARE(w.Form().History().Size(), std::size_t(1));
+  w.ClearSent();
+  w.Form().Undo();
+  QCOMPARE(w.Messages(), (std::vector<Sent>{{address, 0}}));
+  QVERIFY(!w.Form().CanUndo());
 }
 
 // A new step after an undo drops the step that could have been redone; the saved place with it.
