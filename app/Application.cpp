@@ -20,6 +20,7 @@
 #include "app/DeviceMonitor.h"
 #include "app/PatchDialogs.h"
 #include "app/Simulator.h"
+#include "app/WindowPlacement.h"
 #include "midi/MidiStartup.h"
 #include "midi/Settings.h"
 #include "midi/SystemMidiBackend.h"
@@ -220,7 +221,13 @@ void CorvanApplication::WireMenu() {
   ShowRecentFiles();
 
   windowEvents_ = std::make_unique<WindowEvents>(
-      form, [this] { return commands_->MayClose(); }, [this](const std::string& path) { OpenLater(path); });
+      form,
+      [this] {
+        const bool mayClose = commands_->MayClose();
+        if (mayClose) KeepMonitorPlace();
+        return mayClose;
+      },
+      [this](const std::string& path) { OpenLater(path); });
   form.installEventFilter(windowEvents_.get());
   // The name edit takes text drops of its own; a patch file dropped on it is the window's.
   form.setAcceptDrops(true);
@@ -256,22 +263,44 @@ void CorvanApplication::Show() {
 
 void CorvanApplication::OpenDeviceMonitor() {
   const bool first = !deviceMonitor_;
-  if (first) deviceMonitor_ = std::make_unique<TDeviceMonitor>(simulator_, midiOutput_, *dialogs_, form1_.get());
+  if (first) {
+    deviceMonitor_ = std::make_unique<TDeviceMonitor>(simulator_, midiOutput_, *dialogs_, form1_.get());
+    deviceMonitor_->OnClose = [this] { KeepMonitorPlace(); };
+  }
   TDeviceMonitor& monitor = *deviceMonitor_;
   if (first) {
-    // Beside the main window: to its right where the screen has room, else to its left.
+    // Where it was last time, else beside the main window; on the screen either way. The
+    // monitor's frame is not known before the window manager has framed it: the main window's
+    // stands in for it.
     const QRect main = form1_->frameGeometry();
+    const QRect inside = form1_->geometry();
+    const QMargins frame(inside.left() - main.left(), inside.top() - main.top(), main.right() - inside.right(),
+                         main.bottom() - inside.bottom());
     const QScreen* screen = form1_->screen() ? form1_->screen() : QGuiApplication::primaryScreen();
     const QRect room = screen ? screen->availableGeometry() : QRect();
-    const int width = monitor.frameGeometry().width();
-    int left = main.right() + 1;
-    if (room.isValid() && left + width > room.right() + 1 && main.left() - width >= room.left())
-      left = main.left() - width;
-    monitor.move(left, main.top());
+    std::optional<WindowPlace> kept;
+    Guarded([&] { kept = ReadMonitorPlace(); });
+    const QRect placed =
+        kept ? KeepInside(QRect(QPoint(kept->left, kept->top), QSize(kept->width, kept->height).grownBy(frame)), room)
+             : PlaceBeside(main, monitor.size().grownBy(frame), room);
+    monitor.resize(placed.size().shrunkBy(frame));
+    monitor.move(placed.topLeft());
   }
   monitor.show();
   monitor.raise();
   monitor.activateWindow();
+}
+
+void CorvanApplication::KeepMonitorPlace() {
+  if (!deviceMonitor_ || !deviceMonitor_->isVisible()) return;
+  const QRect frame = deviceMonitor_->frameGeometry();
+  try {
+    WriteMonitorPlace({frame.left(), frame.top(), deviceMonitor_->width(), deviceMonitor_->height()});
+  } catch (const std::exception& error) {
+    // Said once a run, as for the recent files: the monitor opens beside the main window again.
+    if (!placeWriteReported_) ReportError(error.what());
+    placeWriteReported_ = true;
+  }
 }
 
 void CorvanApplication::ShowRecentFiles() {

@@ -71,6 +71,8 @@ class CorvanApplication {
   void FormCreate();
   void WireMenu();
   void ShowRecentFiles();
+  // Writes the monitor's place while it is shown (when it closes, and when the main window does).
+  void KeepMonitorPlace();
   void OpenRecentFile(const std::string& systemPath);
   // Opens a dropped or named file after the event that brought it has ended.
   void OpenLater(const std::string& systemPath);
@@ -89,6 +91,7 @@ class CorvanApplication {
   QMenu* openRecent_ = nullptr;
   QAction* sendPatch_ = nullptr;
   bool recentWriteReported_ = false;
+  bool placeWriteReported_ = false;
   std::string startDir_;
   QStringList creationOrder_;
   std::shared_ptr<Simulator> simulator_;

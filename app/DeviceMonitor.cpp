@@ -208,6 +208,11 @@ void TDeviceMonitor::showEvent(QShowEvent* event) {
   UpdateView();
 }
 
+void TDeviceMonitor::closeEvent(QCloseEvent* event) {
+  if (OnClose) OnClose();
+  QMainWindow::closeEvent(event);
+}
+
 void TDeviceMonitor::UpdateView() {
   UpdateStatus();
   if (!simulator_) return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <QMainWindow>
 #include <vector>
@@ -49,8 +50,12 @@ class TDeviceMonitor : public QMainWindow {
   QPlainTextEdit* Log = nullptr;
   QTableView* Memory = nullptr;  // its model holds a row a parameter, the columns above
 
+  // Runs when the user closes the monitor, while it is still on the screen.
+  std::function<void()> OnClose;
+
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // Notes that the view is out of date; the update runs once, from the event loop. Called

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -101,6 +102,48 @@ void WriteRecentFiles(const std::vector<std::string>& files, const std::string& 
   }
   for (std::size_t i = written; i < kRecentFileCount; ++i) file.DeleteKey(kRecentSection, RecentKey(i));
   file.UpdateFile();
+}
+
+namespace {
+
+std::optional<int> WholeNumber(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+void WriteWindowKey(std::string_view key, const std::string& value, const std::string& path) {
+  IniFile file(path);
+  file.WriteString(kWindowSection, key, value);
+  file.UpdateFile();
+}
+
+}  // namespace
+
+std::optional<int> ReadZoom(const std::string& path) {
+  return WholeNumber(IniFile(path).ReadString(kWindowSection, kZoomKey));
+}
+
+void WriteZoom(int percent, const std::string& path) { WriteWindowKey(kZoomKey, std::to_string(percent), path); }
+
+std::optional<WindowPlace> ReadMonitorPlace(const std::string& path) {
+  std::istringstream words(IniFile(path).ReadString(kWindowSection, kMonitorPlaceKey));
+  std::vector<int> numbers;
+  for (std::string word; words >> word;) {
+    const std::optional<int> n = WholeNumber(word);
+    if (!n) return std::nullopt;
+    numbers.push_back(*n);
+  }
+  if (numbers.size() != 4 || numbers[2] < 1 || numbers[3] < 1) return std::nullopt;
+  return WindowPlace{numbers[0], numbers[1], numbers[2], numbers[3]};
+}
+
+void WriteMonitorPlace(const WindowPlace& place, const std::string& path) {
+  WriteWindowKey(kMonitorPlaceKey,
+                 std::to_string(place.left) + " " + std::to_string(place.top) + " " + std::to_string(place.width) +
+                     " " + std::to_string(place.height),
+                 path);
 }
 
 }  // namespace corvan

@@ -17,6 +17,10 @@ inline constexpr const char* kRecentSection = "Recent";
 inline constexpr const char* kRecentFileKey = "File";
 inline constexpr std::size_t kRecentFileCount = 8;
 inline constexpr const char* kSimulatorKey = "Simulator";
+// The windows' places and the zoom, kept across runs.
+inline constexpr const char* kWindowSection = "Window";
+inline constexpr const char* kZoomKey = "Zoom";
+inline constexpr const char* kMonitorPlaceKey = "Monitor";
 // Milliseconds from the start of one message to the start of the next, 0 to 100.
 inline constexpr const char* kMessagePauseKey = "MessagePause";
 inline constexpr int kMaxMessagePause = 100;
@@ -60,5 +64,24 @@ bool FitsRecentFiles(const std::string& systemPath);
 // replacement of the file, keeping everything else in it; keys beyond them are removed.
 // Raises EIniFileError "Unable to write to CORVAN.INI".
 void WriteRecentFiles(const std::vector<std::string>& files, const std::string& path = SettingsPath());
+
+// A window's place on the desktop: its frame's top left corner, its client area's size.
+struct WindowPlace {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const WindowPlace&) const = default;
+};
+
+// The zoom in percent as last chosen, or nothing where none was (or it is no whole number).
+std::optional<int> ReadZoom(const std::string& path = SettingsPath());
+// Raises EIniFileError "Unable to write to CORVAN.INI"; then nothing is stored.
+void WriteZoom(int percent, const std::string& path = SettingsPath());
+
+// The device monitor's place ("Monitor=left top width height"), or nothing where none was kept
+// or it does not read as four whole numbers with a size of at least 1 x 1.
+std::optional<WindowPlace> ReadMonitorPlace(const std::string& path = SettingsPath());
+void WriteMonitorPlace(const WindowPlace& place, const std::string& path = SettingsPath());
 
 }  // namespace corvan

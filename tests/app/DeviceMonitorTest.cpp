@@ -21,6 +21,7 @@
 #include "device/Memory.h"
 #include "editor/widgets/TAbPositionControl.h"
 #include "midi/dialog/TMididevs.h"
+#include "midi/Settings.h"
 #include "protocol/DataSet.h"
 #include "tests/midi/FakeMidiBackend.h"
 #include "tests/shell/ShellFixture.h"
@@ -343,6 +344,54 @@ class DeviceMonitorTest : public QObject {
     QCOMPARE(lines.size(), static_cast<qsizetype>(Simulator::kLogLines));
     QCOMPARE(lines.back(), QStringLiteral("Pre-Amp Volume = %1").arg((sent - 1) % 100));
     QCOMPARE(lines.front(), QStringLiteral("Pre-Amp Volume = %1").arg(20 % 100));
+  }
+
+  // The monitor opens wholly on the screen; closed, it keeps its place and size for the next
+  // run, which opens it there (brought onto the screen should the screen have shrunk); the main
+  // window closing keeps it too.
+  void monitorLiesOnTheScreenAndKeepsItsPlace() {
+    ShellFixture shell;
+    QRect kept;
+    {
+      Editor editor({}, true);
+      CorvanApplication& app = editor.Start(shell);
+      app.Show();
+      TDeviceMonitor& monitor = *app.Monitor();
+      const QRect room = app.Form1().screen()->availableGeometry();
+      QVERIFY2(room.contains(monitor.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                      .arg(monitor.frameGeometry().x())
+                                                                      .arg(monitor.frameGeometry().y())
+                                                                      .arg(monitor.frameGeometry().width())
+                                                                      .arg(monitor.frameGeometry().height())));
+      QCOMPARE(ReadMonitorPlace(), std::nullopt);
+      monitor.resize(420, 380);
+      monitor.move(room.left() + 30, room.top() + 40);
+      kept = QRect(monitor.frameGeometry().topLeft(), monitor.size());
+      monitor.close();
+      QCOMPARE(ReadMonitorPlace(), (WindowPlace{kept.left(), kept.top(), 420, 380}));
+      QCOMPARE(shell.reports, std::vector<std::string>{});
+    }
+    {
+      Editor editor({}, true);
+      CorvanApplication& app = editor.Start(shell);
+      app.Show();
+      TDeviceMonitor& monitor = *app.Monitor();
+      QCOMPARE(monitor.frameGeometry().topLeft(), kept.topLeft());
+      QCOMPARE(monitor.size(), QSize(420, 380));
+      // Kept far off this screen: brought back onto it whole.
+      monitor.move(5000, 5000);
+      shell.dialogs->saveChanges.push_back(SaveChangesAnswer::Discard);
+      app.Form1().close();
+      QCOMPARE(ReadMonitorPlace()->left, 5000);
+    }
+    {
+      Editor editor({}, true);
+      CorvanApplication& app = editor.Start(shell);
+      app.Show();
+      const QRect room = app.Form1().screen()->availableGeometry();
+      QVERIFY(room.contains(app.Monitor()->frameGeometry()));
+      QCOMPARE(app.Monitor()->size(), QSize(420, 380));
+    }
   }
 
   // Closing the main window ends the program with the monitor still open.

@@ -410,5 +410,52 @@ TEST_F(SettingsFile, MessagePauseIsWrittenWithTheNamesWhereSet) {
   EXPECT_EQ(ReadAll(file), "[Midi]\nMidiIn=\nMidiOut=\nMessagePause=0\n");
 }
 
+// The zoom and the device monitor's place: a section of their own, everything else kept; what
+// does not read as numbers is as good as nothing kept.
+TEST_F(SettingsFile, ZoomAndMonitorPlaceHaveASectionOfTheirOwn) {
+  WriteAll(file, "[Midi]\nMidiOut=Corvan USB\n");
+  EXPECT_EQ(ReadZoom(), std::nullopt);
+  EXPECT_EQ(ReadMonitorPlace(), std::nullopt);
+  WriteZoom(125);
+  WriteMonitorPlace({800, -20, 560, 575});
+  EXPECT_EQ(ReadAll(file), "[Midi]\nMidiOut=Corvan USB\n\n[Window]\nZoom=125\nMonitor=800 -20 560 575\n");
+  EXPECT_EQ(ReadZoom(), 125);
+  EXPECT_EQ(ReadMonitorPlace(), (WindowPlace{800, -20, 560, 575}));
+  WriteZoom(75);
+  EXPECT_EQ(ReadZoom(), 75);
+  EXPECT_EQ(ReadMidiSettings().midiOut, "Corvan USB");
+}
+
+struct PlaceCase {
+  const char* name;
+  const char* text;
+  std::optional<WindowPlace> place;
+};
+
+class MonitorPlaceRead : public SettingsFile, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(MonitorPlaceRead, ReadsFourWholeNumbersOrNothing) {
+  WriteAll(file, std::string("[Window]\n") + GetParam().text);
+  EXPECT_EQ(ReadMonitorPlace(), GetParam().place);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, MonitorPlaceRead,
+                         ::testing::Values(PlaceCase{"Good", "Monitor=10 20 560 575\n", WindowPlace{10, 20, 560, 575}},
+                                           PlaceCase{"Blanks", "monitor =  10  20 560 575 \n",
+                                                     WindowPlace{10, 20, 560, 575}},
+                                           PlaceCase{"ThreeNumbers", "Monitor=10 20 560\n", std::nullopt},
+                                           PlaceCase{"FiveNumbers", "Monitor=10 20 560 575 1\n", std::nullopt},
+                                           PlaceCase{"NoSize", "Monitor=10 20 0 575\n", std::nullopt},
+                                           PlaceCase{"Text", "Monitor=left top\n", std::nullopt},
+                                           PlaceCase{"Huge", "Monitor=10 20 99999999999 575\n", std::nullopt},
+                                           PlaceCase{"Empty", "Monitor=\n", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFile, ZoomThatCannotBeWrittenGivesTheUnableToWriteError) {
+  fs::create_directories(file);
+  EXPECT_EQ(IniErrorOf([] { WriteZoom(150); }), "Unable to write to CORVAN.INI");
+  EXPECT_EQ(IniErrorOf([] { WriteMonitorPlace({0, 0, 1, 1}); }), "Unable to write to CORVAN.INI");
+}
+
 }  // namespace
 }  // namespace corvan
