@@ -249,9 +249,64 @@ void CorvanApplication::WireMenu() {
   });
   guardedCommand(form.DeviceMonitor, [this] { OpenDeviceMonitor(); });
   guardedCommand(form.About1, [this] { aboutBox_->exec(); });
+  form.SetZoomListener([this](int percent) { Guarded([&] { ZoomPicked(percent); }); });
+}
+
+namespace {
+
+// The window manager frames a window only once it is shown; until then, room for a title bar and
+// borders of the common desktops.
+constexpr QMargins kFrameAllowance(8, 32, 8, 8);
+
+}  // namespace
+
+void CorvanApplication::FitZoom() {
+  TForm1& form = *form1_;
+  std::optional<int> kept;
+  Guarded([&] { kept = ReadZoom(); });
+  const int wanted = form.FittingZoom(kept.value_or(100), QSize(1 << 20, 1 << 20), QMargins());
+  const QScreen* screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
+  if (!screen) {
+    form.SetZoom(wanted);
+    return;
+  }
+  const QSize room = screen->availableGeometry().size();
+  if (form.FittingZoom(wanted, room, kFrameAllowance) == wanted) {
+    form.SetZoom(wanted);
+    return;
+  }
+  // Lowered, and said so in a line under the panels, whose height then counts too.
+  form.ShowNotice(QString());
+  const int fitting = form.FittingZoom(wanted, room, kFrameAllowance);
+  form.SetZoom(fitting);
+  form.ShowNotice(QStringLiteral("Zoom %1 % lowered to %2 %, so that the window fits the screen (Options > Zoom).")
+                      .arg(wanted)
+                      .arg(fitting));
+}
+
+void CorvanApplication::ZoomPicked(int percent) {
+  TForm1& form = *form1_;
+  try {
+    WriteZoom(percent);
+  } catch (const std::exception& error) {
+    if (!placeWriteReported_) ReportError(error.what());
+    placeWriteReported_ = true;
+  }
+  // Grown, the window stays on the screen as far as it can.
+  if (const QScreen* screen = form.screen(); screen && form.isVisible()) {
+    const QRect frame = form.frameGeometry();
+    const QRect inside =
+        KeepInside(QRect(frame.topLeft(), form.OuterSize(percent, QMargins(form.geometry().left() - frame.left(),
+                                                                           form.geometry().top() - frame.top(),
+                                                                           frame.right() - form.geometry().right(),
+                                                                           frame.bottom() - form.geometry().bottom()))),
+                   screen->availableGeometry());
+    form.move(inside.topLeft());
+  }
 }
 
 void CorvanApplication::Show() {
+  FitZoom();
   form1_->show();
   if (QWindow* window = form1_->windowHandle(); window && !window->isExposed())
     new ReleaseConnectsWhenExposed(window);

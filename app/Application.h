@@ -71,6 +71,11 @@ class CorvanApplication {
   void FormCreate();
   void WireMenu();
   void ShowRecentFiles();
+  // At start: the zoom last picked, lowered to the largest step at which the window fits the
+  // screen's free area (said in the window's notice line).
+  void FitZoom();
+  // Options > Zoom: kept for the next run; the window kept on the screen.
+  void ZoomPicked(int percent);
   // Writes the monitor's place while it is shown (when it closes, and when the main window does).
   void KeepMonitorPlace();
   void OpenRecentFile(const std::string& systemPath);

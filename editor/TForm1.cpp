@@ -15,11 +15,6 @@
 
 namespace corvan {
 
-namespace {
-constexpr int kClientWidth = 794;
-constexpr int kClientHeight = 531;
-}  // namespace
-
 TForm1::TForm1(PatchSession& session, QWidget* parent) : QMainWindow(parent), session_(session) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Corvan Editor"));
@@ -67,6 +62,7 @@ void TForm1::BuildMenu() {
   Options->setObjectName(QStringLiteral("Options"));
   MidiDevices = add(Options, "MidiDevices", QStringLiteral("Midi Devices"), QKeySequence());
   DeviceMonitor = add(Options, "DeviceMonitor", QStringLiteral("Device Monitor"), QKeySequence());
+  BuildZoomMenu();
   Help1 = menuBar()->addMenu(QStringLiteral("Help"));
   Help1->setObjectName(QStringLiteral("Help1"));
   About1 = add(Help1, "About1", QStringLiteral("About ..."), QKeySequence());
@@ -75,9 +71,7 @@ void TForm1::BuildMenu() {
 void TForm1::FormCreate() {
   // The layout's outer size of 800 × 575 assumes one desktop's frame and bars; what it means is
   // the client area of 794 × 531 under the menu bar, so that is what is fixed here.
-  client_->setFixedSize(kClientWidth, kClientHeight);
-  const int menuHeight = menuBar()->sizeHint().height();
-  setFixedSize(kClientWidth, kClientHeight + menuHeight);
+  FitWindowSize();
 }
 
 void TForm1::showEvent(QShowEvent* event) {

@@ -6,17 +6,25 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <QFont>
 #include <QHash>
 #include <QMainWindow>
+#include <QMargins>
+#include <QRect>
+#include <QSize>
 #include <QString>
+#include <vector>
 
 #include "device/Parameters.h"
 #include "EditHistory.h"
+#include "editor/ZoomSteps.h"
 #include "protocol/PatchSession.h"
 
 class QAction;
+class QActionGroup;
 class QMenu;
 class QFrame;
+class QStatusBar;
 
 namespace corvan {
 
@@ -81,6 +89,23 @@ class TForm1 : public QMainWindow {
   // "Pre-Amp Volume: 50 (0 to 100), address 200".
   QString ToolTipText(const QWidget* control) const;
 
+  // Scales the whole client area: every panel, control and label, their fonts and the controls'
+  // own measures; the window's fixed size follows. A percent that is no step is taken as 100.
+  // The menu shows the step; a change from code runs no listener.
+  void SetZoom(int percent);
+  int Zoom() const { return zoom_; }
+  // The window's outer size at a step: the zoomed client area, the menu bar, the notice line
+  // when shown, and frame, the window manager's frame around them.
+  QSize OuterSize(int percent, const QMargins& frame) const;
+  // The largest step, at most wanted, at which the window fits room; the smallest step where
+  // none does.
+  int FittingZoom(int wanted, const QSize& room, const QMargins& frame) const;
+  // Called with the step the user picked in Options > Zoom, after the window took it.
+  void SetZoomListener(std::function<void(int)> listener) { zoomListener_ = std::move(listener); }
+  // A line under the panels that says something the user should know (a zoom lowered to fit).
+  void ShowNotice(const QString& text);
+  QString Notice() const;
+
   // Any control, label or panel of the window by its name, or null.
   QWidget* FindControl(const QString& name) const { return named_.value(name); }
   template <class T>
@@ -102,6 +127,8 @@ class TForm1 : public QMainWindow {
   QAction* Redo1 = nullptr;
   QAction* MidiDevices = nullptr;
   QAction* DeviceMonitor = nullptr;
+  QMenu* ZoomMenu = nullptr;
+  std::array<QAction*, kZoomSteps.size()> ZoomActions{};
   QAction* About1 = nullptr;
 
  protected:
@@ -123,6 +150,12 @@ class TForm1 : public QMainWindow {
   static void InstallAccessibleFactory();
   void SetUpAccessibility();
   void SetTabOrder();
+
+  // Zoom (TForm1Zoom.cpp): the menu, and each widget's unzoomed place and font.
+  void BuildZoomMenu();
+  void Remember(QWidget* widget, QSize wrapped = {});
+  void ApplyZoom();
+  void FitWindowSize();
 
   // Window building (TForm1Build.cpp).
   void BuildMenu();
@@ -189,6 +222,19 @@ class TForm1 : public QMainWindow {
   std::array<QWidget*, device::kParamCount> controls_{};
   std::array<TLabel*, device::kParamCount> captions_{};
   TEdit* positionEdit_ = nullptr;
+
+  struct Placed {
+    QWidget* widget;
+    QRect geometry;  // unzoomed; a label sized to its text keeps only its place
+    QFont font;
+    QSize wrapped;  // a wrapped label's box; else empty
+    bool sizedToText;
+  };
+  std::vector<Placed> placed_;
+  int zoom_ = 100;
+  std::function<void(int)> zoomListener_;
+  QActionGroup* zoomGroup_ = nullptr;
+  QStatusBar* noticeLine_ = nullptr;
 };
 
 }  // namespace corvan

@@ -92,10 +92,12 @@ QWidget* TForm1::BuildPanel(QWidget* client, const PanelSpec& panel) {
   colours.setColor(QPalette::Midlight, QColor(0xDF, 0xDF, 0xDF));
   frame->setPalette(colours);
   Register(frame);
+  Remember(frame);
 
   auto* inner = new QWidget(frame);
   inner->setObjectName(QString::fromLatin1(panel.name) + QStringLiteral("Client"));
   inner->setGeometry(kPanelBorder, kPanelBorder, panel.width - 2 * kPanelBorder, panel.height - 2 * kPanelBorder);
+  Remember(inner);
   BuildLabel(inner, panel.title, QString::fromLatin1(panel.name) + QStringLiteral("Title"));
   return inner;
 }
@@ -108,6 +110,7 @@ TLabel* TForm1::BuildLabel(QWidget* panelClient, const LabelSpec& label, const Q
   if (label.style == LabelStyle::ArialTwoLines) widget->SetWrapped(label.width, 28);
   widget->SetText(label.text ? QString::fromLatin1(label.text) : QString());
   if (!widget->objectName().isEmpty()) Register(widget);
+  Remember(widget, label.style == LabelStyle::ArialTwoLines ? QSize(label.width, 28) : QSize());
   return widget;
 }
 
@@ -188,6 +191,7 @@ QWidget* TForm1::BuildControl(QWidget* panelClient, const ControlSpec& row) {
   control->setObjectName(QString::fromLatin1(row.Name()));
   control->setGeometry(row.left, row.top, row.width, row.height);
   if (row.Tag() >= 0) SetTag(control, row.Tag());
+  Remember(control);
   // Menu shortcuts come before what an edit would claim.
   control->installEventFilter(this);
   return control;

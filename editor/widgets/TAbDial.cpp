@@ -30,7 +30,7 @@ QRect TAbDial::DialRect() const {
 
 QRect TAbDial::ValueBoxRect() const {
   if (!ShowValue()) return {};
-  return {0, 0, width(), std::max(0, DialRect().top() - kBoxSpacing)};
+  return {0, 0, width(), std::max(0, DialRect().top() - Scaled(kBoxSpacing))};
 }
 
 double TAbDial::MarkAngle() const {
@@ -46,21 +46,22 @@ void TAbDial::paintEvent(QPaintEvent*) {
 
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF dial = QRectF(DialRect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  p.setPen(QPen(kGray, 1));
+  p.setPen(QPen(kGray, Zoom()));
   p.setBrush(kSilver);
   p.drawEllipse(dial);
 
-  const double inset = kBevelWidth + bevelSpacing_;
+  const double spacing = bevelSpacing_ * Zoom();
+  const double inset = kBevelWidth * Zoom() + spacing;
   const QRectF face = dial.adjusted(inset, inset, -inset, -inset);
   if (bevelSpacing_ > 0) {
     p.setPen(Qt::NoPen);
     p.setBrush(background_.isValid() ? background_ : kGray);
-    p.drawEllipse(face.adjusted(-bevelSpacing_, -bevelSpacing_, bevelSpacing_, bevelSpacing_));
+    p.drawEllipse(face.adjusted(-spacing, -spacing, spacing, spacing));
   }
   QRadialGradient shade(face.center() - QPointF(face.width() / 5, face.height() / 5), face.width() * 0.75);
   shade.setColorAt(0, QColor(0xF4, 0xF4, 0xF4));
   shade.setColorAt(1, QColor(0xA8, 0xA8, 0xA8));
-  p.setPen(QPen(kGray, 1));
+  p.setPen(QPen(kGray, Zoom()));
   p.setBrush(shade);
   p.drawEllipse(face);
 
@@ -68,7 +69,7 @@ void TAbDial::paintEvent(QPaintEvent*) {
   const QPointF direction(std::sin(radians), -std::cos(radians));
   const QPointF centre = face.center();
   const double radius = face.width() / 2;
-  p.setPen(QPen(IndicatorColour(), 3, Qt::SolidLine, Qt::RoundCap));
+  p.setPen(QPen(IndicatorColour(), 3 * Zoom(), Qt::SolidLine, Qt::RoundCap));
   p.drawLine(centre + direction * (radius * 0.2), centre + direction * (radius - 2));
 }
 

@@ -221,6 +221,13 @@ void TAbPositionControl::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
+void TAbPositionControl::SetZoom(double zoom) {
+  zoom_ = zoom;
+  update();
+}
+
+int TAbPositionControl::Scaled(int pixels) const { return static_cast<int>(std::lround(pixels * zoom_)); }
+
 bool TAbPositionControl::Editing() const { return editor_ && editor_->isVisible(); }
 
 double TAbPositionControl::DragRate(double positionsPerPixel, bool fine) {

@@ -73,6 +73,13 @@ class TAbPositionControl : public QWidget {
   void SetBackground(const QColor& colour);
   QColor Background() const { return background_; }
 
+  // The window's zoom: the control's own pixel measures (spacings, bevels, the slider's button)
+  // grow with it, as its size and font do, which the window sets.
+  void SetZoom(double zoom);
+  double Zoom() const { return zoom_; }
+  // A measure of the unzoomed control at the zoom.
+  int Scaled(int pixels) const;
+
   // Colour of the mark (knob) or sliding button (slider): red with focus, green without, gray
   // when disabled.
   QColor IndicatorColour() const;
@@ -152,6 +159,7 @@ class TAbPositionControl : public QWidget {
   QColor unitColour_ = Qt::white;
   QColor background_;
   int wheelRemainder_ = 0;
+  double zoom_ = 1.0;
 
  private:
   bool CommitTyped();

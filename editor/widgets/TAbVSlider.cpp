@@ -36,16 +36,16 @@ QSize TAbVSlider::sizeHint() const { return {42, 100}; }
 
 TAbVSlider::Track TAbVSlider::Layout() const {
   Track t{};
-  t.top = ShowValue() ? kValueBoxHeight + 2 : 2;
-  t.bottom = height() - (name_.isEmpty() ? 2 : kNameHeight + 1);
-  t.centreTop = t.top + kButtonSize / 2;
-  t.centreBottom = std::max(t.centreTop, t.bottom - kButtonSize / 2);
-  const bool wide = width() >= 30;
-  t.buttonWidth = wide ? 14 : std::max(4, width() - 7);
-  t.tickLength = wide ? 6 : 4;
-  const int group = t.buttonWidth + 2 + t.tickLength;
+  t.top = ShowValue() ? Scaled(kValueBoxHeight + 2) : Scaled(2);
+  t.bottom = height() - (name_.isEmpty() ? Scaled(2) : Scaled(kNameHeight + 1));
+  t.centreTop = t.top + ButtonSize() / 2;
+  t.centreBottom = std::max(t.centreTop, t.bottom - ButtonSize() / 2);
+  const bool wide = width() >= Scaled(30);
+  t.buttonWidth = wide ? Scaled(14) : std::max(Scaled(4), width() - Scaled(7));
+  t.tickLength = wide ? Scaled(6) : Scaled(4);
+  const int group = t.buttonWidth + Scaled(2) + t.tickLength;
   t.buttonLeft = std::max(0, (width() - group) / 2);
-  t.scaleLeft = t.buttonLeft + t.buttonWidth + 2;
+  t.scaleLeft = t.buttonLeft + t.buttonWidth + Scaled(2);
   return t;
 }
 
@@ -70,7 +70,7 @@ int TAbVSlider::PositionAtY(double y) const {
 
 QRect TAbVSlider::NameRect() const {
   if (name_.isEmpty()) return {};
-  return {0, height() - kNameHeight, width(), kNameHeight};
+  return {0, height() - Scaled(kNameHeight), width(), Scaled(kNameHeight)};
 }
 
 QFont TAbVSlider::NameFont() const {
@@ -86,13 +86,13 @@ QString TAbVSlider::NameText() const {
 QRect TAbVSlider::TrenchRect() const {
   const Track t = Layout();
   const int centre = t.buttonLeft + t.buttonWidth / 2;
-  return {centre - kTrenchWidth / 2, t.top, kTrenchWidth, t.bottom - t.top};
+  return {centre - Scaled(kTrenchWidth) / 2, t.top, Scaled(kTrenchWidth), t.bottom - t.top};
 }
 
 QRect TAbVSlider::ButtonRect() const {
   const Track t = Layout();
-  const int top = int(std::lround(CentreY(t, DrawnPosition()))) - kButtonSize / 2;
-  return {t.buttonLeft, top, t.buttonWidth, kButtonSize};
+  const int top = int(std::lround(CentreY(t, DrawnPosition()))) - ButtonSize() / 2;
+  return {t.buttonLeft, top, t.buttonWidth, ButtonSize()};
 }
 
 QRect TAbVSlider::ScaleRect() const {
@@ -100,7 +100,7 @@ QRect TAbVSlider::ScaleRect() const {
   return {t.scaleLeft, t.centreTop, t.tickLength + 1, t.centreBottom - t.centreTop + 1};
 }
 
-QRect TAbVSlider::ValueBoxRect() const { return ShowValue() ? QRect(0, 0, width(), kValueBoxHeight) : QRect(); }
+QRect TAbVSlider::ValueBoxRect() const { return ShowValue() ? QRect(0, 0, width(), Scaled(kValueBoxHeight)) : QRect(); }
 
 void TAbVSlider::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -143,7 +143,7 @@ void TAbVSlider::paintEvent(QPaintEvent*) {
   p.setPen(QColor(0x20, 0x20, 0x20));
   p.drawLine(button.bottomLeft(), button.bottomRight());
   p.drawLine(button.topRight(), button.bottomRight());
-  const int middle = button.top() + kButtonSize / 2;
+  const int middle = button.top() + ButtonSize() / 2;
   p.drawLine(button.left() + 2, middle, button.right() - 2, middle);
 }
 
@@ -160,7 +160,7 @@ void TAbVSlider::mousePressEvent(QMouseEvent* event) {
   fineStartPosition_ = DrawnPosition();
   if (y >= button.top() && y <= button.bottom()) {
     dragging_ = true;
-    dragOffset_ = y - (button.top() + kButtonSize / 2.0);
+    dragOffset_ = y - (button.top() + ButtonSize() / 2.0);
     return;
   }
   if (y < t.top || y > t.bottom) return;  // on the value box or the name

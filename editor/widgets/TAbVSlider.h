@@ -34,8 +34,9 @@ class TAbVSlider : public TAbPositionControl {
   QColor ScaleColour() const { return scaleColour_; }
   QColor PointerColour() const { return pointerColour_; }
 
-  // Length of the sliding button along the trench.
+  // Length of the sliding button along the trench, unzoomed; ButtonSize() at the zoom.
   static constexpr int kButtonSize = 18;
+  int ButtonSize() const { return Scaled(kButtonSize); }
 
   // Where things are drawn: the trench the button travels in, the button at the drawn position,
   // the ticks' column, and the position that a button centred at height y stands for.

@@ -26,10 +26,13 @@ namespace {
 
 class FixedHeightDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  explicit FixedHeightDelegate(TComboBox* list) : QStyledItemDelegate(list), list_(list) {}
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), TComboBox::kItemHeight};
+    return {QStyledItemDelegate::sizeHint(option, index).width(), list_->ItemHeight()};
   }
+
+ private:
+  const TComboBox* list_;
 };
 
 QPointer<QComboBox>& LookHolder() {

@@ -15,6 +15,9 @@ class TComboBox : public QComboBox {
   explicit TComboBox(QWidget* parent = nullptr);
 
   static constexpr int kItemHeight = 13;
+  // The drop-down's item height at the window's zoom; kItemHeight unzoomed.
+  void SetItemHeight(int height) { itemHeight_ = height; }
+  int ItemHeight() const { return itemHeight_; }
   static constexpr int kHeight = 21;
   static constexpr int kVisibleItems = 8;
 
@@ -49,6 +52,7 @@ class TComboBox : public QComboBox {
  private:
   // Whether the list has been dropped and so has its look, font and item height of its own.
   bool ownLook_ = false;
+  int itemHeight_ = kItemHeight;
 };
 
 }  // namespace corvan

@@ -15,9 +15,9 @@ namespace corvan::device {
 namespace {
 
 // The folders whose sources take addresses from the table, and the files whose numbers are not
-// addresses: the table itself, and the window's layout table of pixels.
+// addresses: the table itself, the window's layout table of pixels, the zoom's percentages.
 const std::vector<std::string> kFolders{"device", "data", "editor", "editor/screenshot"};
-const std::set<std::string> kSkipped{"ParameterTable.cpp", "Catalogue.cpp"};
+const std::set<std::string> kSkipped{"ParameterTable.cpp", "Catalogue.cpp", "ZoomSteps.h"};
 
 std::set<std::string> ControlAddresses() {
   std::set<std::string> addresses;

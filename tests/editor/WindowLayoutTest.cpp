@@ -1,11 +1,13 @@
 // The window as built from the catalogue: frame, menu, panels and their colours on a grab,
 // every control and label at its place, fonts, the start state, keyboard and wheel steps.
+#include <cmath>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontInfo>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -16,6 +18,7 @@
 #include "editor/ButtonLooks.h"
 #include "editor/Catalogue.h"
 #include "editor/widgets/TAbVSlider.h"
+#include "editor/ZoomSteps.h"
 #include "WindowFixture.h"
 
 using namespace corvan;
@@ -54,7 +57,145 @@ class WindowLayoutTest : public QObject {
   void readOutGrowsToTheRight();
   void labelsTakeTheSizeAToolkitLabelGivesTheirText();
   void eqSliderNamesStayApart();
+  void zoomScalesTheWholeWindow_data();
+  void zoomScalesTheWholeWindow();
+  void zoomFromTheMenu();
+  void fittingZoom_data();
+  void fittingZoom();
+  void noticeLineGrowsTheWindow();
 };
+
+namespace {
+// Every widget of the client area (panels, controls, labels, the inner parts) with its place in
+// its parent and its font's pixel size.
+struct Look {
+  QRect geometry;
+  double font;  // pixels, or points for a control that keeps the desktop's font (the up-down)
+  bool operator==(const Look&) const = default;
+};
+double FontSize(const QFont& font) { return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF(); }
+QMap<QString, Look> Looks(TForm1& form) {
+  QMap<QString, Look> looks;
+  for (QWidget* widget : form.centralWidget()->findChildren<QWidget*>()) {
+    if (widget->objectName().isEmpty()) continue;
+    looks.insert(widget->objectName(), {widget->geometry(), FontSize(widget->font())});
+  }
+  return looks;
+}
+int Scaled(int pixels, int percent) { return static_cast<int>(std::lround(pixels * percent / 100.0)); }
+}  // namespace
+
+void WindowLayoutTest::zoomScalesTheWholeWindow_data() {
+  QTest::addColumn<int>("percent");
+  for (const int percent : kZoomSteps)
+    if (percent != 100) QTest::newRow(qPrintable(QStringLiteral("%1 %").arg(percent))) << percent;
+}
+
+// Each control, panel and caption at its place and size times the zoom, each font too, the
+// window around them; and back at 100 % exactly as built.
+void WindowLayoutTest::zoomScalesTheWholeWindow() {
+  QFETCH(int, percent);
+  WindowFixture w;
+  TForm1& form = w.Form();
+  form.FormCreate();
+  const QMap<QString, Look> built = Looks(form);
+  form.SetZoom(percent);
+  QCOMPARE(form.Zoom(), percent);
+  QCOMPARE(form.centralWidget()->size(), QSize(Scaled(794, percent), Scaled(531, percent)));
+  QCOMPARE(form.size(), QSize(Scaled(794, percent), Scaled(531, percent) + form.menuBar()->sizeHint().height()));
+  for (const ControlSpec& row : Catalogue()) {
+    QWidget* control = form.FindControl(QString::fromLatin1(row.Name()));
+    QCOMPARE(control->geometry(), QRect(Scaled(row.left, percent), Scaled(row.top, percent), Scaled(row.width, percent),
+                                        Scaled(row.height, percent)));
+    const double before = built.value(QString::fromLatin1(row.Name())).font;
+    const QFont font = control->font();
+    if (font.pixelSize() > 0)
+      QCOMPARE(font.pixelSize(), Scaled(static_cast<int>(before), percent));
+    else
+      QCOMPARE(font.pointSizeF(), before * percent / 100.0);
+  }
+  for (const PanelSpec& panel : Panels())
+    QCOMPARE(form.FindControl(QString::fromLatin1(panel.name))->geometry(),
+             QRect(Scaled(panel.left, percent), Scaled(panel.top, percent), Scaled(panel.width, percent),
+                   Scaled(panel.height, percent)));
+  // A caption sized to its text keeps its place times the zoom and grows with its font.
+  QLabel* volume = w.Label("AmpVolCaption");
+  QCOMPARE(volume->pos(), QPoint(Scaled(8, percent), Scaled(61, percent)));
+  QCOMPARE(volume->font().pixelSize(), Scaled(11, percent));
+  QCOMPARE(volume->size(), volume->sizeHint());
+  QCOMPARE(w.Label("DelayTimeCaption")->size(), QSize(Scaled(30, percent), Scaled(28, percent)));
+  // The slider's own measures grow with it.
+  auto* eq = static_cast<TAbVSlider*>(w.Widget("HiEQ"));
+  QCOMPARE(eq->ButtonRect().height(), Scaled(TAbVSlider::kButtonSize, percent));
+  QVERIFY(eq->rect().contains(eq->ButtonRect()));
+  QVERIFY(eq->rect().contains(eq->NameRect()));
+
+  form.SetZoom(100);
+  QCOMPARE(Looks(form), built);
+  QCOMPARE(form.size(), QSize(794, 531 + form.menuBar()->sizeHint().height()));
+}
+
+void WindowLayoutTest::zoomFromTheMenu() {
+  WindowFixture w;
+  TForm1& form = w.Form();
+  form.FormCreate();
+  std::vector<int> told;
+  form.SetZoomListener([&](int percent) { told.push_back(percent); });
+  form.findChild<QAction*>(QStringLiteral("Zoom150"))->trigger();
+  QCOMPARE(form.Zoom(), 150);
+  QCOMPARE(told, std::vector<int>{150});
+  QVERIFY(form.findChild<QAction*>(QStringLiteral("Zoom150"))->isChecked());
+  QVERIFY(!form.findChild<QAction*>(QStringLiteral("Zoom100"))->isChecked());
+  // From code: shown in the menu, nobody told; a percent that is no step is 100.
+  form.SetZoom(75);
+  QVERIFY(form.findChild<QAction*>(QStringLiteral("Zoom75"))->isChecked());
+  form.SetZoom(110);
+  QCOMPARE(form.Zoom(), 100);
+  QCOMPARE(told, std::vector<int>{150});
+  // Zoomed, a knob still turns and sends.
+  form.SetZoom(200);
+  QTest::keyClick(w.Widget("AmpVol"), Qt::Key_Up);
+  QCOMPARE(w.Messages(), (std::vector<Sent>{{200, 1}}));
+}
+
+// The largest step, at most the one wanted, at which the window and its frame fit the free area.
+void WindowLayoutTest::fittingZoom_data() {
+  QTest::addColumn<int>("wanted");
+  QTest::addColumn<QSize>("room");
+  QTest::addColumn<int>("fitting");
+  // QT_SCALE_FACTOR=2 on 1600 x 1000: 800 x 500 of the window's pixels.
+  QTest::newRow("scale 2 on 1600 x 1000") << 100 << QSize(800, 500) << 75;
+  QTest::newRow("1366 x 768") << 100 << QSize(1366, 768) << 100;
+  QTest::newRow("1366 x 768, 150 wanted") << 150 << QSize(1366, 768) << 125;
+  QTest::newRow("1600 x 1000, 200 wanted") << 200 << QSize(1600, 1000) << 150;
+  QTest::newRow("large screen keeps what was wanted") << 125 << QSize(3840, 2160) << 125;
+  QTest::newRow("tiny screen: the smallest") << 100 << QSize(300, 200) << 50;
+}
+
+void WindowLayoutTest::fittingZoom() {
+  QFETCH(int, wanted);
+  QFETCH(QSize, room);
+  QFETCH(int, fitting);
+  WindowFixture w;
+  w.Form().FormCreate();
+  const QMargins frame(4, 30, 4, 4);
+  QCOMPARE(w.Form().FittingZoom(wanted, room, frame), fitting);
+  const QSize outer = w.Form().OuterSize(fitting, frame);
+  if (fitting > kZoomSteps.front()) QVERIFY(outer.width() <= room.width() && outer.height() <= room.height());
+  QCOMPARE(w.Form().Zoom(), 100);  // asking changes nothing
+}
+
+void WindowLayoutTest::noticeLineGrowsTheWindow() {
+  WindowFixture w;
+  TForm1& form = w.Form();
+  form.FormCreate();
+  const int before = form.height();
+  form.ShowNotice(QStringLiteral("Zoom 100 % lowered to 75 %"));
+  QCOMPARE(form.Notice(), QStringLiteral("Zoom 100 % lowered to 75 %"));
+  QVERIFY(form.height() > before);
+  QCOMPARE(form.centralWidget()->size(), QSize(794, 531));  // the panels stay as they are
+  QCOMPARE(form.OuterSize(100, QMargins()), form.size());
+}
 
 void WindowLayoutTest::frame() {
   WindowFixture w;
@@ -114,7 +255,13 @@ void WindowLayoutTest::menu() {
            (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+X")), QKeySequence(QStringLiteral("Ctrl+Q"))}));
   QCOMPARE(form.Redo1->shortcuts(),
            (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));
-  QCOMPARE(form.Options->actions(), (QList<QAction*>{form.MidiDevices, form.DeviceMonitor}));
+  QCOMPARE(form.Options->actions(),
+           (QList<QAction*>{form.MidiDevices, form.DeviceMonitor, form.ZoomMenu->menuAction()}));
+  QCOMPARE(form.ZoomMenu->title(), QStringLiteral("Zoom"));
+  QStringList zooms;
+  for (QAction* item : form.ZoomMenu->actions())
+    zooms << item->text() + (item->isChecked() ? QStringLiteral("*") : QString());
+  QCOMPARE(zooms, (QStringList{"50 %", "75 %", "100 %*", "125 %", "150 %", "200 %"}));
   QCOMPARE(form.Help1->actions(), (QList<QAction*>{form.About1}));
 }
 

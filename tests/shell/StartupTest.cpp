@@ -9,6 +9,7 @@
 #include "editor/widgets/TAbPositionControl.h"
 #include "editor/widgets/TEdit.h"
 #include "FakeMidiBackend.h"
+#include "midi/Settings.h"
 #include "protocol/DataSet.h"
 #include "protocol/PatchFile.h"
 #include "ShellFixture.h"
@@ -38,6 +39,48 @@ class StartupTest : public QObject {
     QCOMPARE(QDir(app.StartDir()).canonicalPath(), QDir(shell.work.path()).canonicalPath());
     QVERIFY(app.Commands().CurrentFile().isEmpty());
     for (int i = 1; i <= kPatchSize; ++i) QCOMPARE(app.Session().Image()[i], 0);
+  }
+
+  // The zoom last picked is kept; at start one that would not fit the screen's free area is
+  // lowered to the largest step that does, and the window says so under its panels. Kept is
+  // what was picked, not what was lowered to.
+  void zoomIsKeptAndLoweredToFit_data() {
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<int>("wanted");
+    QTest::newRow("none kept") << 0 << 100;
+    QTest::newRow("50 %") << 50 << 50;
+    QTest::newRow("200 %") << 200 << 200;
+    QTest::newRow("no step") << 110 << 100;
+  }
+  void zoomIsKeptAndLoweredToFit() {
+    QFETCH(int, kept);
+    QFETCH(int, wanted);
+    ShellFixture shell;
+    FakePorts ports({"Keys In"}, {"Corvan Out"});
+    if (kept) WriteZoom(kept);
+    CorvanApplication& app = shell.Start(ports.input, ports.output);
+    app.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app.Form1()));
+    TForm1& form = app.Form1();
+    const QRect room = form.screen()->availableGeometry();
+    QVERIFY(room.contains(form.frameGeometry()));
+    QVERIFY(shell.reports.empty());
+    if (wanted == 50 || wanted * 794 / 100 > room.width()) QVERIFY(form.Zoom() <= wanted);
+    if (form.Zoom() == wanted) {
+      QCOMPARE(form.Notice(), QString());
+    } else {
+      QVERIFY(form.Zoom() < wanted);
+      QCOMPARE(form.Notice(), QStringLiteral("Zoom %1 % lowered to %2 %, so that the window fits the screen "
+                                             "(Options > Zoom).")
+                                  .arg(wanted)
+                                  .arg(form.Zoom()));
+    }
+    QCOMPARE(form.Zoom() == 50, wanted == 50 || room.width() < 600);
+    QCOMPARE(ReadZoom(), kept ? std::optional<int>(kept) : std::nullopt);
+    // Picked in the menu: kept for the next start.
+    form.findChild<QAction*>(QStringLiteral("Zoom75"))->trigger();
+    QCOMPARE(ReadZoom(), std::optional<int>(75));
+    QCOMPARE(form.Zoom(), 75);
   }
 
   void knobBeforeAnyPatchSendsAndStoresIntoTheZeroImage() {
