@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <QAction>
@@ -115,6 +116,20 @@ class WindowEvents : public QObject {
   std::function<bool()> mayClose_;
   std::function<void(const std::string&)> open_;
 };
+
+// The window manager frames a window only once it is shown, and tells its frame's size later
+// still; until then, room for a title bar and borders of the common desktops.
+constexpr QMargins kFrameAllowance(8, 32, 8, 8);
+
+// A window's frame as far as it is known, at least the allowance on each side.
+QMargins FrameOf(const QWidget& window) {
+  const QRect outer = window.frameGeometry();
+  const QRect inner = window.geometry();
+  return {std::max(inner.left() - outer.left(), kFrameAllowance.left()),
+          std::max(inner.top() - outer.top(), kFrameAllowance.top()),
+          std::max(outer.right() - inner.right(), kFrameAllowance.right()),
+          std::max(outer.bottom() - inner.bottom(), kFrameAllowance.bottom())};
+}
 
 // A menu item's text shows "&" as written.
 QString MenuText(const QString& text) { return QString(text).replace(QLatin1Char('&'), QLatin1String("&&")); }
@@ -252,14 +267,6 @@ void CorvanApplication::WireMenu() {
   form.SetZoomListener([this](int percent) { Guarded([&] { ZoomPicked(percent); }); });
 }
 
-namespace {
-
-// The window manager frames a window only once it is shown; until then, room for a title bar and
-// borders of the common desktops.
-constexpr QMargins kFrameAllowance(8, 32, 8, 8);
-
-}  // namespace
-
 void CorvanApplication::FitZoom() {
   TForm1& form = *form1_;
   std::optional<int> kept;
@@ -294,13 +301,8 @@ void CorvanApplication::ZoomPicked(int percent) {
   }
   // Grown, the window stays on the screen as far as it can.
   if (const QScreen* screen = form.screen(); screen && form.isVisible()) {
-    const QRect frame = form.frameGeometry();
-    const QRect inside =
-        KeepInside(QRect(frame.topLeft(), form.OuterSize(percent, QMargins(form.geometry().left() - frame.left(),
-                                                                           form.geometry().top() - frame.top(),
-                                                                           frame.right() - form.geometry().right(),
-                                                                           frame.bottom() - form.geometry().bottom()))),
-                   screen->availableGeometry());
+    const QRect inside = KeepInside(QRect(form.frameGeometry().topLeft(), form.OuterSize(percent, FrameOf(form))),
+                                    screen->availableGeometry());
     form.move(inside.topLeft());
   }
 }
@@ -328,9 +330,7 @@ void CorvanApplication::OpenDeviceMonitor() {
     // monitor's frame is not known before the window manager has framed it: the main window's
     // stands in for it.
     const QRect main = form1_->frameGeometry();
-    const QRect inside = form1_->geometry();
-    const QMargins frame(inside.left() - main.left(), inside.top() - main.top(), main.right() - inside.right(),
-                         main.bottom() - inside.bottom());
+    const QMargins frame = FrameOf(*form1_);
     const QScreen* screen = form1_->screen() ? form1_->screen() : QGuiApplication::primaryScreen();
     const QRect room = screen ? screen->availableGeometry() : QRect();
     std::optional<WindowPlace> kept;

@@ -53,11 +53,11 @@ def wait_until(condition, timeout, what):
 class Xvfb:
     """An X server on a free display, stopped by its pid."""
 
-    def __init__(self, workdir):
+    def __init__(self, workdir, size="1280x1024"):
         read_end, write_end = os.pipe()
         self.log = os.path.join(workdir, "xvfb.log")
         with open(self.log, "wb") as log:
-            self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+            self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24",
                                           "-nolisten", "tcp", "-noreset"],
                                          stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                                          pass_fds=(write_end,), start_new_session=True,
@@ -99,8 +99,11 @@ def stop_process(proc, first=signal.SIGTERM, grace=5.0):
 class Editor:
     """corvan-editor started in data/ with a fresh settings folder, no JACK server to reach."""
 
-    def __init__(self, display_name, workdir):
+    def __init__(self, display_name, workdir, settings=None, extra_env=None):
         config = tempfile.mkdtemp(prefix="config-", dir=workdir)
+        if settings is not None:
+            with open(os.path.join(config, "CORVAN.INI"), "w") as f:
+                f.write(settings)
         runtime = tempfile.mkdtemp(prefix="runtime-", dir=workdir)
         os.chmod(runtime, 0o700)
         env = {k: v for k, v in os.environ.items() if not k.startswith(("JACK_", "QT_", "XDG_"))}
@@ -111,6 +114,7 @@ class Editor:
         # Under AddressSanitizer: its strict string checks take libxkbcommon-x11's bounded
         # strndup of a keymap name for a read of the whole string and end every X client at its
         # connection; the bound is right, so that one check is off for the editor.
+        env.update(extra_env or {})
         if "ASAN_OPTIONS" in env:
             options = [o for o in env["ASAN_OPTIONS"].split(":") if o and not o.startswith("strict_string_checks=")]
             env["ASAN_OPTIONS"] = ":".join(options + ["strict_string_checks=0"])

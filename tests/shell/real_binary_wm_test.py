@@ -1,0 +1,301 @@
+#!/usr/bin/python3
+"""The real corvan-editor binary under a window manager (openbox) on an X server of its own, at the
+screen sizes of a laptop and a desktop, as a new user meets it: where its windows land, and, on a
+JACK server of the test's own with jack_midi_dump as the device, what a typed value and a
+double-click send.
+
+Usage: real_binary_wm_test.py EDITOR DATA_FOLDER [unittest arguments]
+"""
+
+import fcntl
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from Xlib import X, Xatom
+from Xlib.ext import xtest
+
+import real_binary_test as base
+from real_binary_test import Editor, Screen, Xvfb, stop_process, wait_until
+
+MAIN_TITLE = base.MAIN_TITLE
+MONITOR_TITLE = base.MONITOR_TITLE
+# The main window's client area at 100 %: the panels, under the menu bar.
+CLIENT_WIDTH, CLIENT_HEIGHT = 794, 531
+PANEL_BORDER = 2
+
+
+class WindowManager:
+    """openbox on the display, with a home of its own; stopped by its pid."""
+
+    def __init__(self, display_name, workdir, screen):
+        home = tempfile.mkdtemp(prefix="wm-home-", dir=workdir)
+        env = dict(os.environ, DISPLAY=display_name, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+        self.log = os.path.join(workdir, "openbox.log")
+        with open(self.log, "wb") as log:
+            self.proc = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdin=subprocess.DEVNULL, stdout=log,
+                                         stderr=subprocess.STDOUT, start_new_session=True,
+                                         preexec_fn=base._die_with_test)
+        check = screen.disp.intern_atom("_NET_SUPPORTING_WM_CHECK")
+
+        def running():
+            if self.proc.poll() is not None:
+                raise AssertionError(f"openbox ended at start: {open(self.log, errors='replace').read()}")
+            return screen.root.get_full_property(check, Xatom.WINDOW) is not None
+        wait_until(running, 15, "openbox manages the screen")
+
+    def stop(self):
+        stop_process(self.proc)
+
+
+class JackTurn:
+    """The lock every JACK test takes turns on (tests/support/JackServer.cpp)."""
+
+    def __enter__(self):
+        path = os.path.join(tempfile.gettempdir(), f"corvan-jackd-{os.getuid()}.lock")
+        self.fd = os.open(path, os.O_RDWR | os.O_CREAT | os.O_CLOEXEC, 0o666)
+        deadline = time.monotonic() + 600
+        while True:
+            try:
+                fcntl.flock(self.fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                return self
+            except BlockingIOError:
+                if time.monotonic() > deadline:
+                    os.close(self.fd)
+                    raise AssertionError(f"the JACK tests' turn ({path}) did not come within 600 s")
+                time.sleep(0.2)
+
+    def __exit__(self, *_):
+        os.close(self.fd)
+
+
+class JackDevice:
+    """jackd with the dummy backend and jack_midi_dump as the device the editor sends to."""
+
+    SINK = "corvan-wm-sink"
+
+    def __init__(self, workdir):
+        # One fixed name: jackd2 keeps eight in a registry, and a killed server's place is taken
+        # back by the next start under its name.
+        self.server = "corvan-wm"
+        self.env = dict(os.environ, JACK_DEFAULT_SERVER=self.server, JACK_NO_START_SERVER="1",
+                        JACK_NO_AUDIO_RESERVATION="1")
+        self.jackd_log = os.path.join(workdir, "jackd.log")
+        with open(self.jackd_log, "wb") as log:
+            self.jackd = subprocess.Popen(["jackd", "--no-realtime", "--name", self.server, "-d", "dummy", "-r",
+                                           "48000", "-p", "256", "-C", "0", "-P", "0"],
+                                          env=self.env, stdin=subprocess.DEVNULL, stdout=log,
+                                          stderr=subprocess.STDOUT, start_new_session=True,
+                                          preexec_fn=base._die_with_test)
+        self.dump_log = os.path.join(workdir, "midi-dump.log")
+        self.dump = None
+        try:
+            # "not running" until it is.
+            wait_until(lambda: "running" in self._tool(["jack_wait", "--server", self.server, "--check"]).split("\n"),
+                       15, "jackd takes clients")
+            with open(self.dump_log, "wb") as log:
+                self.dump = subprocess.Popen(["stdbuf", "-oL", "jack_midi_dump", self.SINK], env=self.env,
+                                             stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                             start_new_session=True, preexec_fn=base._die_with_test)
+            def listed():
+                if self.dump.poll() is not None:
+                    raise AssertionError(f"jack_midi_dump ended: {open(self.dump_log, errors='replace').read()}; "
+                                         f"jackd {self.jackd.poll()}: {open(self.jackd_log, errors='replace').read()}")
+                return self.port() in self._tool(["jack_lsp", "--server", self.server]).split("\n")
+            wait_until(listed, 10, f"the port {self.port()} shows")
+            # The dump activates its client right after it registers its port.
+            time.sleep(0.5)
+        except BaseException:
+            self.stop()
+            raise
+
+    def port(self):
+        return self.SINK + ":input"
+
+    def _tool(self, args):
+        try:
+            return subprocess.run(args, env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, text=True, timeout=10).stdout
+        except subprocess.TimeoutExpired:
+            return ""
+
+    def messages(self):
+        """Every message the dump printed: a line "time: xx xx ..." each."""
+        found = []
+        with open(self.dump_log, errors="replace") as f:
+            for line in f:
+                head, colon, rest = line.partition(":")
+                if not colon or not head.strip().isdigit():
+                    continue
+                words = [w for w in rest.split() if len(w) == 2]
+                try:
+                    found.append(bytes(int(w, 16) for w in words))
+                except ValueError:
+                    continue
+        return [m for m in found if m]
+
+    def stop(self):
+        # jackd2's tools end cleanly on one SIGINT; jackd on SIGTERM.
+        if self.dump is not None:
+            stop_process(self.dump, first=signal.SIGINT, grace=10)
+        stop_process(self.jackd, grace=10)
+
+
+def data_set(message):
+    """(address, value) of a 13-byte data-set message, else None."""
+    if len(message) != 13 or message[0] != 0xF0 or message[-1] != 0xF7:
+        return None
+    return message[7] * 128 + message[8], message[9] * 16 + message[10]
+
+
+class Session:
+    """An X server of a given size, openbox on it, and the editor started as a new user starts it."""
+
+    def __init__(self, test, size, settings=None, extra_env=None):
+        self.workdir = tempfile.mkdtemp(prefix="corvan-real-wm-")
+        test.addCleanup(shutil.rmtree, self.workdir, True)
+        self.width, self.height = (int(n) for n in size.split("x"))
+        self.xvfb = Xvfb(self.workdir, size)
+        test.addCleanup(self.xvfb.stop)
+        self.screen = Screen(self.xvfb.name)
+        test.addCleanup(self.screen.close)
+        self.wm = WindowManager(self.xvfb.name, self.workdir, self.screen)
+        test.addCleanup(self.wm.stop)
+        self.editor = Editor(self.xvfb.name, self.workdir, settings, extra_env)
+        test.addCleanup(self.editor.stop)
+
+    def describe(self):
+        return ", ".join(f"{title!r} at {rect}" for title, rect in self.frames().items())
+
+    def frames(self):
+        """Title -> (left, top, width, height) of each managed window's frame on the screen."""
+        found = {}
+        for frame in self.screen.root.query_tree().children:
+            try:
+                if frame.get_attributes().map_state != X.IsViewable:
+                    continue
+                g = frame.get_geometry()
+                stack = [frame]
+                while stack:
+                    window = stack.pop()
+                    title = self.screen.title(window)
+                    if title:
+                        found.setdefault(title, (g.x, g.y, g.width + 2 * g.border_width,
+                                                 g.height + 2 * g.border_width))
+                    stack.extend(window.query_tree().children)
+            except base.xerror.XError:
+                continue
+        return found
+
+    def client(self, title):
+        """The application's own window of that title (inside the frame), or None."""
+        for frame in self.screen.root.query_tree().children:
+            stack = [frame]
+            while stack:
+                window = stack.pop()
+                try:
+                    if self.screen.title(window) == title and window.get_attributes().map_state == X.IsViewable:
+                        return window
+                    stack.extend(window.query_tree().children)
+                except base.xerror.XError:
+                    continue
+        return None
+
+    def wait_for_frame(self, title, timeout=30):
+        def shown():
+            if self.editor.proc.poll() is not None:
+                raise AssertionError(f"the editor ended: {self.editor.output()}")
+            return self.frames().get(title)
+        wait_until(shown, timeout, f"the window {title!r} is framed and shown")
+        # The window manager places and decorates it; the editor may move it once more.
+        time.sleep(1.5)
+        return self.frames()[title]
+
+    def on_screen(self, rect):
+        left, top, width, height = rect
+        return left >= 0 and top >= 0 and left + width <= self.width and top + height <= self.height
+
+
+class WindowsOnTheScreenTest(unittest.TestCase):
+    """Under a window manager, the main window and the device monitor lie wholly on the screen."""
+
+    def test_device_monitor_lies_on_the_screen(self):
+        for size in ("1600x1000", "1366x768"):
+            with self.subTest(size=size):
+                session = Session(self, size)
+                main = session.wait_for_frame(MAIN_TITLE)
+                monitor = session.wait_for_frame(MONITOR_TITLE)
+                self.assertTrue(session.on_screen(main), f"main window at {main} on {size}")
+                self.assertTrue(session.on_screen(monitor),
+                                f"device monitor at {monitor} on {size}; {session.describe()}")
+
+    def test_at_scale_2_the_window_and_its_menu_lie_on_the_screen(self):
+        session = Session(self, "1600x1000", extra_env={"QT_SCALE_FACTOR": "2"})
+        main = session.wait_for_frame(MAIN_TITLE)
+        self.assertTrue(session.on_screen(main), f"main window at {main}; {session.describe()}")
+        # The client window holds the menu bar at its top: on the screen with the frame.
+        client = session.client(MAIN_TITLE)
+        origin = client.translate_coords(session.screen.root, 0, 0)
+        self.assertGreaterEqual(-origin.y, 0, "the menu bar starts above the screen")
+        monitor = session.wait_for_frame(MONITOR_TITLE)
+        self.assertTrue(session.on_screen(monitor), f"device monitor at {monitor}; {session.describe()}")
+
+
+class ControlsOnJackTest(unittest.TestCase):
+    """Volume's value box and a double-click, on a real JACK port with jack_midi_dump behind it."""
+
+    def test_typed_value_and_double_click_send_one_message_each(self):
+        turn = JackTurn()
+        turn.__enter__()
+        self.addCleanup(turn.__exit__)
+        workdir = tempfile.mkdtemp(prefix="corvan-real-jack-")
+        self.addCleanup(shutil.rmtree, workdir, True)
+        device = JackDevice(workdir)
+        self.addCleanup(device.stop)
+        session = Session(self, "1600x1000", settings=f"[Midi]\nMidiOut={device.port()}\n",
+                          extra_env={"JACK_DEFAULT_SERVER": device.server, "JACK_NO_START_SERVER": "1"})
+        session.wait_for_frame(MAIN_TITLE)
+        client = session.client(MAIN_TITLE)
+        geometry = client.get_geometry()
+        origin = client.translate_coords(session.screen.root, 0, 0)
+        menu = geometry.height - CLIENT_HEIGHT
+        self.assertGreater(menu, 0, f"a client of {geometry.width} x {geometry.height} at 100 %")
+        # Volume: the Pre-Amp panel's first knob, at 10, 5 in the panel, 33 x 57, its value box on top.
+        knob_left, knob_top = -origin.x + PANEL_BORDER + 10, -origin.y + menu + PANEL_BORDER + 5
+        disp = session.screen.disp
+
+        def click(x, y, times=1):
+            xtest.fake_input(disp, X.MotionNotify, x=x, y=y)
+            disp.sync()
+            time.sleep(0.1)
+            for _ in range(times):
+                xtest.fake_input(disp, X.ButtonPress, 1)
+                xtest.fake_input(disp, X.ButtonRelease, 1)
+                disp.sync()
+                time.sleep(0.05)
+
+        def sent(count):
+            wait_until(lambda: len(device.messages()) >= count, 10, f"{count} message(s) reach the device")
+            time.sleep(0.5)  # and no more after them
+            return [data_set(m) for m in device.messages()]
+
+        self.assertEqual(device.messages(), [], "nothing is sent at start")
+        click(knob_left + 16, knob_top + 8)
+        time.sleep(0.5)
+        session.screen.type_text("75")
+        session.screen.key("Return")
+        self.assertEqual(sent(1), [(200, 75)], session.editor.output())
+
+        click(knob_left + 16, knob_top + 40, times=2)
+        self.assertEqual(sent(2), [(200, 75), (200, 50)], session.editor.output())
+
+        # The turns are unsaved: closing would ask; the cleanup ends the editor by its pid.
+
+if __name__ == "__main__":
+    base.EDITOR, base.DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
