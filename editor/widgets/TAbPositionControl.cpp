@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -51,6 +52,14 @@ class ValueEdit : public QLineEdit {
 TAbPositionControl::TAbPositionControl(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setFont(ArialFont(11));
+}
+
+TAbPositionControl::~TAbPositionControl() {
+  // The edit goes first, while the control is whole: its focus leaving on the way finds no edit.
+  if (QLineEdit* edit = std::exchange(editor_, nullptr)) {
+    edit->hide();
+    delete edit;
+  }
 }
 
 void TAbPositionControl::SetRange(int lowestPosition, int highestPosition, double lowestValue, double highestValue) {

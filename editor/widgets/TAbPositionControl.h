@@ -20,6 +20,7 @@ class TAbPositionControl : public QWidget {
   Q_OBJECT
  public:
   explicit TAbPositionControl(QWidget* parent = nullptr);
+  ~TAbPositionControl() override;
 
   // Position limits and the value range mapped onto them. The position is kept as it is.
   void SetRange(int lowestPosition, int highestPosition, double lowestValue, double highestValue);
