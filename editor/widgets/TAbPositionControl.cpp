@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
+#include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <utility>
 
 #include "Fonts.h"
 #include "protocol/ErrorGuard.h"
@@ -28,6 +29,19 @@ class ValueEdit : public QLineEdit {
       : QLineEdit(parent), enter_(std::move(enter)), leave_(std::move(leave)) {}
 
  protected:
+  // The window's menu shortcuts come before what the edit would claim (Ctrl+X, Ctrl+Z, ...), as
+  // they do on every control of the window.
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride) {
+      const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+      for (const QAction* action : window()->findChildren<QAction*>())
+        if (action->isEnabled() && action->shortcuts().contains(pressed)) {
+          event->ignore();
+          return true;
+        }
+    }
+    return QLineEdit::event(event);
+  }
   void keyPressEvent(QKeyEvent* event) override {
     switch (event->key()) {
       case Qt::Key_Return:

@@ -2,6 +2,7 @@
 // steps, positions beyond the limits, and how they look (mark, sliding button, scale, fonts).
 #include <cmath>
 #include <memory>
+#include <QAction>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QTest>
@@ -669,6 +670,25 @@ class PositionControlTest : public QObject {
     Release(&dial, box - QPointF(0, 10));
     QVERIFY(!dial.Editing());
     QVERIFY(dial.Position() > 60);
+  }
+
+  // A menu shortcut of the window works while the edit has the keys; the edit does not take it.
+  void menuShortcutsComeBeforeTheEdit() {
+    QWidget window;
+    auto* dial = new TAbDial(&window);
+    dial->resize(33, 57);
+    auto* exit = new QAction(&window);
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    window.addAction(exit);
+    int triggered = 0;
+    connect(exit, &QAction::triggered, [&] { ++triggered; });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    dial->OpenValueEditor(QStringLiteral("42"));
+    dial->ValueEditor()->selectAll();
+    QTest::keyClick(dial->ValueEditor(), Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(triggered, 1);
+    QCOMPARE(dial->ValueEditor()->text(), QStringLiteral("42"));  // not cut
   }
 
   void noValueBoxNoEdit() {
