@@ -29,10 +29,10 @@ class ValueEdit : public QLineEdit {
       : QLineEdit(parent), enter_(std::move(enter)), leave_(std::move(leave)) {}
 
  protected:
-  // The window's menu shortcuts come before what the edit would claim (Ctrl+X, Ctrl+Z, ...), as
-  // they do on every control of the window.
+  // The window's menu shortcuts come before what the edit would claim (Ctrl+Z, Ctrl+S, ...), as
+  // they do on every control of the window; the cut key cuts, as in the window's name field.
   bool event(QEvent* event) override {
-    if (event->type() == QEvent::ShortcutOverride) {
+    if (event->type() == QEvent::ShortcutOverride && !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cut)) {
       const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
       for (const QAction* action : window()->findChildren<QAction*>())
         if (action->isEnabled() && action->shortcuts().contains(pressed)) {

@@ -672,23 +672,32 @@ class PositionControlTest : public QObject {
     QVERIFY(dial.Position() > 60);
   }
 
-  // A menu shortcut of the window works while the edit has the keys; the edit does not take it.
+  // A menu shortcut of the window works while the edit has the keys (Ctrl+Z would otherwise be
+  // the edit's own undo); the cut key cuts, as in any text field, also where a menu item has it.
   void menuShortcutsComeBeforeTheEdit() {
     QWidget window;
     auto* dial = new TAbDial(&window);
     dial->resize(33, 57);
+    int undone = 0, exited = 0;
+    auto* undo = new QAction(&window);
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    window.addAction(undo);
+    connect(undo, &QAction::triggered, [&] { ++undone; });
     auto* exit = new QAction(&window);
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
     window.addAction(exit);
-    int triggered = 0;
-    connect(exit, &QAction::triggered, [&] { ++triggered; });
+    connect(exit, &QAction::triggered, [&] { ++exited; });
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     dial->OpenValueEditor(QStringLiteral("42"));
+    QTest::keyClick(dial->ValueEditor(), Qt::Key_Backspace);
+    QTest::keyClick(dial->ValueEditor(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(undone, 1);
+    QCOMPARE(dial->ValueEditor()->text(), QStringLiteral("4"));  // the edit's own undo did not run
     dial->ValueEditor()->selectAll();
     QTest::keyClick(dial->ValueEditor(), Qt::Key_X, Qt::ControlModifier);
-    QCOMPARE(triggered, 1);
-    QCOMPARE(dial->ValueEditor()->text(), QStringLiteral("42"));  // not cut
+    QCOMPARE(exited, 0);
+    QCOMPARE(dial->ValueEditor()->text(), QString());  // cut
   }
 
   void noValueBoxNoEdit() {
