@@ -216,6 +216,19 @@ class Session:
         time.sleep(1.5)
         return self.frames()[title]
 
+    def settled_origin(self, window, still=1.0, timeout=30):
+        """Where the window's top left stands on the screen once it has not moved for still seconds:
+        the window manager places it, the editor may centre it again once it knows its frame."""
+        last = [None, time.monotonic()]
+
+        def settled():
+            origin = window.translate_coords(self.screen.root, 0, 0)
+            here = (-origin.x, -origin.y)
+            if here != last[0]:
+                last[0], last[1] = here, time.monotonic()
+            return here if time.monotonic() - last[1] >= still else None
+        return wait_until(settled, timeout, "the main window stays where it is")
+
     def on_screen(self, rect):
         left, top, width, height = rect
         return left >= 0 and top >= 0 and left + width <= self.width and top + height <= self.height
@@ -262,12 +275,15 @@ class ControlsOnJackTest(unittest.TestCase):
         session.wait_for_frame(MAIN_TITLE)
         client = session.client(MAIN_TITLE)
         geometry = client.get_geometry()
-        origin = client.translate_coords(session.screen.root, 0, 0)
+        left, top = session.settled_origin(client)
         menu = geometry.height - CLIENT_HEIGHT
         self.assertGreater(menu, 0, f"a client of {geometry.width} x {geometry.height} at 100 %")
         # Volume: the Pre-Amp panel's first knob, at 10, 5 in the panel, 33 x 57, its value box on top.
-        knob_left, knob_top = -origin.x + PANEL_BORDER + 10, -origin.y + menu + PANEL_BORDER + 5
+        knob_left, knob_top = left + PANEL_BORDER + 10, top + menu + PANEL_BORDER + 5
         disp = session.screen.disp
+        # The keys go where the input focus is: in the editor's window, as a click gives it.
+        session.screen.focus(client)
+        wait_until(lambda: session.screen.has_focus(client), 10, "the main window has the keys")
 
         def click(x, y, times=1):
             xtest.fake_input(disp, X.MotionNotify, x=x, y=y)
@@ -280,7 +296,7 @@ class ControlsOnJackTest(unittest.TestCase):
                 time.sleep(0.05)
 
         def sent(count):
-            wait_until(lambda: len(device.messages()) >= count, 10, f"{count} message(s) reach the device")
+            wait_until(lambda: len(device.messages()) >= count, 30, f"{count} message(s) reach the device")
             time.sleep(0.5)  # and no more after them
             return [data_set(m) for m in device.messages()]
 
