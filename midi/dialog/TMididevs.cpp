@@ -142,7 +142,7 @@ void TMididevs::FormCreate() {
   cMidiIn->clear();
   for (int id = 0; id < input_.DeviceCount(); ++id) cMidiIn->addItem(QString::fromStdString(input_.DeviceName(id)));
   cMidiIn->setCurrentIndex(-1);
-  // The texts show the stored names, not the devices the ports are set to; where the file names
+  // Kept quirk: the texts show the stored names, not the devices the ports are set to; where the file names
   // no device, the one in use, so that a first start shows what it talks to.
   cMidiIn->setEditText(QString::fromStdString(stored.midiIn.empty() ? InUse(input_) : stored.midiIn));
 
