@@ -207,7 +207,7 @@ class MidiDump {
   // Whether jack_connect connected the port to the dump's. A jack_connect that does not end has
   // done its work and waits in its close (libjack's, see JackTool.h): the graph tells then.
   static bool Connected(const std::string& from) {
-    const JackToolRun run = RunJackTool({"jack_connect", from, kPort}, std::chrono::seconds(5));
+    const JackToolRun run = RunJackTool({"jack_connect", from, kPort}, std::chrono::seconds(10));
     if (run.ended) return run.exitCode == 0;
     const JackToolRun listed = RunJackToolRetried({"jack_lsp", "--connections", from});
     return listed.out.find(std::string("   ") + kPort) != std::string::npos;
