@@ -43,8 +43,15 @@ class Form1Window : public PatchWindow {
                          QLatin1String("[*]"));
   }
   bool HasUnsavedChanges() const override { return form_.HasUnsavedChanges(); }
-  void PatchSaved() override { form_.MarkSaved(); }
-  void PatchReplaced() override { form_.StartFreshHistory(); }
+  // What was saved or loaded is what Compare compares with.
+  void PatchSaved() override {
+    form_.MarkSaved();
+    form_.SetReference();
+  }
+  void PatchReplaced() override {
+    form_.StartFreshHistory();
+    form_.StartFromReference();
+  }
   // Disabled actions are greyed in the menu and their keys do nothing.
   void EnablePatchCommands(bool enabled) override {
     enabled_ = enabled;
@@ -238,6 +245,7 @@ void CorvanApplication::WireMenu() {
   windowEvents_ = std::make_unique<WindowEvents>(
       form,
       [this] {
+        form1_->LeaveCompare();
         const bool mayClose = commands_->MayClose();
         if (mayClose) KeepMonitorPlace();
         return mayClose;
@@ -251,12 +259,20 @@ void CorvanApplication::WireMenu() {
   auto guardedCommand = [](QAction* action, std::function<void()> work) {
     QObject::connect(action, &QAction::triggered, action, [work = std::move(work)] { Guarded(work); });
   };
-  guardedCommand(form.New, [this] { commands_->NewClick(); });
-  guardedCommand(form.Open1, [this] { commands_->Open1Click(); });
-  guardedCommand(form.Save1, [this] { commands_->Save1Click(); });
-  guardedCommand(form.Saveas1, [this] { commands_->Saveas1Click(); });
+  // The file commands save, replace or send the edit: the reference shown by Compare is none
+  // of theirs, so they switch back to the edit first.
+  auto editCommand = [this, guardedCommand](QAction* action, std::function<void()> work) {
+    guardedCommand(action, [this, work = std::move(work)] {
+      form1_->LeaveCompare();
+      work();
+    });
+  };
+  editCommand(form.New, [this] { commands_->NewClick(); });
+  editCommand(form.Open1, [this] { commands_->Open1Click(); });
+  editCommand(form.Save1, [this] { commands_->Save1Click(); });
+  editCommand(form.Saveas1, [this] { commands_->Saveas1Click(); });
   guardedCommand(form.Exit1, [this] { form1_->close(); });
-  guardedCommand(sendPatch_, [this] { commands_->SendPatchClick(); });
+  editCommand(sendPatch_, [this] { commands_->SendPatchClick(); });
   guardedCommand(form.MidiDevices, [this] {
     mididevs_->exec();
     // OK may have moved the output to another port; the monitor says where it sends.
@@ -368,6 +384,7 @@ void CorvanApplication::ShowRecentFiles() {
 }
 
 void CorvanApplication::OpenRecentFile(const std::string& systemPath) {
+  form1_->LeaveCompare();
   try {
     commands_->OpenFile(systemPath);
   } catch (const EInOutError&) {
@@ -384,7 +401,12 @@ void CorvanApplication::OpenRecentFile(const std::string& systemPath) {
 void CorvanApplication::OpenLater(const std::string& systemPath) {
   // Queued on the window, so that a question or a message box does not run inside the drop or
   // before the event loop has shown the windows.
-  QTimer::singleShot(0, form1_.get(), [this, systemPath] { Guarded([&] { commands_->OpenFile(systemPath); }); });
+  QTimer::singleShot(0, form1_.get(), [this, systemPath] {
+    Guarded([&] {
+      form1_->LeaveCompare();
+      commands_->OpenFile(systemPath);
+    });
+  });
 }
 
 void CorvanApplication::OpenAtStart(const QStringList& files) {

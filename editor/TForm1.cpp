@@ -55,9 +55,17 @@ void TForm1::BuildMenu() {
   Undo1 = add(Edit1, "Undo1", QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
   Redo1 = add(Edit1, "Redo1", QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
   Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  Edit1->addSeparator();
+  SetReference1 = add(Edit1, "SetReference1", QStringLiteral("Set as Reference"), QKeySequence());
+  // B for the A/B of a hardware unit's Compare button.
+  Compare1 = add(Edit1, "Compare1", QStringLiteral("Compare"), QKeySequence(Qt::CTRL | Qt::Key_B));
+  SetReference1->setEnabled(false);
+  Compare1->setEnabled(false);
   // The window's own commands: they need nothing of the application.
   connect(Undo1, &QAction::triggered, this, [this] { Guarded([this] { Undo(); }); });
   connect(Redo1, &QAction::triggered, this, [this] { Guarded([this] { Redo(); }); });
+  connect(SetReference1, &QAction::triggered, this, [this] { Guarded([this] { SetReference(); }); });
+  connect(Compare1, &QAction::triggered, this, [this] { Guarded([this] { Compare(); }); });
   Options = menuBar()->addMenu(QStringLiteral("Options"));
   Options->setObjectName(QStringLiteral("Options"));
   MidiDevices = add(Options, "MidiDevices", QStringLiteral("Midi Devices"), QKeySequence());
@@ -101,7 +109,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       !CutsText(watched, *static_cast<QKeyEvent*>(event))) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const QKeySequence pressed(key->keyCombination());
-    for (const QAction* action : {New, Open1, Save1, Saveas1, Exit1, Undo1, Redo1, MidiDevices, About1}) {
+    for (const QAction* action : {New, Open1, Save1, Saveas1, Exit1, Undo1, Redo1, Compare1, MidiDevices, About1}) {
       if (!action->shortcuts().contains(pressed)) continue;
       if (event->type() == QEvent::ShortcutOverride && action->isEnabled()) {
         event->ignore();

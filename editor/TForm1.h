@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <QFont>
+#include <optional>
 #include <QHash>
 #include <QMainWindow>
 #include <QMargins>
@@ -80,6 +81,22 @@ class TForm1 : public QMainWindow {
   // Called with HasUnsavedChanges() whenever it changes.
   void SetUnsavedChangesListener(std::function<void(bool)> listener);
 
+  // Compare. The reference is the patch as last opened, made new or saved, or as Set as
+  // Reference found it; before any patch is loaded there is none, and Compare is not
+  // available. Compare switches the window and the device to the reference and back, sending
+  // only the addresses that differ, in address order; while the reference is shown the
+  // editing controls take no changes and the caption says how to get back.
+  void SetReference();
+  // A patch replaced the edit (New, Open): it is the reference, and no compare is under way.
+  void StartFromReference();
+  bool HasReference() const { return reference_.has_value(); }
+  const std::optional<PatchImage>& Reference() const { return reference_; }
+  void Compare();
+  bool Comparing() const { return comparing_; }
+  // Switches back to the edit if the reference is shown; every command that would change or
+  // lose the edit runs this first.
+  void LeaveCompare();
+
   // What a control says of itself (tooltip, accessible name and value): its parameter's label
   // under the mode the window shows, the device value it shows, the text shown for that value.
   bool IsControl(const QWidget* widget) const;
@@ -125,6 +142,8 @@ class TForm1 : public QMainWindow {
   QAction* Exit1 = nullptr;
   QAction* Undo1 = nullptr;
   QAction* Redo1 = nullptr;
+  QAction* SetReference1 = nullptr;
+  QAction* Compare1 = nullptr;
   QAction* MidiDevices = nullptr;
   QAction* DeviceMonitor = nullptr;
   QMenu* ZoomMenu = nullptr;
@@ -144,6 +163,10 @@ class TForm1 : public QMainWindow {
   void RefreshQuietly();
   void HistoryChanged();
   bool WatchInput(QObject* watched, QEvent* event);
+
+  // Compare (TForm1Compare.cpp).
+  void SwitchTo(const PatchImage& target);
+  void ShowComparing(bool comparing);
 
   // Tooltips, accessibility and the Tab order (TForm1Access.cpp).
   const ControlSpec& ParameterSpecOf(const QWidget* control) const;
@@ -235,6 +258,9 @@ class TForm1 : public QMainWindow {
   std::function<void(int)> zoomListener_;
   QActionGroup* zoomGroup_ = nullptr;
   QStatusBar* noticeLine_ = nullptr;
+  std::optional<PatchImage> reference_;
+  PatchImage edit_;  // the edit, kept while the reference is shown
+  bool comparing_ = false;
 };
 
 }  // namespace corvan

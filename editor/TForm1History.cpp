@@ -29,6 +29,7 @@ void TForm1::EnterChange(const QObject* source, bool mergeable) {
 void TForm1::LeaveChange() { --changeDepth_; }
 
 void TForm1::Undo() {
+  LeaveCompare();
   const EditStep* step = history_.NextUndo();
   if (!step) return;
   history_.Break();
@@ -37,6 +38,7 @@ void TForm1::Undo() {
 }
 
 void TForm1::Redo() {
+  LeaveCompare();
   const EditStep* step = history_.NextRedo();
   if (!step) return;
   history_.Break();

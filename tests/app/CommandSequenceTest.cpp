@@ -13,7 +13,21 @@ using namespace corvan::testing;
 
 namespace {
 
-enum class Command { Knob, Button, ListPick, UpDown, Name, Undo, Redo, New, Open, SendPatch, kCount };
+enum class Command {
+  Knob,
+  Button,
+  ListPick,
+  UpDown,
+  Name,
+  Undo,
+  Redo,
+  New,
+  Open,
+  SendPatch,
+  Compare,
+  SetReference,
+  kCount
+};
 
 // The kinds of patch file a run opens.
 enum class FileKind { Good, Longer, WrongChecksum, Zeros, Empty, Short, Text, WrongHeader, OtherAlgorithm, kCount };
@@ -136,6 +150,7 @@ class Run {
         return;
       }
       case Command::UpDown: {
+        if (!upDown_->isEnabled()) return Note("AmpPos not enabled");
         const bool up = random_() % 2 == 0;
         Note(std::string("AmpPos arrow ") + (up ? "up" : "down"));
         upDown_->ClickArrow(up);
@@ -175,6 +190,14 @@ class Run {
         Note("Send Patch");
         editor_.App().SendPatch1()->trigger();
         return;
+      case Command::Compare:
+        Note(form.Comparing() ? "Compare, back to the edit" : "Compare, to the reference");
+        form.Compare1->trigger();
+        return;
+      case Command::SetReference:
+        Note("Set as Reference");
+        form.SetReference1->trigger();
+        return;
       case Command::kCount: break;
     }
   }
@@ -189,6 +212,10 @@ class Run {
     // device plays a patch of its own: nothing to compare yet.
     if (!editor_.App().Commands().PatchLoaded()) return std::nullopt;
     if (auto difference = editor_.MemoryDifference()) return "memory and image differ at " + *difference;
+    const TForm1& form = editor_.Form();
+    if (form.Comparing() &&
+        device::MemoryFromImage(form.Reference().value()) != device::MemoryFromImage(editor_.Form().Session().Image()))
+      return std::string("the reference is shown, but the image is not the reference");
     return editor_.ControlDifference();
   }
 
