@@ -267,6 +267,8 @@ void CorvanApplication::WireMenu() {
       work();
     });
   };
+  form.SetShowDifferences(ReadShowDifferences());
+  form.SetShowDifferencesListener([](bool shown) { WriteShowDifferences(shown); });
   editCommand(form.New, [this] { commands_->NewClick(); });
   editCommand(form.Open1, [this] { commands_->Open1Click(); });
   editCommand(form.Save1, [this] { commands_->Save1Click(); });

@@ -59,6 +59,8 @@ void TForm1::BuildMenu() {
   SetReference1 = add(Edit1, "SetReference1", QStringLiteral("Set as Reference"), QKeySequence());
   // B for the A/B of a hardware unit's Compare button.
   Compare1 = add(Edit1, "Compare1", QStringLiteral("Compare"), QKeySequence(Qt::CTRL | Qt::Key_B));
+  ShowDifferences1 = add(Edit1, "ShowDifferences1", QStringLiteral("Show Differences"), QKeySequence());
+  ShowDifferences1->setCheckable(true);
   SetReference1->setEnabled(false);
   Compare1->setEnabled(false);
   // The window's own commands: they need nothing of the application.
@@ -66,6 +68,12 @@ void TForm1::BuildMenu() {
   connect(Redo1, &QAction::triggered, this, [this] { Guarded([this] { Redo(); }); });
   connect(SetReference1, &QAction::triggered, this, [this] { Guarded([this] { SetReference(); }); });
   connect(Compare1, &QAction::triggered, this, [this] { Guarded([this] { Compare(); }); });
+  connect(ShowDifferences1, &QAction::triggered, this, [this](bool shown) {
+    Guarded([this, shown] {
+      SetShowDifferences(shown);
+      if (showDifferencesListener_) showDifferencesListener_(shown);
+    });
+  });
   Options = menuBar()->addMenu(QStringLiteral("Options"));
   Options->setObjectName(QStringLiteral("Options"));
   MidiDevices = add(Options, "MidiDevices", QStringLiteral("Midi Devices"), QKeySequence());

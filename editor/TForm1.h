@@ -97,6 +97,17 @@ class TForm1 : public QMainWindow {
   // lose the edit runs this first.
   void LeaveCompare();
 
+  // Show Differences: every control whose value differs from the reference is marked, and
+  // its tooltip adds "Reference: TEXT". The text the reference holds for the control, where
+  // it differs from what the window shows (nothing where it does not, or there is no reference).
+  void SetShowDifferences(bool shown);
+  bool ShowsDifferences() const { return showDifferences_; }
+  std::optional<QString> ReferenceText(const QWidget* control) const;
+  // Called with the new choice when the user turns Show Differences on or off.
+  void SetShowDifferencesListener(std::function<void(bool)> listener) {
+    showDifferencesListener_ = std::move(listener);
+  }
+
   // What a control says of itself (tooltip, accessible name and value): its parameter's label
   // under the mode the window shows, the device value it shows, the text shown for that value.
   bool IsControl(const QWidget* widget) const;
@@ -144,6 +155,7 @@ class TForm1 : public QMainWindow {
   QAction* Redo1 = nullptr;
   QAction* SetReference1 = nullptr;
   QAction* Compare1 = nullptr;
+  QAction* ShowDifferences1 = nullptr;
   QAction* MidiDevices = nullptr;
   QAction* DeviceMonitor = nullptr;
   QMenu* ZoomMenu = nullptr;
@@ -167,6 +179,8 @@ class TForm1 : public QMainWindow {
   // Compare (TForm1Compare.cpp).
   void SwitchTo(const PatchImage& target);
   void ShowComparing(bool comparing);
+  // (TForm1Differences.cpp)
+  void MarkDifferences();
 
   // Tooltips, accessibility and the Tab order (TForm1Access.cpp).
   const ControlSpec& ParameterSpecOf(const QWidget* control) const;
@@ -261,6 +275,9 @@ class TForm1 : public QMainWindow {
   std::optional<PatchImage> reference_;
   PatchImage edit_;  // the edit, kept while the reference is shown
   bool comparing_ = false;
+  bool showDifferences_ = false;
+  std::function<void(bool)> showDifferencesListener_;
+  QHash<const QWidget*, QWidget*> marks_;  // each control's difference mark, made when first needed
 };
 
 }  // namespace corvan

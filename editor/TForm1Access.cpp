@@ -113,15 +113,18 @@ QString TForm1::ShownText(const QWidget* control) const {
 QString TForm1::ToolTipText(const QWidget* control) const {
   const ControlSpec& row = ParameterSpecOf(control);
   const QString range = QString::fromStdString(device::ShownRange(*row.param, Separator()));
-  if (row.Kind() == ControlKind::NameEdit)
-    return QStringLiteral("%1: \"%2\" (%3), addresses %4 to %5")
-        .arg(AccessibleLabel(control), ShownText(control), range)
-        .arg(kPatchNameAddress)
-        .arg(kPatchNameAddress + 2 * (kPatchNameLength - 1));
   // What the guitarist reads first; the address is for those who look at the messages.
-  return QStringLiteral("%1: %2 (%3), address %4")
-      .arg(AccessibleLabel(control), ShownText(control), range)
-      .arg(Tag(Control(*row.param)));
+  QString text = row.Kind() == ControlKind::NameEdit ? QStringLiteral("%1: \"%2\" (%3), addresses %4 to %5")
+                                                           .arg(AccessibleLabel(control), ShownText(control), range)
+                                                           .arg(kPatchNameAddress)
+                                                           .arg(kPatchNameAddress + 2 * (kPatchNameLength - 1))
+                                                     : QStringLiteral("%1: %2 (%3), address %4")
+                                                           .arg(AccessibleLabel(control), ShownText(control), range)
+                                                           .arg(Tag(Control(*row.param)));
+  if (showDifferences_)
+    if (const std::optional<QString> reference = ReferenceText(control))
+      text += QStringLiteral("\nReference: %1").arg(*reference);
+  return text;
 }
 
 void TForm1::InstallAccessibleFactory() {

@@ -114,6 +114,7 @@ void TForm1::RefreshControls() {
   // A knob the refresh left where it stood may have stood for a note value that is gone, or
   // for a plain value where the image now holds a note.
   for (const ControlSpec& row : Catalogue()) ShowStoredNote(row);
+  MarkDifferences();
 }
 
 void TForm1::RefreshControl(QWidget* control, const ControlSpec& row) {

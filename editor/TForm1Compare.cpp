@@ -21,6 +21,7 @@ void TForm1::SetReference() {
   reference_ = session_.Image();
   SetReference1->setEnabled(true);
   Compare1->setEnabled(true);
+  MarkDifferences();
 }
 
 void TForm1::StartFromReference() {

@@ -14,6 +14,8 @@ namespace corvan {
 void TForm1::StartRecording() {
   session_.SetParamObserver([this](std::int32_t address, std::int32_t oldValue, std::int32_t newValue) {
     if (notRecording_ == 0) history_.Record(address, oldValue, newValue);
+    // A refresh or a replay marks once at its end.
+    if (showDifferences_ && notRecording_ == 0 && !refreshing_ && !quiet_) MarkDifferences();
   });
   history_.OnChanged = [this] { HistoryChanged(); };
   HistoryChanged();

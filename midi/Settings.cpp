@@ -57,6 +57,21 @@ bool ReadSimulatorEnabled(const std::string& path) {
   return !(value == "0" || value == "false" || value == "no" || value == "off");
 }
 
+namespace {
+constexpr const char* kWindowSection = "Window";
+constexpr const char* kShowDifferencesKey = "ShowDifferences";
+}  // namespace
+
+bool ReadShowDifferences(const std::string& path) {
+  return IniFile(path).ReadString(kWindowSection, kShowDifferencesKey) == "1";
+}
+
+void WriteShowDifferences(bool shown, const std::string& path) {
+  IniFile file(path);
+  file.WriteString(kWindowSection, kShowDifferencesKey, shown ? "1" : "0");
+  file.UpdateFile();
+}
+
 void WriteMidiSettings(const MidiSettings& settings, const std::string& path) {
   IniFile file(path);
   file.WriteString(kMidiSection, kMidiInKey, settings.midiIn);

@@ -47,6 +47,11 @@ MidiSettings ReadMidiSettings(const std::string& path = SettingsPath());
 // start-up only; nothing in the editor writes it.
 bool ReadSimulatorEnabled(const std::string& path = SettingsPath());
 
+// Edit > Show Differences, kept across runs: "ShowDifferences=1" in [Window]; absent or any
+// other value is off. The write raises EIniFileError as WriteMidiSettings does.
+bool ReadShowDifferences(const std::string& path = SettingsPath());
+void WriteShowDifferences(bool shown, const std::string& path = SettingsPath());
+
 // Writes both names (and the pause, where set) in one safe replacement of the file, keeping
 // everything else in it. Raises EIniFileError "Unable to write to CORVAN.INI"; then nothing
 // is stored.

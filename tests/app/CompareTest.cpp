@@ -7,6 +7,7 @@
 
 #include "data/DefaultPatch.h"
 #include "device/Compare.h"
+#include "midi/Settings.h"
 #include "SimulatedEditor.h"
 
 using namespace corvan;
@@ -208,6 +209,69 @@ class CompareTest : public QObject {
     form.Compare1->trigger();
     QVERIFY(form.Comparing());
     QCOMPARE(editor.Received(), before);
+  }
+
+  // Show Differences: the controls marked are those whose value differs from the reference,
+  // each with "Reference: TEXT" in its tooltip and accessible description.
+  void differencesAreMarkedAndTold_data() {
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QStringList>("marked");
+    QTest::addColumn<QString>("reference");  // what the first marked control's tooltip adds
+    QTest::newRow("nothing") << Edit([](SimulatedEditor&) {}) << QStringList{} << QString();
+    QTest::newRow("knob") << Edit([](SimulatedEditor& e) {
+      QTest::keyClick(e.Find<TAbPositionControl>("AmpVol"), Qt::Key_Up);
+    }) << QStringList{"AmpVol"}
+                          << QStringLiteral("Reference: 50");
+    QTest::newRow("button") << Edit([](SimulatedEditor& e) {
+      QTest::keyClick(e.Find<TColor95Button>("RevOn"), Qt::Key_Space);
+    }) << QStringList{"RevOn"}
+                            << QString();
+    QTest::newRow("name") << Edit([](SimulatedEditor& e) { TypeName(e, QStringLiteral("Lead")); })
+                          << QStringList{"Patchname"} << QStringLiteral("Reference: \"INIT PATCH   \"");
+    QTest::newRow("turned and turned back") << Edit([](SimulatedEditor& e) {
+      QTest::keyClick(e.Find<TAbPositionControl>("AmpVol"), Qt::Key_Up);
+      QTest::keyClick(e.Find<TAbPositionControl>("AmpVol"), Qt::Key_Down);
+    }) << QStringList{} << QString();
+    QTest::newRow("undone") << Edit([](SimulatedEditor& e) {
+      QTest::keyClick(e.Find<TAbPositionControl>("AmpBass"), Qt::Key_End);
+      e.Form().Undo1->trigger();
+    }) << QStringList{} << QString();
+  }
+  void differencesAreMarkedAndTold() {
+    QFETCH(Edit, edit);
+    QFETCH(QStringList, marked);
+    QFETCH(QString, reference);
+    SimulatedEditor editor;
+    TForm1& form = editor.Form();
+    form.ShowDifferences1->trigger();
+    QVERIFY(form.ShowsDifferences());
+    QVERIFY(ReadShowDifferences());
+    editor.Open(editor.Write(QStringLiteral("Rhythm.syx"), MakeDefaultPatch().Bytes()));
+    edit(editor);
+    QStringList found;
+    for (QWidget* widget : form.findChildren<QWidget*>())
+      if (form.IsControl(widget) && form.ReferenceText(widget)) found << widget->objectName();
+    QCOMPARE(found, marked);
+    int marks = 0;
+    for (QWidget* mark : form.findChildren<QWidget*>(QStringLiteral("DifferenceMark"))) {
+      if (!mark->isVisible()) continue;
+      ++marks;
+      QWidget* control = form.FindControl(marked.value(0));
+      QVERIFY(control);
+      QVERIFY(mark->geometry().contains(control->geometry()));
+    }
+    QCOMPARE(marks, marked.size());
+    if (!reference.isEmpty()) {
+      QWidget* control = form.FindControl(marked.front());
+      QVERIFY2(form.ToolTipText(control).endsWith(QLatin1Char('\n') + reference),
+               qPrintable(form.ToolTipText(control)));
+    }
+    // Off, nothing is marked and the tooltips say nothing of the reference.
+    form.ShowDifferences1->trigger();
+    QVERIFY(!ReadShowDifferences());
+    for (QWidget* mark : form.findChildren<QWidget*>(QStringLiteral("DifferenceMark"))) QVERIFY(!mark->isVisible());
+    for (const QString& name : marked)
+      QVERIFY(!form.ToolTipText(form.FindControl(name)).contains(QLatin1String("Reference:")));
   }
 };
 
