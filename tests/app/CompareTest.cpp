@@ -151,7 +151,13 @@ class CompareTest : public QObject {
     editor.Open(editor.Write(QStringLiteral("Rhythm.syx"), MakeDefaultPatch().Bytes()));
     const QString caption = form.windowTitle();
     QTest::keyClick(editor.Find<TAbPositionControl>("AmpVol"), Qt::Key_Up);
-    form.Compare1->trigger();
+    // Ctrl+B works from the name field too: the field claims no such key.
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    TEdit* name = editor.Find<TEdit>("Patchname");
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_B, Qt::ControlModifier);
+    QVERIFY(form.Comparing());
     QVERIFY(form.windowTitle().contains(QLatin1String("showing the reference")));
     QVERIFY(form.windowTitle().contains(QLatin1String("Ctrl+B")));
     const std::uint64_t before = editor.Received();

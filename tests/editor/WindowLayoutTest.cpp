@@ -238,6 +238,9 @@ void WindowLayoutTest::menu() {
       {form.Exit1, "Exit1", "Exit", QKeySequence(QStringLiteral("Ctrl+X"))},
       {form.Undo1, "Undo1", "Undo", QKeySequence(QStringLiteral("Ctrl+Z"))},
       {form.Redo1, "Redo1", "Redo", QKeySequence(QStringLiteral("Ctrl+Shift+Z"))},
+      {form.SetReference1, "SetReference1", "Set as Reference", QKeySequence()},
+      {form.Compare1, "Compare1", "Compare", QKeySequence(QStringLiteral("Ctrl+B"))},
+      {form.ShowDifferences1, "ShowDifferences1", "Show Differences", QKeySequence()},
       {form.MidiDevices, "MidiDevices", "Midi Devices", QKeySequence()},
       {form.DeviceMonitor, "DeviceMonitor", "Device Monitor", QKeySequence()},
       {form.About1, "About1", "About ...", QKeySequence()},
@@ -250,7 +253,11 @@ void WindowLayoutTest::menu() {
   }
   QCOMPARE(form.File1->actions(), (QList<QAction*>{form.New, form.Open1, form.Save1, form.Saveas1, form.Exit1}));
   QCOMPARE(form.Edit1->objectName(), QStringLiteral("Edit1"));
-  QCOMPARE(form.Edit1->actions(), (QList<QAction*>{form.Undo1, form.Redo1}));
+  QList<QAction*> editItems;
+  for (QAction* action : form.Edit1->actions())
+    if (!action->isSeparator()) editItems << action;
+  QCOMPARE(editItems,
+           (QList<QAction*>{form.Undo1, form.Redo1, form.SetReference1, form.Compare1, form.ShowDifferences1}));
   QCOMPARE(form.Exit1->shortcuts(),
            (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+X")), QKeySequence(QStringLiteral("Ctrl+Q"))}));
   QCOMPARE(form.Redo1->shortcuts(),
