@@ -204,7 +204,7 @@ class CompareTest : public QObject {
     QCOMPARE(saved.GetParam(200), wasSave ? 51 : 50);
   }
 
-  // Saving makes the saved patch the reference: Compare then has nothing to send.
+  // Set as Reference takes the edit as it stands: Compare then has nothing to send.
   void afterSetAsReferenceNothingDiffers() {
     SimulatedEditor editor;
     TForm1& form = editor.Form();
