@@ -84,6 +84,8 @@ void TForm1::ApplyZoom() {
     if (auto* position = qobject_cast<TAbPositionControl*>(p.widget)) position->SetZoom(z / 100.0);
     if (auto* list = qobject_cast<TComboBox*>(p.widget)) list->SetItemHeight(Scale(TComboBox::kItemHeight, z));
   }
+  // The difference marks frame the controls where they now stand.
+  MarkDifferences();
   FitWindowSize();
 }
 

@@ -58,7 +58,6 @@ bool ReadSimulatorEnabled(const std::string& path) {
 }
 
 namespace {
-constexpr const char* kWindowSection = "Window";
 constexpr const char* kShowDifferencesKey = "ShowDifferences";
 }  // namespace
 
