@@ -115,6 +115,10 @@ struct ValueRange {
   std::int32_t highest;
 };
 std::vector<ValueRange> AllowedValues(ParamId id);
+// The values the parameter takes, as people read them: "0 to 100", "0 to 10 or 12 to 20".
+std::string RangeText(ParamId id);
+// Lower case, spaces left out, as typed texts are matched: "Hall 1" and "HALL1" match "HALL 1".
+std::string FoldedText(std::string_view text);
 
 enum class ValueForm : std::uint8_t {
   Device,  // a whole number is the device value

@@ -13,13 +13,7 @@ namespace {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Lower case, spaces left out: "Hall 1" and "HALL1" match "HALL 1".
-std::string Folded(std::string_view text) {
-  std::string folded;
-  for (char c : text)
-    if (c != ' ') folded.push_back(Lower(c));
-  return folded;
-}
+std::string Folded(std::string_view text) { return FoldedText(text); }
 
 std::size_t Distance(std::string_view a, std::string_view b) {
   std::vector<std::size_t> row(b.size() + 1);
@@ -111,6 +105,22 @@ ParamId ParamByName(std::string_view name) {
   }
   if (matches == 1) return match->id;
   throw ValueError("unknown parameter " + Quoted(name) + "; did you mean " + Closest(name, names) + "?");
+}
+
+std::string FoldedText(std::string_view text) {
+  std::string folded;
+  for (char c : text)
+    if (c != ' ') folded.push_back(Lower(c));
+  return folded;
+}
+
+std::string RangeText(ParamId id) {
+  std::string text;
+  for (const ValueRange& r : AllowedValues(id)) {
+    if (!text.empty()) text += " or ";
+    text += std::to_string(r.lowest) + " to " + std::to_string(r.highest);
+  }
+  return text;
 }
 
 std::vector<ValueRange> AllowedValues(ParamId id) {

@@ -19,12 +19,7 @@ using device::ValueError;
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string Folded(std::string_view text) {
-  std::string folded;
-  for (char c : text)
-    if (c != ' ') folded.push_back(Lower(c));
-  return folded;
-}
+std::string Folded(std::string_view text) { return device::FoldedText(text); }
 
 // The words of a label or a name: "Pre-Amp Volume" and "MainFootVol" alike, lower case.
 std::vector<std::string> Words(std::string_view text) {
@@ -63,15 +58,6 @@ std::vector<std::int32_t> Values(ParamId id) {
   for (const device::ValueRange& r : device::AllowedValues(id))
     for (std::int32_t v = r.lowest; v <= r.highest; ++v) values.push_back(v);
   return values;
-}
-
-std::string RangeText(ParamId id) {
-  std::string text;
-  for (const device::ValueRange& r : device::AllowedValues(id)) {
-    if (!text.empty()) text += " or ";
-    text += std::to_string(r.lowest) + " to " + std::to_string(r.highest);
-  }
-  return text;
 }
 
 // A shown text read as a number and its unit: "1.25 kHz" is 1.25 as written, 1250 in Hz.
@@ -221,7 +207,7 @@ std::int32_t ParseInput(ParamId id, std::string_view text, device::ValueForm for
   if (AllDigits(text)) {
     std::string_view digits = text.substr(text.front() == '-' || text.front() == '+' ? 1 : 0);
     while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
-    if (digits.size() > 9) throw ValueError(name + ": " + std::string(text) + " is outside " + RangeText(id));
+    if (digits.size() > 9) throw ValueError(name + ": " + std::string(text) + " is outside " + device::RangeText(id));
   }
   try {
     return device::ParseValue(id, text, device::ValueForm::Device, ".");

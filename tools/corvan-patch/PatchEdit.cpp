@@ -23,15 +23,6 @@ using device::Row;
 using device::ValueError;
 using nlohmann::json;
 
-std::string RangeText(ParamId id) {
-  std::string text;
-  for (const device::ValueRange& r : device::AllowedValues(id)) {
-    if (!text.empty()) text += " or ";
-    text += std::to_string(r.lowest) + " to " + std::to_string(r.highest);
-  }
-  return text;
-}
-
 void StoreName(PatchImage& image, std::string_view utf8) {
   RequireShowableName(utf8);
   const auto codes = device::NameCodes(utf8);
@@ -140,7 +131,8 @@ std::int32_t ValueOf(const Entry& e) {
   const auto v = WholeNumber(*e.value);
   if (!v) throw ToolError(e.where + ": \"value\" is " + Shape(*e.value) + ", should be a whole number");
   if (!Allowed(e.id, *v))
-    throw ValueError(std::string(Row(e.id).name) + ": " + std::to_string(*v) + " is outside " + RangeText(e.id));
+    throw ValueError(std::string(Row(e.id).name) + ": " + std::to_string(*v) + " is outside " +
+                     device::RangeText(e.id));
   return static_cast<std::int32_t>(*v);
 }
 
