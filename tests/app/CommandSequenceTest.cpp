@@ -3,9 +3,13 @@
 // device got was rejected, and every control shows the image's value. A failing run prints its
 // seed and its steps; CORVAN_SEQUENCE_SEED=n runs that seed alone, CORVAN_SEQUENCE_STEPS=n
 // makes each run n steps long. Every new command that sends joins the Command list here.
+#include <QApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 
+#include "editor/widgets/TAbVSlider.h"
 #include "SimulatedEditor.h"
 
 using namespace corvan;
@@ -26,6 +30,8 @@ enum class Command {
   SendPatch,
   Compare,
   SetReference,
+  TypedValue,
+  DoubleClick,
   kCount
 };
 
@@ -131,6 +137,31 @@ class Run {
         const auto& [key, keyName] = kKeys[random_() % kKeys.size()];
         Note("key " + std::string(keyName) + " on " + knob->objectName().toStdString());
         QTest::keyClick(knob, key);
+        return;
+      }
+      case Command::TypedValue: {
+        TAbPositionControl* knob = Pick(knobs_);
+        if (!knob) return Note("no knob shown");
+        // Now and then out of the range, which is refused with nothing sent.
+        const QString typed = QString::number(static_cast<int>(random_() % 281) - 30);
+        Note("type " + typed.toStdString() + " in " + knob->objectName().toStdString());
+        knob->OpenValueEditor(typed);
+        if (QLineEdit* editor = knob->ValueEditor(); editor && knob->Editing()) QTest::keyClick(editor, Qt::Key_Return);
+        return;
+      }
+      case Command::DoubleClick: {
+        TAbPositionControl* knob = Pick(knobs_);
+        if (!knob) return Note("no knob shown");
+        Note("double-click " + knob->objectName().toStdString());
+        // On the control, away from its value box: as the window system delivers it.
+        const QPointF at(knob->width() / 2.0, qobject_cast<TAbVSlider*>(knob) ? 20.0 : knob->height() - 12.0);
+        for (const auto& [type, buttons] :
+             {std::pair{QEvent::MouseButtonPress, Qt::LeftButton}, std::pair{QEvent::MouseButtonRelease, Qt::NoButton},
+              std::pair{QEvent::MouseButtonDblClick, Qt::LeftButton},
+              std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+          QMouseEvent event(type, at, knob->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+          QApplication::sendEvent(knob, &event);
+        }
         return;
       }
       case Command::Button: {
