@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -52,9 +53,11 @@ class Form1Window : public PatchWindow {
     form_.StartFreshHistory();
     form_.StartFromReference();
   }
+  void PatchSent() override { form_.ShowPatchSent(); }
   // Disabled actions are greyed in the menu and their keys do nothing.
   void EnablePatchCommands(bool enabled) override {
     enabled_ = enabled;
+    form_.ShowPatchLoaded(enabled);
     for (QAction* action : {form_.Save1, form_.Saveas1, sendPatch_})
       if (action) action->setEnabled(enabled);
   }
@@ -216,9 +219,21 @@ void CorvanApplication::Create() {
 
   // Messages that wait in the output's queue (the longer, the larger the message pause) and can
   // no longer go out are reported on this thread, once, through the standard report.
+  // The status line follows on the same tick, before any report's box waits for the user.
+  ShowPortStatus();
   auto* undelivered = new QTimer(form1_.get());
-  QObject::connect(undelivered, &QTimer::timeout, undelivered, [this] { Guarded([this] { midiOutput_.Poll(); }); });
+  QObject::connect(undelivered, &QTimer::timeout, undelivered, [this] {
+    Guarded([this] {
+      const auto status = qScopeGuard([this] { ShowPortStatus(); });
+      midiOutput_.Poll();
+    });
+  });
   undelivered->start(250);
+}
+
+void CorvanApplication::ShowPortStatus() {
+  form1_->ShowPort(QString::fromStdString(midiOutput_.ProductName()), midiOutput_.IsOpen());
+  form1_->ShowUndelivered(midiOutput_.UndeliveredCount());
 }
 
 void CorvanApplication::FormCreate() {
@@ -277,6 +292,7 @@ void CorvanApplication::WireMenu() {
   editCommand(sendPatch_, [this] { commands_->SendPatchClick(); });
   guardedCommand(form.MidiDevices, [this] {
     mididevs_->exec();
+    ShowPortStatus();
     // OK may have moved the output to another port; the monitor says where it sends.
     if (deviceMonitor_) deviceMonitor_->UpdateView();
   });

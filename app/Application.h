@@ -70,6 +70,8 @@ class CorvanApplication {
  private:
   void FormCreate();
   void WireMenu();
+  // The port sent to, whether it is open and what did not arrive, on the window's status line.
+  void ShowPortStatus();
   void ShowRecentFiles();
   // At start: the zoom last picked, lowered to the largest step at which the window fits the
   // screen's free area (said in the window's notice line).

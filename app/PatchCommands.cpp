@@ -128,6 +128,7 @@ void PatchCommands::NewClick() {
   SendPatch(PatchToSend(session_.Image()), session_.Output());
   window_.EnableControls(true);
   window_.RefreshControls();
+  window_.PatchSent();
 }
 
 void PatchCommands::Open1Click() {
@@ -156,6 +157,7 @@ void PatchCommands::OpenFile(const std::string& systemPath) {
   SendPatch(PatchToSend(session_.Image()), session_.Output());
   window_.RefreshControls();
   window_.EnableControls(true);
+  window_.PatchSent();
 }
 
 bool PatchCommands::SaveAs() {
@@ -195,7 +197,9 @@ void PatchCommands::Save1Click() {
 }
 
 void PatchCommands::SendPatchClick() {
-  if (patchLoaded_) SendPatch(PatchToSend(session_.Image()), session_.Output());
+  if (!patchLoaded_) return;
+  SendPatch(PatchToSend(session_.Image()), session_.Output());
+  window_.PatchSent();
 }
 
 }  // namespace corvan

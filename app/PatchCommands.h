@@ -39,6 +39,8 @@ class PatchWindow {
   virtual void PatchReplaced() = 0;
   // Whether Save, Save as and Send Patch can be chosen: only once a patch has been loaded.
   virtual void EnablePatchCommands(bool enabled) = 0;
+  // The three messages of the whole patch have gone to the output, and the window shows it.
+  virtual void PatchSent() {}
 };
 
 // The answer to "Save changes to the patch?".

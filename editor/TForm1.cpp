@@ -24,6 +24,7 @@ TForm1::TForm1(PatchSession& session, QWidget* parent) : QMainWindow(parent), se
   InstallAccessibleFactory();
   BuildMenu();
   BuildWindow();
+  BuildStatusLine();
   SetUpAccessibility();
   SetTabOrder();
   StartRecording();
@@ -86,7 +87,8 @@ void TForm1::BuildMenu() {
 
 void TForm1::FormCreate() {
   // The layout's outer size of 800 × 575 assumes one desktop's frame and bars; what it means is
-  // the client area of 794 × 531 under the menu bar, so that is what is fixed here.
+  // the client area of 794 × 531 under the menu bar, so that is what is fixed here; the status
+  // line comes below it.
   FitWindowSize();
 }
 

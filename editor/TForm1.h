@@ -26,6 +26,7 @@ class QActionGroup;
 class QMenu;
 class QFrame;
 class QStatusBar;
+class QLabel;
 
 namespace corvan {
 
@@ -133,6 +134,17 @@ class TForm1 : public QMainWindow {
   // A line under the panels that says something the user should know (a zoom lowered to fit).
   void ShowNotice(const QString& text);
   QString Notice() const;
+  // The status line under the panels: the port sent to and whether it is open, the last
+  // message sent in words ("Pre-Amp Volume = 53"), the messages that did not reach the device,
+  // and, until a patch is loaded, that the device plays its own. The application tells the
+  // window of the port, of lost messages and of whole-patch sends; a parameter sent through the
+  // session is seen by the window itself.
+  void ShowPort(const QString& name, bool open);
+  void ShowUndelivered(std::size_t count);
+  void ShowPatchLoaded(bool loaded);
+  void ShowPatchSent();
+  // The line's text as it stands, once what was sent before the call is written into it.
+  QString StatusText();
 
   // Any control, label or panel of the window by its name, or null.
   QWidget* FindControl(const QString& name) const { return named_.value(name); }
@@ -193,6 +205,11 @@ class TForm1 : public QMainWindow {
   void Remember(QWidget* widget, QSize wrapped = {});
   void ApplyZoom();
   void FitWindowSize();
+  // The status line (TForm1Status.cpp).
+  void BuildStatusLine();
+  void MessageSent();
+  void WriteStatus();
+  QString LastSentText() const;
 
   // Window building (TForm1Build.cpp).
   void BuildMenu();
@@ -278,6 +295,16 @@ class TForm1 : public QMainWindow {
   bool showDifferences_ = false;
   std::function<void(bool)> showDifferencesListener_;
   QHash<const QWidget*, QWidget*> marks_;  // each control's difference mark, made when first needed
+  // The status line's parts; the last message is put into words only when the event loop comes
+  // back, once for however many sends came before it.
+  enum class LastSent : std::uint8_t { Nothing, Parameter, Patch };
+  QLabel* statusLine_ = nullptr;
+  QString portName_;
+  bool portOpen_ = false;
+  std::size_t undelivered_ = 0;
+  bool patchLoaded_ = false;
+  LastSent lastSent_ = LastSent::Nothing;
+  bool statusPending_ = false;
 };
 
 }  // namespace corvan

@@ -16,6 +16,7 @@ void TForm1::StartRecording() {
     if (notRecording_ == 0) history_.Record(address, oldValue, newValue);
     // A refresh or a replay marks once at its end.
     if (showDifferences_ && notRecording_ == 0 && !refreshing_ && !quiet_) MarkDifferences();
+    MessageSent();
   });
   history_.OnChanged = [this] { HistoryChanged(); };
   HistoryChanged();

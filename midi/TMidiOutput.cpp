@@ -70,6 +70,7 @@ void TMidiOutput::TakeUndelivered() {
   MidiOutputConnection::Undelivered lost = connection_->TakeUndelivered();
   if (lost.count == 0) return;
   undelivered_.count += lost.count;
+  undeliveredTotal_ += lost.count;
   undelivered_.reason = lost.reason;
   // The open device, also when it was never chosen by name (device 0 at start).
   undeliveredTo_ = Devices()[static_cast<std::size_t>(deviceId_)].name;
@@ -86,9 +87,14 @@ void TMidiOutput::Poll() {
 }
 
 void TMidiOutput::SendLong(const std::uint8_t* data, std::uint16_t length) {
-  Poll();
-  if (!connection_) throw EmidioutputError("The MIDI output port is not open");
-  connection_->Send(data, length);
+  try {
+    Poll();
+    if (!connection_) throw EmidioutputError("The MIDI output port is not open");
+    connection_->Send(data, length);
+  } catch (...) {
+    ++undeliveredTotal_;
+    throw;
+  }
 }
 
 }  // namespace corvan

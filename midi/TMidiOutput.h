@@ -64,6 +64,10 @@ class TMidiOutput : public MidiSender {
   // the standard guard. Does nothing otherwise, and nothing on a closed port with nothing lost.
   void Poll();
 
+  // Every message that did not reach the device since the port component was made: those Poll
+  // reports lost and those a send refused.
+  std::size_t UndeliveredCount() const { return undeliveredTotal_; }
+
  private:
   std::shared_ptr<MidiBackend> backend_;
   // The devices, read from the backend at the first use: at once on the system's devices; a
@@ -77,6 +81,7 @@ class TMidiOutput : public MidiSender {
   // Lost messages taken from a connection that closed, not yet reported.
   MidiOutputConnection::Undelivered undelivered_;
   std::string undeliveredTo_;
+  std::size_t undeliveredTotal_ = 0;
   void TakeUndelivered();
 };
 
