@@ -19,6 +19,7 @@
 #include "device/Parameters.h"
 #include "EditHistory.h"
 #include "editor/ZoomSteps.h"
+#include "protocol/DataSet.h"
 #include "protocol/PatchSession.h"
 
 class QAction;
@@ -208,6 +209,7 @@ class TForm1 : public QMainWindow {
   // The status line (TForm1Status.cpp).
   void BuildStatusLine();
   void MessageSent();
+  void WriteSoon();
   void WriteStatus();
   QString LastSentText() const;
 
@@ -304,7 +306,9 @@ class TForm1 : public QMainWindow {
   std::size_t undelivered_ = 0;
   bool patchLoaded_ = false;
   LastSent lastSent_ = LastSent::Nothing;
+  std::array<std::uint8_t, kDataSetMessageSize> lastMessageSent_{};
   bool statusPending_ = false;
+  QString statusLog_;  // CORVAN_STATUS_LOG: where each text of the line is appended, for tests
 };
 
 }  // namespace corvan

@@ -1,5 +1,7 @@
 // The status line under the panels: where the editor sends and whether it can, what it sent last
 // in the device's words, what did not arrive, and whether the device still plays its own patch.
+#include <algorithm>
+#include <QFile>
 #include <QLabel>
 #include <QLocale>
 #include <QStatusBar>
@@ -33,6 +35,8 @@ void TForm1::BuildStatusLine() {
   statusLine_->setAccessibleName(QStringLiteral("Status"));
   statusLine_->setTextFormat(Qt::PlainText);
   bar->addWidget(statusLine_, 1);
+  // A test hook for the real program, read from outside: each text the line takes, one a line.
+  statusLog_ = qEnvironmentVariable("CORVAN_STATUS_LOG");
   WriteStatus();
 }
 
@@ -57,13 +61,21 @@ void TForm1::ShowPatchLoaded(bool loaded) {
 
 void TForm1::ShowPatchSent() {
   lastSent_ = LastSent::Patch;
-  MessageSent();
+  WriteSoon();
 }
 
-// On the send route: a refresh sends dozens of parameters in one go, so the words are found
-// once, when the event loop comes back, and the send pays only for a flag.
+// On the send route, after a send that went out (LastMessage also keeps one that failed): a
+// refresh sends dozens of parameters in one go, so the words are found once, when the event
+// loop comes back, and the send pays for a copy of 13 bytes and a flag.
 void TForm1::MessageSent() {
-  if (lastSent_ == LastSent::Nothing) lastSent_ = LastSent::Parameter;
+  const std::vector<std::uint8_t>& m = session_.LastMessage();
+  if (m.size() != lastMessageSent_.size()) return;
+  std::copy(m.begin(), m.end(), lastMessageSent_.begin());
+  lastSent_ = LastSent::Parameter;
+  WriteSoon();
+}
+
+void TForm1::WriteSoon() {
   if (statusPending_) return;
   statusPending_ = true;
   QTimer::singleShot(0, this, [this] { WriteStatus(); });
@@ -75,8 +87,8 @@ QString TForm1::StatusText() {
 }
 
 QString TForm1::LastSentText() const {
-  const std::vector<std::uint8_t>& m = session_.LastMessage();
-  if (lastSent_ == LastSent::Patch || m.size() <= kValueLow) {
+  const auto& m = lastMessageSent_;
+  if (lastSent_ == LastSent::Patch) {
     const QWidget* name = Control(device::ParamId::Patchname);
     return QStringLiteral("Sent: the whole patch \"%1\"").arg(ShownText(name).trimmed());
   }
@@ -114,6 +126,10 @@ void TForm1::WriteStatus() {
                  .arg(undelivered_ == 1 ? QStringLiteral("message") : QStringLiteral("messages"));
   if (!patchLoaded_) parts << QStringLiteral("The device plays its own patch: nothing to save until New or Open");
   statusLine_->setText(parts.join(QStringLiteral("   |   ")));
+  if (!statusLog_.isEmpty()) {
+    QFile log(statusLog_);
+    if (log.open(QIODevice::Append | QIODevice::Text)) log.write((statusLine_->text() + QLatin1Char('\n')).toUtf8());
+  }
 }
 
 }  // namespace corvan

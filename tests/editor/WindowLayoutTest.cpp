@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QWheelEvent>
 #include <string_view>
@@ -208,7 +209,9 @@ void WindowLayoutTest::frame() {
   QVERIFY(flags & Qt::WindowCloseButtonHint);
   QCOMPARE(form.minimumSize(), form.maximumSize());
   QCOMPARE(form.centralWidget()->size(), QSize(794, 531));
-  QCOMPARE(form.size(), QSize(794, 531 + form.menuBar()->sizeHint().height()));
+  // The status line lies under the panels, which keep their area.
+  QCOMPARE(form.size(),
+           QSize(794, 531 + form.menuBar()->sizeHint().height() + form.statusBar()->sizeHint().height()));
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QCOMPARE(form.centralWidget()->size(), QSize(794, 531));

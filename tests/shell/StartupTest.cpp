@@ -236,6 +236,50 @@ class StartupTest : public QObject {
     QCOMPARE(backend->log.back(), std::string("close Corvan Out"));
     QVERIFY(backend->sent.empty());
   }
+
+  // The status line, from start: the port and whether it is open, what did not arrive (lost in
+  // the output's queue, or refused at the send), and the device's own patch until New.
+  void statusLineFollowsThePortTheLossesAndTheLoad() {
+    ShellFixture shell;
+    FakePorts ports({"Keys In"}, {"Corvan Out"});
+    CorvanApplication& app = shell.Start(ports.input, ports.output);
+    TForm1& form = app.Form1();
+    const QString own = QStringLiteral("The device plays its own patch");
+    QVERIFY2(form.StatusText().contains(QStringLiteral("MIDI out: Corvan Out (open)")), qPrintable(form.StatusText()));
+    QVERIFY2(form.StatusText().contains(own), qPrintable(form.StatusText()));
+    QVERIFY2(!form.StatusText().contains(QStringLiteral("not delivered")), qPrintable(form.StatusText()));
+
+    ports.backend->lose = {3, "the device is no longer there"};
+    QTRY_VERIFY2_WITH_TIMEOUT(form.StatusText().contains(QStringLiteral("3 messages not delivered")),
+                              qPrintable(form.StatusText()), 5000);
+    QCOMPARE(shell.reports.size(), size_t(1));
+    ports.backend->sendFailure = "gone";
+    Guarded([&] { QTest::keyClick(form.findChild<TAbPositionControl*>(QStringLiteral("AmpVol")), Qt::Key_Up); });
+    QTRY_VERIFY2_WITH_TIMEOUT(form.StatusText().contains(QStringLiteral("4 messages not delivered")),
+                              qPrintable(form.StatusText()), 5000);
+    QVERIFY2(form.StatusText().contains(QStringLiteral("Nothing sent yet")), qPrintable(form.StatusText()));
+
+    ports.backend->sendFailure.reset();
+    form.New->trigger();
+    QVERIFY2(form.StatusText().contains(QStringLiteral("Sent: the whole patch \"INIT PATCH\"")),
+             qPrintable(form.StatusText()));
+    QVERIFY2(!form.StatusText().contains(own), qPrintable(form.StatusText()));
+
+    // The devices dialog closes the port it reopens; a port the system refuses stays closed.
+    ports.backend->refused.insert("Corvan Out");
+    ports.output.Close();
+    ports.output.Open();
+    QTRY_VERIFY2_WITH_TIMEOUT(form.StatusText().contains(QStringLiteral("MIDI out: Corvan Out (closed)")),
+                              qPrintable(form.StatusText()), 5000);
+  }
+
+  void statusLineWithoutADevice() {
+    ShellFixture shell;
+    FakePorts ports({}, {});
+    CorvanApplication& app = shell.Start(ports.input, ports.output);
+    QVERIFY2(app.Form1().StatusText().contains(QStringLiteral("MIDI out: no device")),
+             qPrintable(app.Form1().StatusText()));
+  }
 };
 
 QTEST_MAIN(StartupTest)

@@ -9,6 +9,7 @@ Usage: real_binary_test.py EDITOR DATA_FOLDER [unittest arguments]
 
 import ctypes
 import os
+import re
 import select
 import shutil
 import signal
@@ -121,6 +122,9 @@ class Editor:
         if "LSAN_OPTIONS" in env:
             env["LSAN_OPTIONS"] = self._with_x_suppressions(env["LSAN_OPTIONS"], workdir)
         self.config = config
+        # Each text the main window's status line takes, one a line: the window's test hook.
+        self.status_log = os.path.join(workdir, "status.log")
+        env["CORVAN_STATUS_LOG"] = self.status_log
         self.log = os.path.join(workdir, "editor.log")
         with open(self.log, "wb") as log:
             self.proc = subprocess.Popen([EDITOR], cwd=DATA, env=env, stdin=subprocess.DEVNULL, stdout=log,
@@ -145,6 +149,15 @@ class Editor:
     def output(self):
         with open(self.log, errors="replace") as f:
             return f.read()
+
+    def status(self):
+        """The status line's text as it stands, or "" before its first."""
+        try:
+            with open(self.status_log, encoding="utf-8", errors="replace") as f:
+                lines = f.read().splitlines()
+        except FileNotFoundError:
+            return ""
+        return lines[-1] if lines else ""
 
     def stop(self):
         stop_process(self.proc)
@@ -348,6 +361,29 @@ class RealBinaryTest(unittest.TestCase):
         self.wait_for(dialog_has_keys, 10, "a second Ctrl+O, right after the first Open, shows the Open dialog")
         self.screen.key("Escape")
         self.wait_for(only_main, 10, "Escape closes the Open dialog")
+        self.close_editor(main)
+
+    def test_status_line_names_the_knob_turned_and_its_value(self):
+        main, monitor = self.started()
+        status = self.editor.status()
+        self.assertIn("MIDI out: Corvan Simulator (open)", status)
+        self.assertIn("Nothing sent yet", status)
+        self.assertIn("The device plays its own patch", status)
+        self.screen.ask_to_close(monitor)
+        self.wait_for(lambda: self.screen.window_titled(MONITOR_TITLE) is None, 10, "the device monitor closes")
+        # One wheel notch up over Volume, the Pre-Amp panel's first knob (10, 5 in the panel, 33 x 57,
+        # the panel's border 2): a point inside it for any menu bar from 8 to 65 pixels high.
+        origin = main.translate_coords(self.screen.root, 0, 0)
+        xtest.fake_input(self.screen.disp, X.MotionNotify, x=-origin.x + 2 + 10 + 16, y=-origin.y + 25 + 2 + 5 + 40)
+        self.screen.disp.sync()
+        time.sleep(0.3)
+        xtest.fake_input(self.screen.disp, X.ButtonPress, 4)
+        xtest.fake_input(self.screen.disp, X.ButtonRelease, 4)
+        self.screen.disp.sync()
+        turned = self.wait_for(lambda: re.search(r"Sent: Pre-Amp Volume = (\d+)", self.editor.status()), 10,
+                               "the status line names the knob turned: " + self.editor.status())
+        # The zero image of start-up holds 0 there; a notch up sends 1.
+        self.assertEqual(int(turned.group(1)), 1, self.editor.status())
         self.close_editor(main)
 
 
