@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStatusBar>
 
 #include "editor/widgets/TEdit.h"
 #include "protocol/ErrorGuard.h"

@@ -40,9 +40,8 @@ void StatusLineTest::LastMessageInWords_data() {
     w.Position("AmpVol")->SetValue(53);
     QTest::keyClick(w.Position("AmpVol"), Qt::Key_Up);
   }) << QStringLiteral("Sent: Pre-Amp Volume = 54");
-  QTest::newRow("knob with a read-out text")
-      << Action([](WindowFixture& w) { w.Position("ReverbTime")->SetValue(25); })
-      << QStringLiteral("Sent: Reverb Time = 2.5 s");
+  QTest::newRow("knob with a read-out text") << Action([](WindowFixture& w) { w.Position("ReverbTime")->SetValue(25); })
+                                             << QStringLiteral("Sent: Reverb Time = 2.5 s");
   QTest::newRow("list pick") << Action([](WindowFixture& w) { w.Pick("ChorusBPM", 0); })
                              << QStringLiteral("Sent: Chorus BPM = 4.0");
   QTest::newRow("knob after its list") << Action([](WindowFixture& w) {
@@ -94,22 +93,22 @@ void StatusLineTest::PortUndeliveredAndOwnPatch_data() {
   QTest::addColumn<QStringList>("shown");
   QTest::addColumn<QStringList>("notShown");
   const QString own = QStringLiteral("The device plays its own patch: nothing to save until New or Open");
-  QTest::newRow("at start") << Action([](WindowFixture&) {})
-                            << QStringList{QStringLiteral("MIDI out: no device"), own}
+  QTest::newRow("at start") << Action([](WindowFixture&) {}) << QStringList{QStringLiteral("MIDI out: no device"), own}
                             << QStringList{QStringLiteral("not delivered")};
-  QTest::newRow("open port") << Action([](WindowFixture& w) { w.Form().ShowPort(QStringLiteral("Corvan Simulator"), true); })
-                             << QStringList{QStringLiteral("MIDI out: Corvan Simulator (open)")}
+  QTest::newRow("open port") << Action([](WindowFixture& w) {
+    w.Form().ShowPort(QStringLiteral("Corvan Simulator"), true);
+  }) << QStringList{QStringLiteral("MIDI out: Corvan Simulator (open)")}
                              << QStringList{QStringLiteral("no device")};
   QTest::newRow("closed port") << Action([](WindowFixture& w) {
     w.Form().ShowPort(QStringLiteral("USB MIDI 1"), false);
   }) << QStringList{QStringLiteral("MIDI out: USB MIDI 1 (closed)")}
-     << QStringList{QStringLiteral("(open)")};
+                               << QStringList{QStringLiteral("(open)")};
   QTest::newRow("one lost") << Action([](WindowFixture& w) { w.Form().ShowUndelivered(1); })
                             << QStringList{QStringLiteral("1 message not delivered")} << QStringList{};
   QTest::newRow("three lost") << Action([](WindowFixture& w) { w.Form().ShowUndelivered(3); })
                               << QStringList{QStringLiteral("3 messages not delivered")} << QStringList{};
-  QTest::newRow("patch loaded") << Action([](WindowFixture& w) { w.Form().ShowPatchLoaded(true); })
-                                << QStringList{} << QStringList{own};
+  QTest::newRow("patch loaded") << Action([](WindowFixture& w) { w.Form().ShowPatchLoaded(true); }) << QStringList{}
+                                << QStringList{own};
   QTest::newRow("loaded, then not") << Action([](WindowFixture& w) {
     w.Form().ShowPatchLoaded(true);
     w.Form().ShowPatchLoaded(false);

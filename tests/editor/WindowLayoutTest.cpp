@@ -210,8 +210,7 @@ void WindowLayoutTest::frame() {
   QCOMPARE(form.minimumSize(), form.maximumSize());
   QCOMPARE(form.centralWidget()->size(), QSize(794, 531));
   // The status line lies under the panels, which keep their area.
-  QCOMPARE(form.size(),
-           QSize(794, 531 + form.menuBar()->sizeHint().height() + form.statusBar()->sizeHint().height()));
+  QCOMPARE(form.size(), QSize(794, 531 + form.menuBar()->sizeHint().height() + form.statusBar()->sizeHint().height()));
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QCOMPARE(form.centralWidget()->size(), QSize(794, 531));
