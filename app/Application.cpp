@@ -316,8 +316,7 @@ void CorvanApplication::FitZoom() {
     form.SetZoom(wanted);
     return;
   }
-  // Lowered, and said so in a line under the panels, whose height then counts too.
-  form.ShowNotice(QString());
+  // Lowered, and said so in the status line.
   const int fitting = form.FittingZoom(wanted, room, kFrameAllowance);
   form.SetZoom(fitting);
   form.ShowNotice(QStringLiteral("Zoom %1 % lowered to %2 %, so that the window fits the screen (Options > Zoom).")

@@ -26,7 +26,6 @@ class QAction;
 class QActionGroup;
 class QMenu;
 class QFrame;
-class QStatusBar;
 class QLabel;
 
 namespace corvan {
@@ -124,17 +123,18 @@ class TForm1 : public QMainWindow {
   // The menu shows the step; a change from code runs no listener.
   void SetZoom(int percent);
   int Zoom() const { return zoom_; }
-  // The window's outer size at a step: the zoomed client area, the menu bar, the notice line
-  // when shown, and frame, the window manager's frame around them.
+  // The window's outer size at a step: the zoomed client area, the menu bar, the status line at
+  // that step, and frame, the window manager's frame around them.
   QSize OuterSize(int percent, const QMargins& frame) const;
   // The largest step, at most wanted, at which the window fits room; the smallest step where
   // none does.
   int FittingZoom(int wanted, const QSize& room, const QMargins& frame) const;
   // Called with the step the user picked in Options > Zoom, after the window took it.
   void SetZoomListener(std::function<void(int)> listener) { zoomListener_ = std::move(listener); }
-  // A line under the panels that says something the user should know (a zoom lowered to fit).
+  // Something the user should know (a zoom lowered to fit), the status line's first part; an
+  // empty text takes it away.
   void ShowNotice(const QString& text);
-  QString Notice() const;
+  QString Notice() const { return notice_; }
   // The status line under the panels: the port sent to and whether it is open, the last
   // message sent in words ("Pre-Amp Volume = 53"), the messages that did not reach the device,
   // and, until a patch is loaded, that the device plays its own. The application tells the
@@ -204,6 +204,9 @@ class TForm1 : public QMainWindow {
   // Zoom (TForm1Zoom.cpp): the menu, and each widget's unzoomed place and font.
   void BuildZoomMenu();
   void Remember(QWidget* widget, QSize wrapped = {});
+  // A widget a layout places (the status line): the zoom scales its font and fixed height.
+  void RememberLaidOut(QWidget* widget);
+  int StatusBarHeight(int percent) const;
   void ApplyZoom();
   void FitWindowSize();
   // The status line (TForm1Status.cpp).
@@ -285,12 +288,12 @@ class TForm1 : public QMainWindow {
     QFont font;
     QSize wrapped;  // a wrapped label's box; else empty
     bool sizedToText;
+    bool laidOut = false;
   };
   std::vector<Placed> placed_;
   int zoom_ = 100;
   std::function<void(int)> zoomListener_;
   QActionGroup* zoomGroup_ = nullptr;
-  QStatusBar* noticeLine_ = nullptr;
   std::optional<PatchImage> reference_;
   PatchImage edit_;  // the edit, kept while the reference is shown
   bool comparing_ = false;
@@ -301,6 +304,8 @@ class TForm1 : public QMainWindow {
   // back, once for however many sends came before it.
   enum class LastSent : std::uint8_t { Nothing, Parameter, Patch };
   QLabel* statusLine_ = nullptr;
+  int statusBarChrome_ = 0;  // what the bar adds above and below its line
+  QString notice_;
   QString portName_;
   bool portOpen_ = false;
   std::size_t undelivered_ = 0;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
+#include <QSizePolicy>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -34,9 +35,23 @@ void TForm1::BuildStatusLine() {
   statusLine_->setObjectName(QStringLiteral("StatusLine"));
   statusLine_->setAccessibleName(QStringLiteral("Status"));
   statusLine_->setTextFormat(Qt::PlainText);
+  // A long line is cut at the window's edge rather than widening the window; its tooltip has
+  // it whole.
+  statusLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  WriteStatus();
+  statusLine_->setFixedHeight(statusLine_->sizeHint().height());
   bar->addWidget(statusLine_, 1);
-  // A test hook for the real program, read from outside: each text the line takes, one a line.
+  statusBarChrome_ = bar->sizeHint().height() - statusLine_->height();
+  RememberLaidOut(statusLine_);
+  // A test hook for the real program, read from outside: each text the line takes, one a line,
+  // after the bar's height and a tab.
   statusLog_ = qEnvironmentVariable("CORVAN_STATUS_LOG");
+  if (!statusLog_.isEmpty()) WriteStatus();
+}
+
+void TForm1::ShowNotice(const QString& text) {
+  if (text == notice_) return;
+  notice_ = text;
   WriteStatus();
 }
 
@@ -116,6 +131,7 @@ QString TForm1::LastSentText() const {
 void TForm1::WriteStatus() {
   statusPending_ = false;
   QStringList parts;
+  if (!notice_.isEmpty()) parts << notice_;
   parts << (portName_.isEmpty() ? QStringLiteral("MIDI out: no device")
                                 : QStringLiteral("MIDI out: %1 (%2)")
                                       .arg(portName_, portOpen_ ? QStringLiteral("open") : QStringLiteral("closed")));
@@ -126,9 +142,11 @@ void TForm1::WriteStatus() {
                  .arg(undelivered_ == 1 ? QStringLiteral("message") : QStringLiteral("messages"));
   if (!patchLoaded_) parts << QStringLiteral("The device plays its own patch: nothing to save until New or Open");
   statusLine_->setText(parts.join(QStringLiteral("   |   ")));
+  statusLine_->setToolTip(statusLine_->text());
   if (!statusLog_.isEmpty()) {
     QFile log(statusLog_);
-    if (log.open(QIODevice::Append | QIODevice::Text)) log.write((statusLine_->text() + QLatin1Char('\n')).toUtf8());
+    if (log.open(QIODevice::Append | QIODevice::Text))
+      log.write(QStringLiteral("%1\t%2\n").arg(statusBar()->sizeHint().height()).arg(statusLine_->text()).toUtf8());
   }
 }
 

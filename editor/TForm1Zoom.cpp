@@ -4,9 +4,11 @@
 #include <cmath>
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStatusBar>
 
 #include "editor/widgets/TAbPositionControl.h"
 #include "editor/widgets/TComboBox.h"
@@ -58,6 +60,17 @@ void TForm1::Remember(QWidget* widget, QSize wrapped) {
                      qobject_cast<TLabel*>(widget) != nullptr && !wrapped.isValid()});
 }
 
+void TForm1::RememberLaidOut(QWidget* widget) {
+  placed_.push_back({widget, widget->geometry(), widget->font(), QSize(), false, true});
+}
+
+namespace {
+// A laid-out widget keeps at least the height of a line of its text.
+int LaidOutHeight(int height, const QFont& font, int percent) {
+  return std::max(Scale(height, percent), QFontMetrics(Scale(font, percent)).height());
+}
+}  // namespace
+
 void TForm1::SetZoom(int percent) {
   if (std::find(kZoomSteps.begin(), kZoomSteps.end(), percent) == kZoomSteps.end()) percent = 100;
   for (std::size_t i = 0; i < kZoomSteps.size(); ++i)
@@ -75,6 +88,15 @@ void TForm1::ApplyZoom() {
     if (p.wrapped.isValid()) {
       static_cast<TLabel*>(p.widget)->SetWrapped(Scale(p.wrapped.width(), z), Scale(p.wrapped.height(), z));
       p.widget->move(Scale(p.geometry.x(), z), Scale(p.geometry.y(), z));
+    } else if (p.laidOut) {
+      p.widget->setFixedHeight(LaidOutHeight(p.geometry.height(), p.font, z));
+      // The bar around the line is at least a line of its own font high: the same font, so
+      // that it shrinks with the line.
+      if (QWidget* around = p.widget->parentWidget()) {
+        around->setFont(p.widget->font());
+        QEvent relayout(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(around, &relayout);
+      }
     } else if (p.sizedToText) {
       p.widget->move(Scale(p.geometry.x(), z), Scale(p.geometry.y(), z));
     } else {
@@ -95,11 +117,16 @@ void TForm1::FitWindowSize() {
   setFixedSize(OuterSize(zoom_, QMargins()));
 }
 
+int TForm1::StatusBarHeight(int percent) const {
+  for (const Placed& p : placed_)
+    if (p.laidOut) return statusBarChrome_ + LaidOutHeight(p.geometry.height(), p.font, percent);
+  return 0;
+}
+
 QSize TForm1::OuterSize(int percent, const QMargins& frame) const {
-  const int notice = noticeLine_ && !noticeLine_->isHidden() ? noticeLine_->sizeHint().height() : 0;
   const QSize client = Scale(kClientSize, percent);
   return {client.width() + frame.left() + frame.right(),
-          client.height() + menuBar()->sizeHint().height() + notice + frame.top() + frame.bottom()};
+          client.height() + menuBar()->sizeHint().height() + StatusBarHeight(percent) + frame.top() + frame.bottom()};
 }
 
 int TForm1::FittingZoom(int wanted, const QSize& room, const QMargins& frame) const {
@@ -111,18 +138,5 @@ int TForm1::FittingZoom(int wanted, const QSize& room, const QMargins& frame) co
   }
   return fitting;
 }
-
-void TForm1::ShowNotice(const QString& text) {
-  if (!noticeLine_) {
-    noticeLine_ = statusBar();
-    noticeLine_->setObjectName(QStringLiteral("NoticeLine"));
-    noticeLine_->setSizeGripEnabled(false);  // the window is not resized by hand
-  }
-  noticeLine_->showMessage(text);
-  noticeLine_->show();
-  FitWindowSize();
-}
-
-QString TForm1::Notice() const { return noticeLine_ ? noticeLine_->currentMessage() : QString(); }
 
 }  // namespace corvan

@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -63,7 +64,7 @@ class WindowLayoutTest : public QObject {
   void zoomFromTheMenu();
   void fittingZoom_data();
   void fittingZoom();
-  void noticeLineGrowsTheWindow();
+  void noticeIsAPartOfTheStatusLine();
 };
 
 namespace {
@@ -100,10 +101,30 @@ void WindowLayoutTest::zoomScalesTheWholeWindow() {
   TForm1& form = w.Form();
   form.FormCreate();
   const QMap<QString, Look> built = Looks(form);
+  const QSize sizeBuilt = form.size();
+  const QFont lineBuilt = form.findChild<QLabel*>(QStringLiteral("StatusLine"))->font();
+  const int lineHeightBuilt = form.findChild<QLabel*>(QStringLiteral("StatusLine"))->height();
+  const int barBuilt = form.statusBar()->sizeHint().height();
   form.SetZoom(percent);
   QCOMPARE(form.Zoom(), percent);
   QCOMPARE(form.centralWidget()->size(), QSize(Scaled(794, percent), Scaled(531, percent)));
-  QCOMPARE(form.size(), QSize(Scaled(794, percent), Scaled(531, percent) + form.menuBar()->sizeHint().height()));
+  QCOMPARE(form.size(), form.OuterSize(percent, QMargins()));
+  // The status line's text and height follow the zoom; the bar around it is no taller.
+  auto* line = form.findChild<QLabel*>(QStringLiteral("StatusLine"));
+  const QFont lineFont = line->font();
+  if (lineFont.pixelSize() > 0)
+    QCOMPARE(lineFont.pixelSize(), std::max(1, Scaled(lineBuilt.pixelSize(), percent)));
+  else
+    QCOMPARE(lineFont.pointSizeF(), lineBuilt.pointSizeF() * percent / 100.0);
+  QCOMPARE(line->height() < lineHeightBuilt, percent < 100);
+  QCOMPARE(form.statusBar()->sizeHint().height() - line->height(), barBuilt - lineHeightBuilt);
+  QCOMPARE(form.size().height(),
+           Scaled(531, percent) + form.menuBar()->sizeHint().height() + form.statusBar()->sizeHint().height());
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QCOMPARE(form.centralWidget()->size(), QSize(Scaled(794, percent), Scaled(531, percent)));
+  QCOMPARE(form.statusBar()->geometry().bottom(), form.height() - 1);
+  QVERIFY(form.statusBar()->geometry().contains(line->geometry().translated(form.statusBar()->pos())));
   for (const ControlSpec& row : Catalogue()) {
     QWidget* control = form.FindControl(QString::fromLatin1(row.Name()));
     QCOMPARE(control->geometry(), QRect(Scaled(row.left, percent), Scaled(row.top, percent), Scaled(row.width, percent),
@@ -133,7 +154,8 @@ void WindowLayoutTest::zoomScalesTheWholeWindow() {
 
   form.SetZoom(100);
   QCOMPARE(Looks(form), built);
-  QCOMPARE(form.size(), QSize(794, 531 + form.menuBar()->sizeHint().height()));
+  QCOMPARE(form.size(), sizeBuilt);
+  QCOMPARE(form.statusBar()->sizeHint().height(), barBuilt);
 }
 
 void WindowLayoutTest::zoomFromTheMenu() {
@@ -186,16 +208,24 @@ void WindowLayoutTest::fittingZoom() {
   QCOMPARE(w.Form().Zoom(), 100);  // asking changes nothing
 }
 
-void WindowLayoutTest::noticeLineGrowsTheWindow() {
+// The notice is the status line's first part: the line stays shown, the window keeps its size,
+// which counted the line already.
+void WindowLayoutTest::noticeIsAPartOfTheStatusLine() {
   WindowFixture w;
   TForm1& form = w.Form();
   form.FormCreate();
-  const int before = form.height();
+  const QSize before = form.size();
+  QCOMPARE(form.OuterSize(100, QMargins()), before);
   form.ShowNotice(QStringLiteral("Zoom 100 % lowered to 75 %"));
   QCOMPARE(form.Notice(), QStringLiteral("Zoom 100 % lowered to 75 %"));
-  QVERIFY(form.height() > before);
+  QVERIFY2(form.StatusText().startsWith(QStringLiteral("Zoom 100 % lowered to 75 %   |   MIDI out: ")),
+           qPrintable(form.StatusText()));
+  QVERIFY(!form.findChild<QLabel*>(QStringLiteral("StatusLine"))->isHidden());
+  QCOMPARE(form.statusBar()->currentMessage(), QString());
+  QCOMPARE(form.size(), before);
   QCOMPARE(form.centralWidget()->size(), QSize(794, 531));  // the panels stay as they are
-  QCOMPARE(form.OuterSize(100, QMargins()), form.size());
+  form.ShowNotice(QString());
+  QVERIFY2(form.StatusText().startsWith(QStringLiteral("MIDI out: ")), qPrintable(form.StatusText()));
 }
 
 void WindowLayoutTest::frame() {

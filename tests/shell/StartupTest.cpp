@@ -74,6 +74,8 @@ class StartupTest : public QObject {
                                              "(Options > Zoom).")
                                   .arg(wanted)
                                   .arg(form.Zoom()));
+      QVERIFY2(form.StatusText().startsWith(form.Notice() + QStringLiteral("   |   MIDI out: Corvan Out (open)")),
+               qPrintable(form.StatusText()));
     }
     QCOMPARE(form.Zoom() == 50, wanted == 50 || room.width() < 600);
     QCOMPARE(ReadZoom(), kept ? std::optional<int>(kept) : std::nullopt);
