@@ -122,7 +122,8 @@ class Editor:
         if "LSAN_OPTIONS" in env:
             env["LSAN_OPTIONS"] = self._with_x_suppressions(env["LSAN_OPTIONS"], workdir)
         self.config = config
-        # Each text the main window's status line takes, one a line: the window's test hook.
+        # Each text the main window's status line takes, one a line after the bar's height and a
+        # tab: the window's test hook.
         self.status_log = os.path.join(workdir, "status.log")
         env["CORVAN_STATUS_LOG"] = self.status_log
         self.log = os.path.join(workdir, "editor.log")
@@ -150,14 +151,27 @@ class Editor:
         with open(self.log, errors="replace") as f:
             return f.read()
 
-    def status(self):
-        """The status line's text as it stands, or "" before its first."""
+    def _status_record(self):
+        """(height, text) of the status line's last record, or None before its first."""
         try:
             with open(self.status_log, encoding="utf-8", errors="replace") as f:
                 lines = f.read().splitlines()
         except FileNotFoundError:
-            return ""
-        return lines[-1] if lines else ""
+            return None
+        if not lines:
+            return None
+        height, _, text = lines[-1].partition("\t")
+        return int(height), text
+
+    def status(self):
+        """The status line's text as it stands, or "" before its first."""
+        record = self._status_record()
+        return record[1] if record else ""
+
+    def status_height(self):
+        """The height of the bar that holds the status line, as last written, or None."""
+        record = self._status_record()
+        return record[0] if record else None
 
     def stop(self):
         stop_process(self.proc)

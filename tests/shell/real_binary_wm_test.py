@@ -25,7 +25,7 @@ from real_binary_test import Editor, Screen, Xvfb, stop_process, wait_until
 
 MAIN_TITLE = base.MAIN_TITLE
 MONITOR_TITLE = base.MONITOR_TITLE
-# The main window's client area at 100 %: the panels, under the menu bar.
+# The main window's client area at 100 %: the panels, under the menu bar, above the status line.
 CLIENT_WIDTH, CLIENT_HEIGHT = 794, 531
 PANEL_BORDER = 2
 
@@ -276,8 +276,11 @@ class ControlsOnJackTest(unittest.TestCase):
         client = session.client(MAIN_TITLE)
         geometry = client.get_geometry()
         left, top = session.settled_origin(client)
-        menu = geometry.height - CLIENT_HEIGHT
-        self.assertGreater(menu, 0, f"a client of {geometry.width} x {geometry.height} at 100 %")
+        # The client holds the menu bar, the panels and the status line under them.
+        status = wait_until(session.editor.status_height, 10, "the status line is written")
+        menu = geometry.height - CLIENT_HEIGHT - status
+        self.assertGreater(menu, 0, f"a client of {geometry.width} x {geometry.height} at 100 %, "
+                                    f"a status line {status} high")
         # Volume: the Pre-Amp panel's first knob, at 10, 5 in the panel, 33 x 57, its value box on top.
         knob_left, knob_top = left + PANEL_BORDER + 10, top + menu + PANEL_BORDER + 5
         disp = session.screen.disp
