@@ -9,7 +9,6 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QShowEvent>
-#include <QStatusBar>
 
 #include "editor/widgets/TEdit.h"
 #include "protocol/ErrorGuard.h"
