@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <SQLiteCpp/VariadicBind.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -71,6 +72,16 @@ auto InTransaction(SQLite::Database& db, Work&& work) {
   } catch (const SQLite::Exception& e) {
     Raise(e);
   }
+}
+
+// One statement with its values bound in order, as a change of its own.
+template <typename... Values>
+void ChangeOnce(SQLite::Database& db, const char* sql, const Values&... values) {
+  InTransaction(db, [&] {
+    SQLite::Statement q(db, sql);
+    SQLite::bind(q, values...);
+    q.exec();
+  });
 }
 
 template <typename Work>
@@ -230,39 +241,17 @@ std::vector<std::string> Store::Folders() const {
 }
 
 void Store::AddFolder(const std::string& folder) {
-  InTransaction(*db_, [&] {
-    SQLite::Statement q(*db_, "INSERT OR IGNORE INTO folders(path) VALUES(?)");
-    q.bind(1, folder);
-    q.exec();
-  });
+  ChangeOnce(*db_, "INSERT OR IGNORE INTO folders(path) VALUES(?)", folder);
 }
 
-void Store::RemoveFolder(const std::string& folder) {
-  InTransaction(*db_, [&] {
-    SQLite::Statement q(*db_, "DELETE FROM folders WHERE path = ?");
-    q.bind(1, folder);
-    q.exec();
-  });
-}
+void Store::RemoveFolder(const std::string& folder) { ChangeOnce(*db_, "DELETE FROM folders WHERE path = ?", folder); }
 
 void Store::AddTag(const PatchRef& patch, const std::string& tag) {
-  InTransaction(*db_, [&] {
-    SQLite::Statement q(*db_, "INSERT OR IGNORE INTO tags(path, number, tag) VALUES(?, ?, ?)");
-    q.bind(1, patch.path);
-    q.bind(2, patch.number);
-    q.bind(3, tag);
-    q.exec();
-  });
+  ChangeOnce(*db_, "INSERT OR IGNORE INTO tags(path, number, tag) VALUES(?, ?, ?)", patch.path, patch.number, tag);
 }
 
 void Store::RemoveTag(const PatchRef& patch, const std::string& tag) {
-  InTransaction(*db_, [&] {
-    SQLite::Statement q(*db_, "DELETE FROM tags WHERE path = ? AND number = ? AND tag = ?");
-    q.bind(1, patch.path);
-    q.bind(2, patch.number);
-    q.bind(3, tag);
-    q.exec();
-  });
+  ChangeOnce(*db_, "DELETE FROM tags WHERE path = ? AND number = ? AND tag = ?", patch.path, patch.number, tag);
 }
 
 std::vector<std::string> Store::Tags(const PatchRef& patch) const {
@@ -287,13 +276,10 @@ std::map<PatchRef, std::vector<std::string>> Store::AllTags() const {
 }
 
 void Store::SetFavourite(const PatchRef& patch, bool favourite) {
-  InTransaction(*db_, [&] {
-    SQLite::Statement q(*db_, favourite ? "INSERT OR IGNORE INTO favourites(path, number) VALUES(?, ?)"
-                                        : "DELETE FROM favourites WHERE path = ? AND number = ?");
-    q.bind(1, patch.path);
-    q.bind(2, patch.number);
-    q.exec();
-  });
+  ChangeOnce(*db_,
+             favourite ? "INSERT OR IGNORE INTO favourites(path, number) VALUES(?, ?)"
+                       : "DELETE FROM favourites WHERE path = ? AND number = ?",
+             patch.path, patch.number);
 }
 
 std::set<PatchRef> Store::Favourites() const {
@@ -315,21 +301,10 @@ std::int64_t Store::CreateSetList(const std::string& name) {
 }
 
 void Store::RenameSetList(std::int64_t id, const std::string& name) {
-  InTransaction(*db_, [&] {
-    SQLite::Statement q(*db_, "UPDATE set_lists SET name = ? WHERE id = ?");
-    q.bind(1, name);
-    q.bind(2, id);
-    q.exec();
-  });
+  ChangeOnce(*db_, "UPDATE set_lists SET name = ? WHERE id = ?", name, id);
 }
 
-void Store::DeleteSetList(std::int64_t id) {
-  InTransaction(*db_, [&] {
-    SQLite::Statement q(*db_, "DELETE FROM set_lists WHERE id = ?");
-    q.bind(1, id);
-    q.exec();
-  });
-}
+void Store::DeleteSetList(std::int64_t id) { ChangeOnce(*db_, "DELETE FROM set_lists WHERE id = ?", id); }
 
 std::vector<SetList> Store::SetLists() const {
   return Reading([&] {
