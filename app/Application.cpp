@@ -56,21 +56,12 @@ class Form1Window : public PatchWindow {
   void PatchSent() override { form_.ShowPatchSent(); }
   // Disabled actions are greyed in the menu and their keys do nothing.
   void EnablePatchCommands(bool enabled) override {
-    enabled_ = enabled;
     form_.ShowPatchLoaded(enabled);
-    for (QAction* action : {form_.Save1, form_.Saveas1, sendPatch_})
-      if (action) action->setEnabled(enabled);
-  }
-  // Send Patch is the application's own item, made after the commands.
-  void SetSendPatchAction(QAction* action) {
-    sendPatch_ = action;
-    sendPatch_->setEnabled(enabled_);
+    for (QAction* action : {form_.Save1, form_.Saveas1, form_.SendPatch1}) action->setEnabled(enabled);
   }
 
  private:
   TForm1& form_;
-  QAction* sendPatch_ = nullptr;
-  bool enabled_ = true;
 };
 
 namespace {
@@ -248,13 +239,6 @@ void CorvanApplication::FormCreate() {
 
 void CorvanApplication::WireMenu() {
   TForm1& form = *form1_;
-  openRecent_ = new QMenu(QStringLiteral("Open Recent"), form.File1);
-  openRecent_->setObjectName(QStringLiteral("OpenRecent"));
-  form.File1->insertMenu(form.Save1, openRecent_);
-  sendPatch_ = new QAction(QStringLiteral("Send Patch"), form.File1);
-  sendPatch_->setObjectName(QStringLiteral("SendPatch1"));
-  form.File1->insertAction(form.Exit1, sendPatch_);
-  windowAdapter_->SetSendPatchAction(sendPatch_);
   ShowRecentFiles();
 
   windowEvents_ = std::make_unique<WindowEvents>(
@@ -289,7 +273,7 @@ void CorvanApplication::WireMenu() {
   editCommand(form.Save1, [this] { commands_->Save1Click(); });
   editCommand(form.Saveas1, [this] { commands_->Saveas1Click(); });
   guardedCommand(form.Exit1, [this] { form1_->close(); });
-  editCommand(sendPatch_, [this] { commands_->SendPatchClick(); });
+  editCommand(form.SendPatch1, [this] { commands_->SendPatchClick(); });
   guardedCommand(form.MidiDevices, [this] {
     mididevs_->exec();
     ShowPortStatus();
@@ -392,12 +376,13 @@ void CorvanApplication::KeepMonitorPlace() {
 }
 
 void CorvanApplication::ShowRecentFiles() {
-  openRecent_->clear();
+  QMenu* openRecent = form1_->OpenRecent;
+  openRecent->clear();
   for (const std::string& path : recent_->Paths()) {
-    QAction* item = openRecent_->addAction(MenuText(ShownPath(path)));
+    QAction* item = openRecent->addAction(MenuText(ShownPath(path)));
     QObject::connect(item, &QAction::triggered, item, [this, path] { Guarded([&] { OpenRecentFile(path); }); });
   }
-  openRecent_->setEnabled(!recent_->Paths().empty());
+  openRecent->setEnabled(!recent_->Paths().empty());
 }
 
 void CorvanApplication::OpenRecentFile(const std::string& systemPath) {

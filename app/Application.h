@@ -1,5 +1,9 @@
-// Start-up in its fixed order: the main window, the MIDI devices dialog, the about box; the menu
-// wired to the commands. main() only adds the toolkit's application object and the event loop.
+// The editor's windows and commands: creates the main window, the MIDI devices dialog and the
+// about box in their fixed order, selects the MIDI ports, and connects the window's menu (declared
+// with the window) to the commands. main() (app/main.cpp) holds the background MIDI connects,
+// starts the MIDI listing and the font set-up on threads of their own, answers --help and
+// --version, installs the error report, makes the ports (the system's and the simulator's), then
+// calls Create, Show and OpenAtStart and runs the event loop.
 #pragma once
 
 #include <memory>
@@ -15,8 +19,6 @@
 #include "midi/TMidiOutput.h"
 #include "protocol/PatchSession.h"
 
-class QAction;
-class QMenu;
 class QObject;
 
 namespace corvan {
@@ -58,9 +60,6 @@ class CorvanApplication {
   PatchCommands& Commands() { return *commands_; }
   PatchSession& Session() { return session_; }
   RecentFiles& Recent() { return *recent_; }
-  // File > Open Recent and File > Send Patch.
-  QMenu* OpenRecent() const { return openRecent_; }
-  QAction* SendPatch1() const { return sendPatch_; }
   // The folder New loads Default.syx from, as shown (decoded); the commands keep its bytes.
   QString StartDir() const { return ShownPath(startDir_); }
 
@@ -95,8 +94,6 @@ class CorvanApplication {
   std::unique_ptr<PatchCommands> commands_;
   std::unique_ptr<RecentFiles> recent_;
   std::unique_ptr<QObject> windowEvents_;
-  QMenu* openRecent_ = nullptr;
-  QAction* sendPatch_ = nullptr;
   bool recentWriteReported_ = false;
   bool placeWriteReported_ = false;
   std::string startDir_;

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <QFont>
 #include <optional>
+#include <QFont>
 #include <QHash>
 #include <QMainWindow>
 #include <QMargins>
@@ -154,15 +154,18 @@ class TForm1 : public QMainWindow {
     return qobject_cast<T*>(FindControl(name));
   }
 
-  // The menu bar, the window's own.
+  // The menu bar, the window's own, declared in TForm1Menu.cpp. Open Recent is filled and the
+  // file, device and help items are connected by the application.
   QMenu* File1 = nullptr;
   QMenu* Edit1 = nullptr;
   QMenu* Options = nullptr;
   QMenu* Help1 = nullptr;
   QAction* New = nullptr;
   QAction* Open1 = nullptr;
+  QMenu* OpenRecent = nullptr;
   QAction* Save1 = nullptr;
   QAction* Saveas1 = nullptr;
+  QAction* SendPatch1 = nullptr;
   QAction* Exit1 = nullptr;
   QAction* Undo1 = nullptr;
   QAction* Redo1 = nullptr;
@@ -201,7 +204,7 @@ class TForm1 : public QMainWindow {
   void SetUpAccessibility();
   void SetTabOrder();
 
-  // Zoom (TForm1Zoom.cpp): the menu, and each widget's unzoomed place and font.
+  // Zoom (TForm1Zoom.cpp): the menu's steps, and each widget's unzoomed place and font.
   void BuildZoomMenu();
   void Remember(QWidget* widget, QSize wrapped = {});
   // A widget a layout places (the status line): the zoom scales its font and fixed height.
@@ -216,8 +219,9 @@ class TForm1 : public QMainWindow {
   void WriteStatus();
   QString LastSentText() const;
 
-  // Window building (TForm1Build.cpp).
+  // (TForm1Menu.cpp)
   void BuildMenu();
+  // Window building (TForm1Build.cpp).
   void BuildWindow();
   QWidget* BuildPanel(QWidget* client, const PanelSpec& panel);
   QWidget* BuildControl(QWidget* panelClient, const ControlSpec& row);
@@ -294,6 +298,7 @@ class TForm1 : public QMainWindow {
   int zoom_ = 100;
   std::function<void(int)> zoomListener_;
   QActionGroup* zoomGroup_ = nullptr;
+  std::vector<QAction*> shortcutActions_;  // the menu's items that have keys
   std::optional<PatchImage> reference_;
   PatchImage edit_;  // the edit, kept while the reference is shown
   bool comparing_ = false;

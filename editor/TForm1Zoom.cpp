@@ -37,8 +37,6 @@ QFont Scale(const QFont& font, int percent) {
 }  // namespace
 
 void TForm1::BuildZoomMenu() {
-  ZoomMenu = Options->addMenu(QStringLiteral("Zoom"));
-  ZoomMenu->setObjectName(QStringLiteral("ZoomMenu"));
   zoomGroup_ = new QActionGroup(this);
   for (std::size_t i = 0; i < kZoomSteps.size(); ++i) {
     const int percent = kZoomSteps[i];

@@ -219,7 +219,7 @@ class Run {
       }
       case Command::SendPatch:
         Note("Send Patch");
-        editor_.App().SendPatch1()->trigger();
+        editor_.App().Form1().SendPatch1->trigger();
         return;
       case Command::Compare:
         Note(form.Comparing() ? "Compare, back to the edit" : "Compare, to the reference");

@@ -175,7 +175,7 @@ class CompareTest : public QObject {
     QTest::addColumn<std::int32_t>("volume");  // AmpVol after the command
     QTest::newRow("Undo") << Edit([](SimulatedEditor& e) { e.Form().Undo1->trigger(); }) << 50;
     QTest::newRow("Set as Reference") << Edit([](SimulatedEditor& e) { e.Form().SetReference1->trigger(); }) << 51;
-    QTest::newRow("Send Patch") << Edit([](SimulatedEditor& e) { e.App().SendPatch1()->trigger(); }) << 51;
+    QTest::newRow("Send Patch") << Edit([](SimulatedEditor& e) { e.App().Form1().SendPatch1->trigger(); }) << 51;
     QTest::newRow("Save") << Edit([](SimulatedEditor& e) { e.Form().Save1->trigger(); }) << 51;
   }
   void commandsOnTheEditSwitchBackFirst() {

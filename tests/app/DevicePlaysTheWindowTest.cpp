@@ -60,7 +60,7 @@ class DevicePlaysTheWindowTest : public QObject {
     QVERIFY(!(editor.App().Session().Image() == opened));
     const std::uint64_t before = editor.Received();
 
-    editor.App().SendPatch1()->trigger();
+    editor.App().Form1().SendPatch1->trigger();
 
     const std::vector<std::string> lines = editor.LinesSince(before);
     QCOMPARE(lines.size(), std::size_t(3));
@@ -150,7 +150,7 @@ class DevicePlaysTheWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QVERIFY(!form.Save1->isEnabled());
     QVERIFY(!form.Saveas1->isEnabled());
-    QVERIFY(!editor.App().SendPatch1()->isEnabled());
+    QVERIFY(!editor.App().Form1().SendPatch1->isEnabled());
 
     auto* knob = editor.Find<TAbPositionControl>("AmpVol");
     const std::uint64_t before = editor.Received();
@@ -169,7 +169,7 @@ class DevicePlaysTheWindowTest : public QObject {
     QTest::keyClick(knob, Qt::Key_N, Qt::ControlModifier);
     QVERIFY(form.Save1->isEnabled());
     QVERIFY(form.Saveas1->isEnabled());
-    QVERIFY(editor.App().SendPatch1()->isEnabled());
+    QVERIFY(editor.App().Form1().SendPatch1->isEnabled());
     QTest::keyClick(knob, Qt::Key_S, Qt::ControlModifier);
     QVERIFY(editor.shell.dialogs->paths.empty());
     QCOMPARE(ReadRegularFile(path.toStdString()), DefaultBytes());

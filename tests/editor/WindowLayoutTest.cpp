@@ -267,6 +267,7 @@ void WindowLayoutTest::menu() {
       {form.Open1, "Open1", "Open", QKeySequence(QStringLiteral("Ctrl+O"))},
       {form.Save1, "Save1", "Save", QKeySequence(QStringLiteral("Ctrl+S"))},
       {form.Saveas1, "Saveas1", "Save as ...", QKeySequence()},
+      {form.SendPatch1, "SendPatch1", "Send Patch", QKeySequence()},
       {form.Exit1, "Exit1", "Exit", QKeySequence(QStringLiteral("Ctrl+X"))},
       {form.Undo1, "Undo1", "Undo", QKeySequence(QStringLiteral("Ctrl+Z"))},
       {form.Redo1, "Redo1", "Redo", QKeySequence(QStringLiteral("Ctrl+Shift+Z"))},
@@ -283,7 +284,10 @@ void WindowLayoutTest::menu() {
     QCOMPARE(item.action->text(), QString::fromLatin1(item.caption));
     QCOMPARE(item.action->shortcut(), item.shortcut);
   }
-  QCOMPARE(form.File1->actions(), (QList<QAction*>{form.New, form.Open1, form.Save1, form.Saveas1, form.Exit1}));
+  QCOMPARE(form.OpenRecent->title(), QStringLiteral("Open Recent"));
+  QCOMPARE(form.OpenRecent->objectName(), QStringLiteral("OpenRecent"));
+  QCOMPARE(form.File1->actions(), (QList<QAction*>{form.New, form.Open1, form.OpenRecent->menuAction(), form.Save1,
+                                                   form.Saveas1, form.SendPatch1, form.Exit1}));
   QCOMPARE(form.Edit1->objectName(), QStringLiteral("Edit1"));
   QList<QAction*> editItems;
   for (QAction* action : form.Edit1->actions())

@@ -26,7 +26,7 @@ QStringList MenuTexts(const QMenu& menu) {
 }
 
 QAction* RecentItem(CorvanApplication& app, const QString& path) {
-  for (QAction* action : app.OpenRecent()->actions())
+  for (QAction* action : app.Form1().OpenRecent->actions())
     if (action->text() == path) return action;
   return nullptr;
 }
@@ -84,7 +84,7 @@ class DesktopTest : public QObject {
     const std::string midiText = IniFile(SettingsPath()).Text();
     FakePorts ports;
     CorvanApplication& app = shell.Start(ports.input, ports.output);
-    QVERIFY(!app.OpenRecent()->isEnabled());
+    QVERIFY(!app.Form1().OpenRecent->isEnabled());
 
     QStringList opened;
     for (int i = 1; i <= 10; ++i) {
@@ -103,8 +103,8 @@ class DesktopTest : public QObject {
     QCOMPARE(shell.reports, std::vector<std::string>{});
 
     const QStringList expected = opened.mid(0, 8);
-    QVERIFY(app.OpenRecent()->isEnabled());
-    QCOMPARE(MenuTexts(*app.OpenRecent()), expected);
+    QVERIFY(app.Form1().OpenRecent->isEnabled());
+    QCOMPARE(MenuTexts(*app.Form1().OpenRecent), expected);
     const IniFile ini(SettingsPath());
     for (int i = 0; i < 8; ++i)
       QCOMPARE(QString::fromStdString(ini.ReadString("Recent", "File" + std::to_string(i + 1))), expected[i]);
@@ -116,12 +116,12 @@ class DesktopTest : public QObject {
     shell.app.reset();
     FakePorts next;
     CorvanApplication& again = shell.Start(next.input, next.output);
-    QCOMPARE(MenuTexts(*again.OpenRecent()), expected);
+    QCOMPARE(MenuTexts(*again.Form1().OpenRecent), expected);
     RecentItem(again, expected[3])->trigger();
     QCOMPARE(shell.reports, std::vector<std::string>{});
     QCOMPARE(ShownTitle(again.Form1()), QStringLiteral("Corvan editor ") + expected[3]);
     ExpectPatchSent(next, expected[3]);
-    QCOMPARE(MenuTexts(*again.OpenRecent()).front(), expected[3]);
+    QCOMPARE(MenuTexts(*again.Form1().OpenRecent).front(), expected[3]);
   }
 
   // A listed file that is gone is reported as Open reports it and leaves the list; a file that
@@ -143,7 +143,7 @@ class DesktopTest : public QObject {
     RecentItem(app, gone)->trigger();
 
     QCOMPARE(shell.reports, std::vector<std::string>{"File not found (" + gone.toStdString() + ")"});
-    QCOMPARE(MenuTexts(*app.OpenRecent()), QStringList{kept});
+    QCOMPARE(MenuTexts(*app.Form1().OpenRecent), QStringList{kept});
     QCOMPARE(IniFile(SettingsPath()).ReadString("Recent", "File1"), kept.toStdString());
     QCOMPARE(IniFile(SettingsPath()).ReadString("Recent", "File2"), std::string());
     QCOMPARE(ShownTitle(app.Form1()), title);
@@ -233,8 +233,8 @@ class DesktopTest : public QObject {
     const QString title = ShownTitle(app.Form1());
     ports.backend->sent.clear();
 
-    QVERIFY(app.Form1().File1->actions().contains(app.SendPatch1()));
-    app.SendPatch1()->trigger();
+    QVERIFY(app.Form1().File1->actions().contains(app.Form1().SendPatch1));
+    app.Form1().SendPatch1->trigger();
 
     QCOMPARE(shell.reports, std::vector<std::string>{});
     QCOMPARE(ports.backend->sent.size(), size_t(3));
