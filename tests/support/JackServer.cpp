@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -70,10 +71,24 @@ std::string LogFile(const std::string& name) {
 
 std::atomic<std::chrono::steady_clock::rep> gTurnTaken{0};
 
+// The log of the server holding the turn, for a watchdog's last words.
+std::mutex gLogMutex;
+std::string gRunningLog;
+
+void SetRunningLog(const std::string& path) {
+  const std::lock_guard<std::mutex> lock(gLogMutex);
+  gRunningLog = path;
+}
+
 }  // namespace
 
 std::chrono::steady_clock::time_point LastJackTurnTaken() {
   return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(gTurnTaken.load()));
+}
+
+std::string RunningJackServerLog(std::size_t lines) {
+  const std::lock_guard<std::mutex> lock(gLogMutex);
+  return gRunningLog.empty() ? std::string() : LastLines(gRunningLog, lines);
 }
 
 JackServer::JackServer(std::string name) {
@@ -108,6 +123,7 @@ JackServer::JackServer(std::string name) {
     log_ = LogFile(name_);
     try {
       Start();
+      SetRunningLog(log_);
       return;
     } catch (const std::exception& e) {
       failures += std::string(failures.empty() ? "" : "; ") + e.what();
@@ -120,6 +136,7 @@ JackServer::JackServer(std::string name) {
 }
 
 JackServer::~JackServer() {
+  SetRunningLog({});
   Stop();
   std::error_code ec;
   std::filesystem::remove(log_, ec);

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ namespace corvan::testing {
 // When this process last got its turn on a JACK server (see JackServer): a test's own time
 // starts there, not while it waited for a test of another run on the machine.
 std::chrono::steady_clock::time_point LastJackTurnTaken();
+
+// The last lines of the log of this process's running server, or "" when none runs.
+std::string RunningJackServerLog(std::size_t lines);
 
 class JackServer {
  public:

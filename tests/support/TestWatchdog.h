@@ -6,6 +6,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -14,8 +15,10 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "JackServer.h"
+#include "ProcessStacks.h"
 
 namespace corvan::testing {
 
@@ -72,6 +75,14 @@ class TestWatchdog : public ::testing::EmptyTestEventListener {
         }
         std::fprintf(stderr, "\n[ WATCHDOG ] %s still running after %lld s: ended as a failure\n", name.c_str(),
                      static_cast<long long>(limit.count()));
+        if (const std::string log = RunningJackServerLog(12); !log.empty())
+          std::fprintf(stderr, "[ WATCHDOG ] its JACK server's log:%s\n", log.c_str());
+        std::fflush(stderr);
+        // Within ctest's 120 s: this process and the first programs it started, 12 s each at most.
+        std::vector<pid_t> processes = {::getpid()};
+        for (const pid_t child : DescendantProcesses(::getpid())) processes.push_back(child);
+        if (processes.size() > 4) processes.resize(4);
+        PrintProcessStacks(processes, std::chrono::seconds(12));
         std::fflush(stderr);
         std::_Exit(3);
       }
