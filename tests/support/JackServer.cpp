@@ -70,6 +70,7 @@ std::string LogFile(const std::string& name) {
 }
 
 std::atomic<std::chrono::steady_clock::rep> gTurnTaken{0};
+std::atomic<bool> gWaitingForTurn{false};
 
 // The log of the server holding the turn, for a watchdog's last words.
 std::mutex gLogMutex;
@@ -86,6 +87,8 @@ std::chrono::steady_clock::time_point LastJackTurnTaken() {
   return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(gTurnTaken.load()));
 }
 
+bool WaitingForJackTurn() { return gWaitingForTurn.load(); }
+
 std::string RunningJackServerLog(std::size_t lines) {
   const std::lock_guard<std::mutex> lock(gLogMutex);
   return gRunningLog.empty() ? std::string() : LastLines(gRunningLog, lines);
@@ -98,9 +101,11 @@ JackServer::JackServer(std::string name) {
   // Within one ctest run the JACK tests never wait here (they share a resource lock); a test of
   // another run on the machine may hold the turn for a while, but not for ever.
   const auto turnDeadline = Clock::now() + kTurnLimit;
+  gWaitingForTurn.store(true);
   while (::flock(turnLock_, LOCK_EX | LOCK_NB) != 0) {
     if ((errno != EWOULDBLOCK && errno != EINTR) || Clock::now() > turnDeadline) {
       const bool busy = errno == EWOULDBLOCK;
+      gWaitingForTurn.store(false);
       ::close(turnLock_);
       throw std::runtime_error(
           busy ? "another JACK test kept its server for " +
@@ -111,6 +116,7 @@ JackServer::JackServer(std::string name) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   gTurnTaken.store(Clock::now().time_since_epoch().count());
+  gWaitingForTurn.store(false);
   std::vector<std::string> names;
   if (!name.empty())
     names.push_back(std::move(name));

@@ -16,6 +16,10 @@ namespace corvan::testing {
 // starts there, not while it waited for a test of another run on the machine.
 std::chrono::steady_clock::time_point LastJackTurnTaken();
 
+// Whether this process waits for its turn now: that wait has a bound and a message of its own
+// (kTurnLimit), and is no test's own time either.
+bool WaitingForJackTurn();
+
 // The last lines of the log of this process's running server, or "" when none runs.
 std::string RunningJackServerLog(std::size_t lines);
 

@@ -1,8 +1,9 @@
 // A bound on each test of a GoogleTest program, below ctest's timeout: a test still running after
 // it is named on standard error, and the program ends at once with a failure, instead of standing
 // still until ctest kills it without a word. Each wait in the tests has a bound of its own; this
-// one catches what they do not. A test's time starts again when it gets its turn on a JACK
-// server (a test of another run on the machine may hold it).
+// one catches what they do not. A test's time stands still while it waits for its turn on a
+// JACK server (a test or benchmark of another run on the machine may hold it), and starts again
+// when it gets it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -68,7 +69,12 @@ class TestWatchdog : public ::testing::EmptyTestEventListener {
       for (;;) {
         changed.wait(lock, [&] { return running; });
         if (changed.wait_until(lock, deadline, [&] { return !running; })) continue;
-        // The time spent waiting for the turn on a JACK server is not the test's own.
+        // The time spent waiting for the turn on a JACK server is not the test's own: that wait
+        // ends with a message of its own.
+        if (WaitingForJackTurn()) {
+          deadline = std::chrono::steady_clock::now() + limit;
+          continue;
+        }
         if (const auto taken = LastJackTurnTaken(); taken + limit > deadline) {
           deadline = taken + limit;
           continue;
