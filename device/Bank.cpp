@@ -261,6 +261,44 @@ Bank ReadBank(const std::string& path, const PatchCheck& check) {
   return SplitBank(bytes, check);
 }
 
+BankPlace PlaceOf(const BankGroup& group) { return {group.number, group.offset, group.length}; }
+
+std::vector<std::uint8_t> WritePatchIntoBank(std::span<const std::uint8_t> bytes, const BankPlace& place,
+                                             const PatchImage& patch, const PatchCheck& check) {
+  const Bank bank = SplitBank(bytes, check);
+  const std::string patchN = "patch " + std::to_string(place.number);
+  const BankGroup* group = bank.Group(place.number);
+  if (!group) {
+    const std::size_t n = bank.groups.size();
+    throw BankError("has no " + patchN + " now (it holds " + std::to_string(n) + (n == 1 ? " patch)" : " patches)"));
+  }
+  if (!group->whole) {
+    std::string text = patchN + " is not a whole patch now";
+    if (!group->problems.empty())
+      text += " (byte " + std::to_string(group->problems.front().byte) + ": " + group->problems.front().text + ")";
+    throw BankError(text);
+  }
+  if (PlaceOf(*group) != place)
+    throw BankError(patchN + " has moved since it was read (it began at byte " + std::to_string(place.offset + 1) +
+                    " with " + std::to_string(place.length) + " bytes, now at byte " +
+                    std::to_string(group->offset + 1) + " with " + std::to_string(group->length) + ")");
+
+  std::vector<std::uint8_t> out(bytes.begin(), bytes.end());
+  const std::vector<std::uint8_t> written = patch.Bytes();
+  std::copy(written.begin(), written.end(), out.begin() + static_cast<std::ptrdiff_t>(group->offset));
+  return out;
+}
+
+std::vector<std::uint8_t> JoinPatches(std::span<const PatchImage> patches) {
+  std::vector<std::uint8_t> out;
+  out.reserve(patches.size() * kPatchBytes);
+  for (const PatchImage& patch : patches) {
+    const std::vector<std::uint8_t> bytes = patch.Bytes();
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  }
+  return out;
+}
+
 std::string SkipText(const BankSkip& skip) {
   const std::string n = std::to_string(skip.length);
   switch (skip.kind) {

@@ -84,6 +84,35 @@ Bank SplitBank(std::span<const std::uint8_t> bytes, const PatchCheck& check = {}
 // and splits it. Raises EInOutError for the file and BankError for one that is too large.
 Bank ReadBank(const std::string& path, const PatchCheck& check = {});
 
+// Where a patch was read from in a bank: its group's number and the place the group held then.
+// A later write goes into that place only while the group still holds it, so that a file
+// changed meanwhile (a patch inserted before it, a group cut short) is never written over at
+// the wrong bytes.
+struct BankPlace {
+  int number = 0;
+  std::size_t offset = 0;
+  std::size_t length = 0;
+
+  bool operator==(const BankPlace&) const = default;
+};
+
+// The place of a group as it stands.
+BankPlace PlaceOf(const BankGroup& group);
+
+// The bank's bytes with patch written in place of group place.number: its 423 bytes take the
+// group's, every other byte stays as it is, in order. The patch goes as it stands (a caller
+// that edited it recomputes its checksums first: RecomputeChecksums of protocol/PatchFile.h).
+// bytes are split again (with check, as SplitBank takes it) and the write is refused with a
+// BankError, whose text follows "FILE: ", when they hold no group of that number, when that
+// group is not a whole patch, or when it no longer has place's offset and length. Raises
+// BankError, too, for bytes larger than kMaxBankBytes.
+std::vector<std::uint8_t> WritePatchIntoBank(std::span<const std::uint8_t> bytes, const BankPlace& place,
+                                             const PatchImage& patch, const PatchCheck& check = {});
+
+// A bank of patches one after another, in the given order, each as its 423 bytes stand: what
+// a set list exported as one file, or corvan-patch join, writes. No bytes between them.
+std::vector<std::uint8_t> JoinPatches(std::span<const PatchImage> patches);
+
 // "3 stray bytes skipped", "another exclusive message (13 bytes) skipped".
 std::string SkipText(const BankSkip& skip);
 

@@ -295,5 +295,85 @@ TEST(Bank, ReadsAFileAndRefusesWhatIsNoRegularFile) {
   EXPECT_THROW(device::ReadBank(folder.Path("missing.syx")), EInOutError);
 }
 
+// Writing one patch back into its bank: only its 423 bytes change, wherever it stands.
+TEST(Bank, APatchWrittenIntoItsPlaceChangesOnlyItsBytes) {
+  const Bytes bytes = Join({Junk(7), Patch(0), Other(13), Patch(1), Cut(Patch(2), 50), Patch(3)});
+  const Bank bank = device::SplitBank(bytes);
+  ASSERT_EQ(bank.groups.size(), 4u);
+  for (int number : {1, 2, 4}) {
+    SCOPED_TRACE("patch " + std::to_string(number));
+    const device::BankGroup& group = *bank.Group(number);
+    const Bytes written = device::WritePatchIntoBank(bytes, device::PlaceOf(group), SamplePatch(9));
+    Bytes expected = bytes;
+    const Bytes patch = Patch(9);
+    std::copy(patch.begin(), patch.end(), expected.begin() + static_cast<std::ptrdiff_t>(group.offset));
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(device::SplitBank(written).Group(number)->image, SamplePatch(9));
+  }
+}
+
+struct RefusedWrite {
+  std::string name;
+  Bytes bytes;  // the file when it is written
+  device::BankPlace place;
+  std::string text;
+};
+
+std::ostream& operator<<(std::ostream& out, const RefusedWrite& c) { return out << c.name; }
+
+class RefusedWriteTable : public ::testing::TestWithParam<RefusedWrite> {};
+
+TEST_P(RefusedWriteTable, IsABankErrorThatSaysWhy) {
+  const RefusedWrite& c = GetParam();
+  try {
+    device::WritePatchIntoBank(c.bytes, c.place, SamplePatch(9));
+    FAIL() << "written";
+  } catch (const device::BankError& e) {
+    EXPECT_EQ(std::string(e.what()), c.text);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Banks, RefusedWriteTable,
+    ::testing::Values(
+        RefusedWrite{"NumberBeyondTheCount",
+                     Join({Patch(0), Patch(1), Patch(2)}),
+                     {4, 3 * P, P},
+                     "has no patch 4 now (it holds 3 patches)"},
+        RefusedWrite{"NumberZero", Patch(0), {0, 0, P}, "has no patch 0 now (it holds 1 patch)"},
+        RefusedWrite{"GroupCutShort",
+                     Join({Patch(0), Cut(Patch(1), 300)}),
+                     {2, P, P},
+                     "patch 2 is not a whole patch now (byte 724: the file ends after 300 bytes of this patch, a "
+                     "patch has 423)"},
+        RefusedWrite{"GroupBrokenInTheMiddle",
+                     Join({Patch(0), With(Patch(1), 20, 0x30), Patch(2)}),
+                     {2, P, P},
+                     "patch 2 is not a whole patch now (byte 443: entry is 48, above 15 (a data entry holds one "
+                     "nibble))"},
+        RefusedWrite{"BytesInsertedBeforeIt",
+                     Join({Patch(0), Junk(5), Patch(1)}),
+                     {2, P, P},
+                     "patch 2 has moved since it was read (it began at byte 424 with 423 bytes, now at byte 429 with "
+                     "423)"},
+        RefusedWrite{"APatchInsertedBeforeIt",
+                     Join({Patch(0), Patch(5), Patch(1)}),
+                     {2, P + 5, P},
+                     "patch 2 has moved since it was read (it began at byte 429 with 423 bytes, now at byte 424 with "
+                     "423)"},
+        RefusedWrite{"EmptyFile", Bytes{}, {1, 0, P}, "has no patch 1 now (it holds 0 patches)"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Bank, JoinedPatchesSplitBackInOrder) {
+  const std::vector<PatchImage> patches{SamplePatch(4), SamplePatch(1), SamplePatch(4)};
+  const Bytes joined = device::JoinPatches(patches);
+  EXPECT_EQ(joined, Join({Patch(4), Patch(1), Patch(4)}));
+  const Bank bank = device::SplitBank(joined);
+  ASSERT_EQ(bank.WholeCount(), 3);
+  EXPECT_TRUE(bank.skipped.empty());
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(bank.Group(n)->image, patches[static_cast<std::size_t>(n - 1)]);
+  EXPECT_TRUE(device::JoinPatches({}).empty());
+}
+
 }  // namespace
 }  // namespace corvan::testing
