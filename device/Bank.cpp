@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 
 #include "protocol/DataSet.h"
 #include "protocol/PatchFile.h"
@@ -241,6 +242,10 @@ class Splitter {
 
 }  // namespace
 
+std::vector<PatchProblem> CheckBankPatch(const PatchImage& patch) {
+  return CheckPatch(patch, static_cast<std::size_t>(kPatchSize));
+}
+
 int Bank::WholeCount() const {
   return static_cast<int>(std::count_if(groups.begin(), groups.end(), [](const BankGroup& g) { return g.whole; }));
 }
@@ -248,6 +253,11 @@ int Bank::WholeCount() const {
 const BankGroup* Bank::Group(int number) const {
   if (number < 1 || static_cast<std::size_t>(number) > groups.size()) return nullptr;
   return &groups[static_cast<std::size_t>(number - 1)];
+}
+
+const BankGroup* Bank::FirstWhole() const {
+  const auto found = std::find_if(groups.begin(), groups.end(), [](const BankGroup& g) { return g.whole; });
+  return found == groups.end() ? nullptr : &*found;
 }
 
 Bank SplitBank(std::span<const std::uint8_t> bytes, const PatchCheck& check) {
@@ -263,21 +273,26 @@ Bank ReadBank(const std::string& path, const PatchCheck& check) {
 
 BankPlace PlaceOf(const BankGroup& group) { return {group.number, group.offset, group.length}; }
 
+namespace {
+
+std::string PatchCount(std::size_t n) { return std::to_string(n) + (n == 1 ? " patch" : " patches"); }
+
+std::string FirstProblem(const BankGroup& group) {
+  if (group.problems.empty()) return {};
+  return " (byte " + std::to_string(group.problems.front().byte) + ": " + group.problems.front().text + ")";
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> WritePatchIntoBank(std::span<const std::uint8_t> bytes, const BankPlace& place,
                                              const PatchImage& patch, const PatchCheck& check) {
   const Bank bank = SplitBank(bytes, check);
   const std::string patchN = "patch " + std::to_string(place.number);
   const BankGroup* group = bank.Group(place.number);
   if (!group) {
-    const std::size_t n = bank.groups.size();
-    throw BankError("has no " + patchN + " now (it holds " + std::to_string(n) + (n == 1 ? " patch)" : " patches)"));
+    throw BankError("has no " + patchN + " now (it holds " + PatchCount(bank.groups.size()) + ")");
   }
-  if (!group->whole) {
-    std::string text = patchN + " is not a whole patch now";
-    if (!group->problems.empty())
-      text += " (byte " + std::to_string(group->problems.front().byte) + ": " + group->problems.front().text + ")";
-    throw BankError(text);
-  }
+  if (!group->whole) throw BankError(patchN + " is not a whole patch now" + FirstProblem(*group));
   if (PlaceOf(*group) != place)
     throw BankError(patchN + " has moved since it was read (it began at byte " + std::to_string(place.offset + 1) +
                     " with " + std::to_string(place.length) + " bytes, now at byte " +
@@ -297,6 +312,45 @@ std::vector<std::uint8_t> JoinPatches(std::span<const PatchImage> patches) {
     out.insert(out.end(), bytes.begin(), bytes.end());
   }
   return out;
+}
+
+std::string PatchAddress::Text() const { return number ? path + "@" + std::to_string(number) : path; }
+
+PatchAddress ParsePatchAddress(const std::string& argument) {
+  std::error_code ec;
+  const auto exists = [&](const std::string& path) {
+    return !path.empty() && std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+  };
+  const std::size_t at = argument.rfind('@');
+  if (at == std::string::npos || exists(argument)) return {argument, 0};
+  const std::string path = argument.substr(0, at);
+  const std::string suffix = argument.substr(at + 1);
+  const bool digits =
+      !suffix.empty() && std::all_of(suffix.begin(), suffix.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits) {
+    if (!exists(path)) return {argument, 0};
+    throw BankError(argument + ": \"" + suffix + "\" is no patch number (a whole number from 1, as in " + path + "@2)");
+  }
+  const std::size_t first = suffix.find_first_not_of('0');
+  if (first == std::string::npos) throw BankError(argument + ": the patches of a bank are numbered from 1");
+  // Past any count a bank can hold, said as such rather than overflowing.
+  if (suffix.size() - first > 9) throw BankError(argument + ": the file holds no patch " + suffix.substr(first));
+  return {path, std::stoi(suffix)};
+}
+
+const BankGroup& AddressedGroup(const Bank& bank, const PatchAddress& address) {
+  const BankGroup* group = bank.Group(address.number);
+  if (!group) throw BankError(address.Text() + ": the file holds " + PatchCount(bank.groups.size()));
+  return *group;
+}
+
+BankGroup ReadBankPatch(const PatchAddress& address, const PatchCheck& check) {
+  const Bank bank = ReadBank(address.path, check);
+  const BankGroup& group = AddressedGroup(bank, address);
+  if (!group.whole)
+    throw BankError(address.Text() + ": patch " + std::to_string(address.number) + " is not a whole patch" +
+                    FirstProblem(group));
+  return group;
 }
 
 std::string SkipText(const BankSkip& skip) {

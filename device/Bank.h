@@ -35,6 +35,10 @@ struct BankProblem {
 // it finds malformed is no whole patch either.
 using PatchCheck = std::function<std::vector<PatchProblem>(const PatchImage& patch)>;
 
+// The check of a correct patch file (CheckPatch of its 423 bytes): what a group must be besides
+// whole, the check that bank readers split with.
+std::vector<PatchProblem> CheckBankPatch(const PatchImage& patch);
+
 struct BankGroup {
   int number = 0;          // from 1, in file order; a broken group keeps its number
   std::size_t offset = 0;  // of its first byte, from 0
@@ -64,6 +68,9 @@ struct Bank {
   int WholeCount() const;
   // Group number (from 1), or nullptr where the bank has no such group.
   const BankGroup* Group(int number) const;
+  // The first whole group, the patch that opening the file without a number takes; nullptr
+  // where there is none.
+  const BankGroup* FirstWhole() const;
 };
 
 // Input the splitter does not take: a file larger than kMaxBankBytes.
@@ -112,6 +119,31 @@ std::vector<std::uint8_t> WritePatchIntoBank(std::span<const std::uint8_t> bytes
 // A bank of patches one after another, in the given order, each as its 423 bytes stand: what
 // a set list exported as one file, or corvan-patch join, writes. No bytes between them.
 std::vector<std::uint8_t> JoinPatches(std::span<const PatchImage> patches);
+
+// A file named where a patch is meant: FILE, or FILE@N for patch N of a bank.
+struct PatchAddress {
+  std::string path;
+  int number = 0;  // from 1; 0 where no @N was given
+
+  // "bank.syx@3", or the path alone.
+  std::string Text() const;
+};
+
+// Reads "bank.syx@3" as patch 3 of bank.syx. The @N is taken from the end only where the whole
+// argument is no existing file (a file may have "@" in its name); N is a whole number from 1.
+// "bank.syx@0", and "bank.syx@x" where bank.syx exists, raise BankError (its text begins with
+// the argument); an argument that is neither is the path itself, for the reader to find missing.
+PatchAddress ParsePatchAddress(const std::string& argument);
+
+// Group address.number of bank; raises BankError ("bank.syx@4: the file holds 3 patches") where
+// the bank has no such group.
+const BankGroup& AddressedGroup(const Bank& bank, const PatchAddress& address);
+
+// Group address.number of the bank file at address.path, when it is a whole patch (split with
+// check, so that a group check finds malformed counts as broken). Raises BankError, its text
+// beginning with address.Text(), where the file holds no such group ("holds 3 patches") or the
+// group is broken (its first problem said); EInOutError for the file itself.
+BankGroup ReadBankPatch(const PatchAddress& address, const PatchCheck& check = {});
 
 // "3 stray bytes skipped", "another exclusive message (13 bytes) skipped".
 std::string SkipText(const BankSkip& skip);

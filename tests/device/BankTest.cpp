@@ -375,5 +375,72 @@ TEST(Bank, JoinedPatchesSplitBackInOrder) {
   EXPECT_TRUE(device::JoinPatches({}).empty());
 }
 
+// FILE@N: the number from the end only where the whole argument names no file.
+TEST(Bank, APatchAddressTakesItsNumberFromTheEndOnlyWhereNoFileHasTheWholeName) {
+  TempFolder folder;
+  WriteFileBytes(folder.Path("bank.syx"), Patch(0));
+  WriteFileBytes(folder.Path("odd@2"), Patch(0));
+  const std::string bank = folder.Path("bank.syx");
+  struct Case {
+    std::string argument;
+    std::string path;
+    int number;
+  };
+  for (const Case& c : std::vector<Case>{{bank + "@3", bank, 3},
+                                         {bank + "@007", bank, 7},
+                                         {bank, bank, 0},
+                                         {folder.Path("odd@2"), folder.Path("odd@2"), 0},
+                                         {folder.Path("odd@2@1"), folder.Path("odd@2"), 1},
+                                         {folder.Path("missing@x"), folder.Path("missing@x"), 0},
+                                         {folder.Path("missing.syx@2"), folder.Path("missing.syx"), 2}}) {
+    SCOPED_TRACE(c.argument);
+    const device::PatchAddress address = device::ParsePatchAddress(c.argument);
+    EXPECT_EQ(address.path, c.path);
+    EXPECT_EQ(address.number, c.number);
+    EXPECT_EQ(address.Text(), c.number ? c.path + "@" + std::to_string(c.number) : c.path);
+  }
+  struct Refused {
+    std::string suffix;
+    std::string text;
+  };
+  for (const Refused& r :
+       std::vector<Refused>{{"@0", "@0: the patches of a bank are numbered from 1"},
+                            {"@000", "@000: the patches of a bank are numbered from 1"},
+                            {"@x", "@x: \"x\" is no patch number (a whole number from 1, as in " + bank + "@2)"},
+                            {"@", "@: \"\" is no patch number (a whole number from 1, as in " + bank + "@2)"},
+                            {"@-1", "@-1: \"-1\" is no patch number (a whole number from 1, as in " + bank + "@2)"},
+                            {"@99999999999", "@99999999999: the file holds no patch 99999999999"}}) {
+    SCOPED_TRACE(r.suffix);
+    try {
+      device::ParsePatchAddress(bank + r.suffix);
+      FAIL() << "taken";
+    } catch (const device::BankError& e) {
+      EXPECT_EQ(std::string(e.what()), bank + r.text);
+    }
+  }
+}
+
+TEST(Bank, ReadingPatchNRefusesAMissingOrBrokenGroup) {
+  TempFolder folder;
+  const std::string bank = folder.Path("bank.syx");
+  WriteFileBytes(bank, Join({Patch(0), Cut(Patch(1), 200), Patch(2)}));
+  EXPECT_EQ(device::ReadBankPatch({bank, 3}).image, SamplePatch(2));
+  EXPECT_EQ(device::ReadBankPatch({bank, 3}).offset, P + 200);
+  const auto refusal = [&](int number) {
+    try {
+      device::ReadBankPatch({bank, number});
+    } catch (const device::BankError& e) {
+      return std::string(e.what());
+    }
+    return std::string("read");
+  };
+  EXPECT_EQ(refusal(4), bank + "@4: the file holds 3 patches");
+  EXPECT_EQ(refusal(2), bank +
+                            "@2: patch 2 is not a whole patch (byte 624: an exclusive message begins after 200 "
+                            "bytes of this patch, a patch has 423)");
+  EXPECT_EQ(device::SplitBank(Join({Cut(Patch(1), 200), Patch(2)})).FirstWhole()->number, 2);
+  EXPECT_EQ(device::SplitBank(Junk(9)).FirstWhole(), nullptr);
+}
+
 }  // namespace
 }  // namespace corvan::testing

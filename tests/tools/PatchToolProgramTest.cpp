@@ -180,7 +180,12 @@ TEST_P(Usage, EndsWithTwoAndWritesNothing) {
   WriteText(json, RunProgram(kProgram, {"export", good}).out);
   std::vector<std::string> args;
   for (const std::string& a : c.args)
-    args.push_back(a == "@good" ? good : a == "@json" ? json : a == "@bank" ? bankFile : a == "@out" ? out : a);
+    args.push_back(a == "@good"                ? good
+                   : a == "@json"              ? json
+                   : a == "@bank"              ? bankFile
+                   : a.rfind("@bank@", 0) == 0 ? bankFile + a.substr(5)
+                   : a == "@out"               ? out
+                                               : a);
   const RunResult r = RunProgram(kProgram, args);
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -197,19 +202,22 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"FixEmptyOutput", {"fix", "@good", "-o", ""}, "-o names no file (an empty name)"},
         UsageCase{"ImportEmptyOutput", {"import", "@json", "-o", ""}, "-o names no file (an empty name)"},
         UsageCase{"ShowEmptyName", {"show", ""}, "an empty file name is no file"},
-        UsageCase{"FixBank", {"fix", "@bank"}, "bank.syx: is 846 bytes long, more than one patch (423)"},
-        UsageCase{"FixBankToOut", {"fix", "@bank", "-o", "@out"}, "is 846 bytes long"},
-        UsageCase{"SetBank", {"set", "@bank", "AmpVol=3"}, "is 846 bytes long"},
-        UsageCase{"SetBankToOut", {"set", "@bank", "AmpVol=3", "-o", "@out"}, "is 846 bytes long"},
-        UsageCase{"SetOverABank", {"set", "@good", "AmpVol=3", "-o", "@bank"}, "bank.syx: is 846 bytes long"},
-        UsageCase{"ImportOverABank", {"import", "@json", "-o", "@bank"}, "bank.syx: is 846 bytes long"},
-        UsageCase{"MergeIntoABank", {"merge", "@good", "@bank", "@good"}, "bank.syx: is 846 bytes long"},
+        UsageCase{"FixBank", {"fix", "@bank"}, "bank.syx: holds 2 patches; name the one to write as"},
+        UsageCase{"FixBankToOut", {"fix", "@bank", "-o", "@out"}, "holds 2 patches"},
+        UsageCase{"SetBank", {"set", "@bank", "AmpVol=3"}, "holds 2 patches"},
+        UsageCase{"SetBankToOut", {"set", "@bank", "AmpVol=3", "-o", "@out"}, "holds 2 patches"},
+        UsageCase{"SetOverABank", {"set", "@good", "AmpVol=3", "-o", "@bank"}, "bank.syx: holds 2 patches"},
+        UsageCase{"ImportOverABank", {"import", "@json", "-o", "@bank"}, "bank.syx: holds 2 patches"},
+        UsageCase{"MergeIntoABank", {"merge", "@good", "@bank", "@good"}, "bank.syx: holds 2 patches"},
+        UsageCase{"SetAt0", {"set", "@bank@0", "AmpVol=3"}, "bank.syx@0: the patches of a bank are numbered from 1"},
+        UsageCase{"SetAt3Of2", {"set", "@bank@3", "AmpVol=3"}, "bank.syx@3: the file holds 2 patches"},
+        UsageCase{"ImportAtX", {"import", "@json", "-o", "@bank@x"}, "bank.syx@x: \"x\" is no patch number"},
         UsageCase{"ParseErrorPrefixed", {"shw", "@good"}, "corvan-patch: The following arguments were not expected"},
         UsageCase{"RequiredPrefixed", {"diff", "@good"}, "corvan-patch: B is required"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// show and check still read a bank's first patch and say the file is longer.
-TEST(Program, ShowAndCheckSayABankIsLonger) {
+// show lists a bank's patches; check reports its groups by number, and passes a correct bank.
+TEST(Program, ShowAndCheckTakeABankGroupByGroup) {
   TempFolder folder;
   Bytes bank = CorrectPatch().Bytes();
   bank.insert(bank.end(), bank.begin(), bank.end());
@@ -217,10 +225,18 @@ TEST(Program, ShowAndCheckSayABankIsLonger) {
   WriteBytes(file, bank);
   const RunResult show = RunProgram(kProgram, {"show", file});
   EXPECT_EQ(show.status, 0);
-  EXPECT_NE(show.out.find("Length:     846 bytes, long"), std::string::npos) << show.out;
+  EXPECT_EQ(Lines(show.out),
+            (std::vector<std::string>{"Length:     846 bytes, a bank of 2 patches", "",
+                                      "  1  \"INIT PATCH   \"  CLEAN TWIN", "  2  \"INIT PATCH   \"  CLEAN TWIN"}))
+      << show.out;
   const RunResult check = RunProgram(kProgram, {"check", file});
-  EXPECT_EQ(check.status, 1);
-  EXPECT_NE(check.out.find("(846 bytes)"), std::string::npos) << check.out;
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(check.out, "");
+  bank.resize(bank.size() - 10);
+  WriteBytes(file, bank);
+  const RunResult cut = RunProgram(kProgram, {"check", file});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(cut.out, file + "@2: byte 837: the file ends after 413 bytes of this patch, a patch has 423\n");
 }
 
 struct HelpCase {

@@ -159,14 +159,15 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return Changed([](PatchImage& image) { image.StoreParam(8, 0xE9); }).Bytes(); },
                   0,
                   {}},
+        // A bank of one correct patch, the stray bytes after it skipped.
         CheckCase{"LongFile",
                   [] {
                     Bytes b = CorrectPatch().Bytes();
                     b.resize(500, 0x55);
                     return b;
                   },
-                  1,
-                  {"byte 423: the file goes on after this byte (500 bytes), a patch has 423; the rest is ignored"}},
+                  0,
+                  {}},
         CheckCase{"ShortFile",
                   [] {
                     Bytes b = CorrectPatch().Bytes();

@@ -8,6 +8,7 @@
 #include "midi/SystemMidiBackend.h"
 #include "midi/TMidiOutput.h"
 #include "protocol/PatchFile.h"
+#include "tools/corvan-patch/BankFiles.h"
 #include "tools/corvan-patch/PatchCheck.h"
 #include "tools/corvan-patch/PatchEdit.h"
 #include "tools/corvan-patch/PatchExport.h"
@@ -30,16 +31,27 @@ int Guarded(std::ostream& err, const std::function<int()>& command) {
     err << kProgram << ": " << WithoutControls(e.what()) << '\n';
   } catch (const nlohmann::json::exception& e) {
     err << kProgram << ": " << WithoutControls(e.what()) << '\n';
+  } catch (const device::BankError& e) {
+    err << kProgram << ": " << WithoutControls(e.what()) << '\n';
   }
   return kExitBadInput;
 }
 
 void WriteJson(std::ostream& out, const Json& json) { out << EscapedJson(json.dump(2)) << '\n'; }
 
-// The file a writing command replaces: its own, or the one -o names (never an empty name).
-std::string Target(const std::string& file, const std::optional<std::string>& output) {
+void RefuseEmptyOutput(const std::optional<std::string>& output) {
   if (output && output->empty()) throw ToolError("-o names no file (an empty name); give a file name or leave -o out");
-  return output ? *output : file;
+}
+
+// Where a writing command writes: the patch's own place, or the one -o names.
+PatchTarget Target(const NamedPatch& source, const std::optional<std::string>& output) {
+  RefuseEmptyOutput(output);
+  return output ? TargetNamed(*output) : TargetOf(source);
+}
+
+// A file longer than one patch named without @N is shown and checked as a bank.
+bool IsBank(const device::PatchAddress& address, const LoadedPatch& patch) {
+  return !address.number && patch.length > static_cast<std::size_t>(kPatchSize);
 }
 
 struct Side {
@@ -47,8 +59,10 @@ struct Side {
   bool json = false;
 };
 
-// A side of a merge: an export (JSON) or a patch file, told apart by their first byte.
+// A side of a merge: an export (JSON) or a patch file (or a bank's patch, FILE@N), told apart
+// by their first byte.
 Side ReadSide(const std::string& path) {
+  if (device::ParsePatchAddress(path).number) return {LoadNamedForWriting(path).patch.image, false};
   const std::string text = LoadText(path);
   const std::size_t first = text.find_first_not_of(" \t\r\n");
   if (first != std::string::npos && text[first] == '{') {
@@ -60,7 +74,7 @@ Side ReadSide(const std::string& path) {
       throw ToolError(path + ": " + e.what());
     }
   }
-  return {LoadWholePatch(path).image, false};
+  return {LoadNamedForWriting(path).patch.image, false};
 }
 
 std::shared_ptr<MidiBackend> BackendOr(std::shared_ptr<MidiBackend> backend) {
@@ -71,7 +85,19 @@ std::shared_ptr<MidiBackend> BackendOr(std::shared_ptr<MidiBackend> backend) {
 
 int Show(const std::string& file, bool json, std::ostream& out, std::ostream& err) {
   return Guarded(err, [&] {
-    const LoadedPatch patch = LoadPatch(file);
+    const device::PatchAddress address = device::ParsePatchAddress(file);
+    if (!address.number) {
+      const LoadedPatch whole = LoadPatch(address.path);
+      if (IsBank(address, whole)) {
+        const device::Bank bank = LoadBank(address.path);
+        if (json)
+          WriteJson(out, BankJson(bank));
+        else
+          WriteBankShow(out, bank);
+        return kExitSuccess;
+      }
+    }
+    const LoadedPatch patch = LoadNamed(file).patch;
     if (json)
       WriteJson(out, ShowJson(patch));
     else
@@ -85,9 +111,30 @@ int Check(const std::vector<std::string>& files, std::ostream& out, std::ostream
   int status = kExitSuccess;
   for (const std::string& file : files) {
     const int one = Guarded(err, [&] {
-      const std::vector<Problem> problems = CheckPatch(LoadPatch(file));
-      for (const Problem& p : problems) out << Printable(file) << ": byte " << p.index << ": " << p.text << '\n';
-      return problems.empty() ? kExitSuccess : kExitNo;
+      const device::PatchAddress address = device::ParsePatchAddress(file);
+      const LoadedPatch patch = LoadPatch(address.path);
+      if (!address.number && !IsBank(address, patch)) {
+        const std::vector<Problem> problems = CheckPatch(patch);
+        for (const Problem& p : problems) out << Printable(file) << ": byte " << p.index << ": " << p.text << '\n';
+        return problems.empty() ? kExitSuccess : kExitNo;
+      }
+      // A bank group by group, each said as FILE@N with its bytes counted in the file; check
+      // of FILE@N reports a broken group as problems too.
+      const device::Bank bank = LoadBank(address.path);
+      if (address.number) device::AddressedGroup(bank, address);
+      if (bank.groups.empty()) {
+        out << Printable(file) << ": byte 1: holds no patch (" << bank.size << " bytes, none of them a patch)\n";
+        return kExitNo;
+      }
+      bool correct = true;
+      for (const device::BankGroup& group : bank.groups) {
+        if (address.number && group.number != address.number) continue;
+        const std::string name = Printable(device::PatchAddress{address.path, group.number}.Text());
+        for (const device::BankProblem& p : group.problems)
+          out << name << ": byte " << p.byte << ": " << p.text << '\n';
+        correct = correct && group.whole && group.problems.empty();
+      }
+      return correct ? kExitSuccess : kExitNo;
     });
     status = std::max(status, one);
   }
@@ -96,8 +143,8 @@ int Check(const std::vector<std::string>& files, std::ostream& out, std::ostream
 
 int Diff(const std::string& a, const std::string& b, bool json, std::ostream& out, std::ostream& err) {
   return Guarded(err, [&] {
-    const LoadedPatch patchA = LoadPatch(a);
-    const LoadedPatch patchB = LoadPatch(b);
+    const LoadedPatch patchA = LoadNamed(a).patch;
+    const LoadedPatch patchB = LoadNamed(b).patch;
     const std::vector<Difference> differences = Differences(patchA.image, patchB.image);
     if (json)
       WriteJson(out, DiffJson(differences));
@@ -109,10 +156,11 @@ int Diff(const std::string& a, const std::string& b, bool json, std::ostream& ou
 
 int Fix(const std::string& file, const std::optional<std::string>& output, std::ostream&, std::ostream& err) {
   return Guarded(err, [&] {
-    const std::string target = Target(file, output);
-    LoadedPatch patch = LoadWholePatch(file);
-    RecomputeChecksums(patch.image);
-    WritePatchOutput(target, patch.image);
+    RefuseEmptyOutput(output);
+    NamedPatch source = LoadNamedForWriting(file);
+    const PatchTarget target = Target(source, output);
+    RecomputeChecksums(source.patch.image);
+    WritePatchTo(target, source.patch.image);
     return kExitSuccess;
   });
 }
@@ -120,26 +168,29 @@ int Fix(const std::string& file, const std::optional<std::string>& output, std::
 int Set(const std::string& file, const std::vector<std::string>& pairs, bool shown,
         const std::optional<std::string>& output, std::ostream&, std::ostream& err) {
   return Guarded(err, [&] {
-    const std::string target = Target(file, output);
-    LoadedPatch patch = LoadWholePatch(file);
+    RefuseEmptyOutput(output);
+    NamedPatch source = LoadNamedForWriting(file);
+    const PatchTarget target = Target(source, output);
+    PatchImage& image = source.patch.image;
     const device::ValueForm form = shown ? device::ValueForm::Shown : device::ValueForm::Device;
-    for (const std::string& pair : pairs) ApplyAssignment(patch.image, pair, form);
-    RecomputeChecksums(patch.image);
-    WritePatchOutput(target, patch.image);
+    for (const std::string& pair : pairs) ApplyAssignment(image, pair, form);
+    RecomputeChecksums(image);
+    WritePatchTo(target, image);
     return kExitSuccess;
   });
 }
 
 int Export(const std::string& file, std::ostream& out, std::ostream& err) {
   return Guarded(err, [&] {
-    out << ExportText(LoadPatch(file).image);
+    out << ExportText(LoadNamed(file).patch.image);
     return kExitSuccess;
   });
 }
 
 int Import(const std::string& jsonFile, const std::string& output, std::ostream&, std::ostream& err) {
   return Guarded(err, [&] {
-    const std::string target = Target(jsonFile, output);
+    RefuseEmptyOutput(std::optional<std::string>(output));
+    const PatchTarget target = TargetNamed(output);
     const std::string text = LoadText(jsonFile);
     PatchImage image;
     try {
@@ -149,7 +200,7 @@ int Import(const std::string& jsonFile, const std::string& output, std::ostream&
     } catch (const device::ValueError& e) {
       throw ToolError(jsonFile + ": " + e.what());
     }
-    WritePatchOutput(target, image);
+    WritePatchTo(target, image);
     return kExitSuccess;
   });
 }
@@ -160,6 +211,7 @@ int Merge(const std::string& base, const std::string& ours, const std::string& t
     const Side b = ReadSide(base);
     const Side o = ReadSide(ours);
     const Side t = ReadSide(theirs);
+    const PatchTarget target = o.json ? PatchTarget{ours, std::nullopt, ours} : TargetNamed(ours);
     const MergeResult result = MergePatches(b.image, o.image, t.image);
     if (!result.conflicts.empty()) {
       for (const Conflict& c : result.conflicts)
@@ -172,7 +224,7 @@ int Merge(const std::string& base, const std::string& ours, const std::string& t
       const std::string text = ExportText(result.merged);
       WriteOutput(ours, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
     } else {
-      WritePatchOutput(ours, result.merged);
+      WritePatchTo(target, result.merged);
     }
     return kExitSuccess;
   });
@@ -189,7 +241,7 @@ int ListPorts(std::ostream& out, std::ostream& err, std::shared_ptr<MidiBackend>
 int Send(const std::string& file, const std::string& port, std::ostream&, std::ostream& err,
          std::shared_ptr<MidiBackend> backend) {
   return Guarded(err, [&] {
-    const LoadedPatch patch = LoadPatch(file);
+    const LoadedPatch patch = LoadNamed(file).patch;
     // As the editor's Open: nothing of a patch it refuses goes to the device.
     const std::int32_t algorithm = patch.image.GetParam(device::Row(device::ParamId::Algorithm).address);
     if (algorithm != 0)

@@ -124,14 +124,6 @@ LoadedPatch LoadPatch(const std::string& path) {
   return patch;
 }
 
-LoadedPatch LoadWholePatch(const std::string& path) {
-  LoadedPatch patch = LoadPatch(path);
-  if (patch.length > static_cast<std::size_t>(kPatchSize))
-    throw ToolError(path + ": is " + std::to_string(patch.length) + " bytes long, more than one patch (" +
-                    std::to_string(kPatchSize) + "); writing it back would cut it to the first patch");
-  return patch;
-}
-
 std::string LoadText(const std::string& path) {
   struct stat st {};
   const std::vector<std::uint8_t> bytes = ReadBytes(path, kMaxTextBytes + 1, st);

@@ -29,18 +29,14 @@ struct LoadedPatch {
 // refused at once. An empty name is bad usage. Raises ToolError.
 LoadedPatch LoadPatch(const std::string& path);
 
-// As LoadPatch, for a command that writes the patch back: a file longer than one patch (a
-// bank) would lose the rest, so it is refused, naming its length.
-LoadedPatch LoadWholePatch(const std::string& path);
-
 // The whole of a regular file (a JSON file), refused as LoadPatch refuses. Raises ToolError.
 std::string LoadText(const std::string& path);
 
 // Writes bytes to path by the editor's safe replacement: a failed write leaves the file that
 // was there intact. Raises ToolError.
 void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes);
-// The 423 bytes of image, as they stand. An existing file longer than one patch is not
-// replaced: it would be a bank cut to one patch.
+// The 423 bytes of image, as they stand, as the whole file. An existing file longer than one
+// patch is not replaced: it would be a bank cut to one patch (BankFiles.h writes into a bank).
 void WritePatchOutput(const std::string& path, const PatchImage& image);
 
 // What went wrong on path, in words ("the folder nodir does not exist", "is a folder", "no

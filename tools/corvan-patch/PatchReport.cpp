@@ -137,6 +137,64 @@ Json ShowJson(const LoadedPatch& patch) {
               {"params", std::move(params)}};
 }
 
+namespace {
+
+std::string PreAmpType(const PatchImage& image) {
+  return device::Text(device::ParamId::AmpType, image.GetParam(device::Row(device::ParamId::AmpType).address));
+}
+
+std::string ProblemsText(const device::BankGroup& group) {
+  std::string text;
+  for (const device::BankProblem& p : group.problems) {
+    if (!text.empty()) text += "; ";
+    text += "byte " + std::to_string(p.byte) + ": " + p.text;
+  }
+  return text;
+}
+
+}  // namespace
+
+void WriteBankShow(std::ostream& out, const device::Bank& bank) {
+  const std::size_t groups = bank.groups.size();
+  out << "Length:     " << bank.size << " bytes, a bank of " << groups << (groups == 1 ? " patch" : " patches");
+  if (static_cast<std::size_t>(bank.WholeCount()) != groups) out << " (" << bank.WholeCount() << " whole)";
+  out << "\n\n";
+  for (const device::BankGroup& group : bank.groups) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%3d  ", group.number);
+    out << number;
+    const std::string problems = ProblemsText(group);
+    if (!group.whole)
+      out << "not a whole patch  " << problems;
+    else if (problems.empty())
+      out << Quoted(PatchName(group.image)) << "  " << PreAmpType(group.image);
+    else
+      out << Quoted(PatchName(group.image)) << "  " << Column(PreAmpType(group.image), 14) << problems;
+    out << '\n';
+  }
+  for (const device::BankSkip& skip : bank.skipped)
+    out << "Skipped:   byte " << skip.offset + 1 << ": " << device::SkipText(skip) << '\n';
+}
+
+Json BankJson(const device::Bank& bank) {
+  Json patches = Json::array();
+  for (const device::BankGroup& group : bank.groups) {
+    Json problems = Json::array();
+    for (const device::BankProblem& p : group.problems) problems.push_back(Json{{"byte", p.byte}, {"text", p.text}});
+    Json entry{{"number", group.number}, {"offset", group.offset}, {"whole", group.whole}};
+    if (group.whole) {
+      entry["name"] = PatchName(group.image);
+      entry["preamp"] = PreAmpType(group.image);
+    }
+    entry["problems"] = std::move(problems);
+    patches.push_back(std::move(entry));
+  }
+  Json skipped = Json::array();
+  for (const device::BankSkip& skip : bank.skipped)
+    skipped.push_back(Json{{"offset", skip.offset}, {"length", skip.length}, {"text", device::SkipText(skip)}});
+  return Json{{"length", bank.size}, {"patches", std::move(patches)}, {"skipped", std::move(skipped)}};
+}
+
 std::vector<Difference> Differences(const PatchImage& a, const PatchImage& b) {
   const std::vector<ParamValue> inA = Params(a);
   const std::vector<ParamValue> inB = Params(b);

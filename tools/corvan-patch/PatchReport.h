@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "device/Bank.h"
 #include "device/Decode.h"
 #include "tools/corvan-patch/PatchFileIo.h"
 
@@ -41,6 +42,12 @@ std::string Caption(const device::ParamValue& param);
 void WriteShow(std::ostream& out, const LoadedPatch& patch);
 // {"name", "algorithm", "checksums", "length", "params"}.
 Json ShowJson(const LoadedPatch& patch);
+
+// The read-out of show for a bank: one line per group (number, name, pre-amp type, problems),
+// then what was skipped between them.
+void WriteBankShow(std::ostream& out, const device::Bank& bank);
+// {"length", "patches": [{"number", "offset", "whole", "name", "preamp", "problems"}], "skipped"}.
+Json BankJson(const device::Bank& bank);
 
 // One parameter that differs; a side is empty where the parameter has no address in that
 // patch (the WAH mode and polarity under Pedal).
