@@ -338,6 +338,10 @@ PatchAddress ParsePatchAddress(const std::string& argument) {
   return {path, std::stoi(suffix)};
 }
 
+std::string NotWholeText(const BankGroup& group) {
+  return "patch " + std::to_string(group.number) + " is not a whole patch" + FirstProblem(group);
+}
+
 const BankGroup& AddressedGroup(const Bank& bank, const PatchAddress& address) {
   const BankGroup* group = bank.Group(address.number);
   if (!group) throw BankError(address.Text() + ": the file holds " + PatchCount(bank.groups.size()));
@@ -347,9 +351,7 @@ const BankGroup& AddressedGroup(const Bank& bank, const PatchAddress& address) {
 BankGroup ReadBankPatch(const PatchAddress& address, const PatchCheck& check) {
   const Bank bank = ReadBank(address.path, check);
   const BankGroup& group = AddressedGroup(bank, address);
-  if (!group.whole)
-    throw BankError(address.Text() + ": patch " + std::to_string(address.number) + " is not a whole patch" +
-                    FirstProblem(group));
+  if (!group.whole) throw BankError(address.Text() + ": " + NotWholeText(group));
   return group;
 }
 

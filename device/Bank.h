@@ -135,6 +135,10 @@ struct PatchAddress {
 // the argument); an argument that is neither is the path itself, for the reader to find missing.
 PatchAddress ParsePatchAddress(const std::string& argument);
 
+// "patch 3 is not a whole patch (byte 900: the file ends after ...)": a broken group, by its
+// first problem.
+std::string NotWholeText(const BankGroup& group);
+
 // Group address.number of bank; raises BankError ("bank.syx@4: the file holds 3 patches") where
 // the bank has no such group.
 const BankGroup& AddressedGroup(const Bank& bank, const PatchAddress& address);

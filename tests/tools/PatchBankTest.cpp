@@ -3,6 +3,7 @@
 // writing commands, and check and show of a whole bank group by group.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "device/PatchCheck.h"
 #include "midi/MidiBackend.h"
 #include "PatchToolFixtures.h"
+#include "tools/corvan-patch/BankFiles.h"
 #include "tools/corvan-patch/Commands.h"
 
 namespace corvan::testing {
@@ -374,6 +376,100 @@ TEST_F(BankFile, ShowListsEachPatchOnALine) {
   EXPECT_NE(lines[4].find("\"Clean        \""), std::string::npos) << lines[4];
   EXPECT_NE(lines[4].find("byte 783: checksum of the first message"), std::string::npos) << lines[4];
   EXPECT_EQ(lines[5], "Skipped:   byte 524: another exclusive message (6 bytes) skipped");
+}
+
+// ---- split and join ----
+
+TEST(SplitFileName, IsNumberAndNameWithWhatNoFileNameHoldsReplaced) {
+  struct Case {
+    int number;
+    std::size_t count;
+    std::string name;
+    std::string file;
+  };
+  for (const Case& c : std::vector<Case>{{3, 3, "Lead Crunch  ", "03 Lead Crunch.syx"},
+                                         {1, 2, "AC/DC: Solo? ", "01 AC_DC_ Solo_.syx"},
+                                         {2, 9, "a\\b*c\"<d>|", "02 a_b_c__d__.syx"},
+                                         {1, 1, "  Tab\tBell\x7F", "01 Tab_Bell_.syx"},
+                                         {5, 9, "             ", "05.syx"},
+                                         {7, 120, "..", "007 ...syx"},
+                                         {12, 12, "Fuzz", "12 Fuzz.syx"}}) {
+    EXPECT_EQ(tool::SplitFileName(c.number, c.count, c.name), c.file) << c.name;
+  }
+}
+
+class SplitJoin : public BankFile {
+ protected:
+  Bytes Clean() const { return Join({Named("Lead Crunch", 80).Bytes(), Named("AC/DC", 70).Bytes(), Second().Bytes()}); }
+};
+
+TEST_F(SplitJoin, SplitThenJoinGivesTheBankBackByteForByte) {
+  const std::string bank = Put("clean.syx", Clean());
+  const std::string dir = Path("patches");
+  const Output split = RunCommand([&](auto& out, auto& err) { return tool::Split(bank, dir, out, err); });
+  ASSERT_EQ(split.status, 0) << split.err;
+  const std::vector<std::string> names{"01 Lead Crunch.syx", "02 AC_DC.syx", "03 Clean.syx"};
+  std::vector<std::string> files;
+  for (const std::string& name : names) files.push_back(dir + "/" + name);
+  EXPECT_EQ(Lines(split.out), files);
+  EXPECT_EQ(ReadBytes(files[1]), Named("AC/DC", 70).Bytes());
+  // A wrong checksum goes as it stands, both ways.
+  EXPECT_EQ(ReadBytes(files[2]), Second().Bytes());
+
+  const std::string joined = Path("joined.syx");
+  const Output join = RunCommand([&](auto& out, auto& err) { return tool::Join(joined, files, out, err); });
+  ASSERT_EQ(join.status, 0) << join.err;
+  EXPECT_EQ(ReadBytes(joined), Clean());
+}
+
+TEST_F(SplitJoin, SplitReplacesNoFileAndThenWritesNone) {
+  const std::string bank = Put("clean.syx", Clean());
+  const std::string dir = Path("patches");
+  std::filesystem::create_directory(dir);
+  WriteText(dir + "/03 Clean.syx", "mine");
+  const Output split = RunCommand([&](auto& out, auto& err) { return tool::Split(bank, dir, out, err); });
+  EXPECT_EQ(split.status, 2);
+  EXPECT_EQ(split.err, "corvan-patch: " + dir +
+                           "/03 Clean.syx: exists already; split replaces no file, and nothing was written\n");
+  EXPECT_FALSE(Exists(dir + "/01 Lead Crunch.syx"));
+  EXPECT_FALSE(Exists(dir + "/02 AC_DC.syx"));
+  EXPECT_EQ(Slurp(dir + "/03 Clean.syx"), "mine");
+}
+
+TEST_F(SplitJoin, SplitLeavesABrokenPatchOutAndSaysSo) {
+  const std::string bank =
+      Put("broken.syx",
+          Join({Named("One", 1).Bytes(), Cut(Named("Two", 2).Bytes(), 99), Junk(3), Named("Three", 3).Bytes()}));
+  const std::string dir = Path("patches");
+  const Output split = RunCommand([&](auto& out, auto& err) { return tool::Split(bank, dir, out, err); });
+  EXPECT_EQ(split.status, 1);
+  EXPECT_EQ(Lines(split.out), (std::vector<std::string>{dir + "/01 One.syx", dir + "/03 Three.syx"}));
+  EXPECT_EQ(split.err.rfind("corvan-patch: " + bank + "@2: patch 2 is not a whole patch (byte ", 0), 0u) << split.err;
+  EXPECT_EQ(ReadBytes(dir + "/03 Three.syx"), Named("Three", 3).Bytes());
+}
+
+TEST_F(SplitJoin, JoinTakesPatchesBanksAndTheirNumberedPatches) {
+  const std::string joined = Path("joined.syx");
+  const Output join = RunCommand([&](auto& out, auto& err) {
+    return tool::Join(joined, {At(3), single_, bank_, At(1)}, out, err);
+  });
+  ASSERT_EQ(join.status, 0) << join.err;
+  EXPECT_EQ(ReadBytes(joined),
+            Join({Named("Solo", 90).Bytes(), Named("Single", 33).Bytes(), Named("Lead Crunch", 80).Bytes(),
+                  Second().Bytes(), Named("Solo", 90).Bytes(), Named("Lead Crunch", 80).Bytes()}));
+}
+
+TEST_F(SplitJoin, JoinRefusesABrokenPatchAndWritesNothing) {
+  const std::string broken = Put("broken.syx", Join({Named("One", 1).Bytes(), Cut(Named("Two", 2).Bytes(), 99)}));
+  const std::string shortFile = Put("short.syx", Cut(Named("Two", 2).Bytes(), 300));
+  const std::string joined = Path("joined.syx");
+  for (const std::string& file : {broken, broken + "@2", shortFile}) {
+    SCOPED_TRACE(file);
+    const Output join = RunCommand([&](auto& out, auto& err) { return tool::Join(joined, {single_, file}, out, err); });
+    EXPECT_EQ(join.status, 2);
+    EXPECT_NE(join.err.find("is not a whole patch (byte "), std::string::npos) << join.err;
+    EXPECT_FALSE(Exists(joined));
+  }
 }
 
 }  // namespace

@@ -281,8 +281,12 @@ TEST(Program, ListingNoPortSaysSo) {
 TEST(Program, TheReferencePageQuotesTheHelpAsTheProgramPrintsIt) {
   const std::string page = Slurp(CORVAN_PATCH_PAGE);
   ASSERT_FALSE(page.empty());
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"--help"}, {"set", "--help"}, {"import", "--help"}, {"send", "--help"}}) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--help"},
+                                                                                    {"set", "--help"},
+                                                                                    {"import", "--help"},
+                                                                                    {"split", "--help"},
+                                                                                    {"join", "--help"},
+                                                                                    {"send", "--help"}}) {
     const RunResult r = RunProgram(kProgram, args);
     ASSERT_EQ(r.status, 0);
     EXPECT_NE(page.find(r.out), std::string::npos)

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "protocol/PatchFile.h"
@@ -46,6 +48,22 @@ int SoleGroup(const std::string& path, const device::Bank& bank) {
 }
 
 }  // namespace
+
+std::string SplitFileName(int number, std::size_t count, const std::string& name) {
+  const std::size_t width = std::max<std::size_t>(2, std::to_string(count).size());
+  std::string text = std::to_string(number);
+  text.insert(0, width > text.size() ? width - text.size() : 0, '0');
+  const std::size_t first = name.find_first_not_of(' ');
+  if (first != std::string::npos) {
+    text += ' ';
+    for (const char c : name.substr(first, name.find_last_not_of(' ') - first + 1)) {
+      const auto u = static_cast<unsigned char>(c);
+      const bool unfit = u < 0x20 || u == 0x7F || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
+      text += unfit ? '_' : c;
+    }
+  }
+  return text + "." + kPatchFileExtension;
+}
 
 device::Bank LoadBank(const std::string& path) {
   return Reading(path, [&] { return device::ReadBank(path, device::CheckBankPatch); });

@@ -50,6 +50,12 @@ PatchTarget TargetNamed(const std::string& argument);
 // file; through the one safe write routine. Raises ToolError, device::BankError.
 void WritePatchTo(const PatchTarget& target, const PatchImage& image);
 
+// The file split writes patch number of a bank of count groups into: "03 Lead Crunch.syx", the
+// number as wide as the count's (two digits at least), the name without its padding blanks, and
+// the characters a file name cannot hold, here or on another desktop (/ \ : * ? " < > | and the
+// controls), each replaced by "_".
+std::string SplitFileName(int number, std::size_t count, const std::string& name);
+
 // The bank file at path, split with the patch file check. Raises ToolError, device::BankError.
 device::Bank LoadBank(const std::string& path);
 

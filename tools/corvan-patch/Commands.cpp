@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <functional>
 
 #include "device/Decode.h"
@@ -226,6 +227,69 @@ int Merge(const std::string& base, const std::string& ours, const std::string& t
     } else {
       WritePatchTo(target, result.merged);
     }
+    return kExitSuccess;
+  });
+}
+
+int Split(const std::string& bank, const std::string& folder, std::ostream& out, std::ostream& err) {
+  return Guarded(err, [&] {
+    if (folder.empty()) throw ToolError("-d names no folder (an empty name); give the folder to write into");
+    const device::Bank split = LoadBank(bank);
+    if (split.groups.empty()) throw ToolError(bank + ": holds no patch (" + std::to_string(split.size) + " bytes)");
+    struct Written {
+      std::string path;
+      const device::BankGroup* group;
+    };
+    std::vector<Written> files;
+    for (const device::BankGroup& group : split.groups) {
+      if (!group.whole) continue;
+      const std::string name = SplitFileName(group.number, split.groups.size(), PatchName(group.image));
+      files.push_back({(std::filesystem::path(folder) / name).string(), &group});
+    }
+    // Every name first: a split that would replace a file writes none.
+    for (const Written& file : files) {
+      std::error_code ec;
+      if (std::filesystem::exists(std::filesystem::symlink_status(file.path, ec)))
+        throw ToolError(file.path + ": exists already; split replaces no file, and nothing was written");
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec) && !std::filesystem::create_directory(folder, ec) && ec)
+      throw ToolError(folder + ": cannot be made a folder: " + ErrnoText(ec.value()));
+    for (const Written& file : files) {
+      WritePatchOutput(file.path, file.group->image);
+      out << Printable(file.path) << '\n';
+    }
+    int status = kExitSuccess;
+    for (const device::BankGroup& group : split.groups) {
+      if (group.whole) continue;
+      err << kProgram << ": " << Printable(device::PatchAddress{bank, group.number}.Text()) << ": "
+          << device::NotWholeText(group) << ", not written\n";
+      status = kExitNo;
+    }
+    return status;
+  });
+}
+
+int Join(const std::string& output, const std::vector<std::string>& files, std::ostream&, std::ostream& err) {
+  return Guarded(err, [&] {
+    if (output.empty()) throw ToolError("OUT names no file (an empty name); give the bank file to write");
+    std::vector<PatchImage> patches;
+    for (const std::string& file : files) {
+      const device::PatchAddress address = device::ParsePatchAddress(file);
+      if (address.number) {
+        patches.push_back(LoadNamed(file).patch.image);
+        continue;
+      }
+      const device::Bank bank = LoadBank(address.path);
+      if (bank.groups.empty()) throw ToolError(file + ": holds no patch (" + std::to_string(bank.size) + " bytes)");
+      for (const device::BankGroup& group : bank.groups) {
+        if (!group.whole)
+          throw ToolError(device::PatchAddress{address.path, group.number}.Text() + ": " + device::NotWholeText(group) +
+                          "; nothing was written");
+        patches.push_back(group.image);
+      }
+    }
+    WriteOutput(output, device::JoinPatches(patches));
     return kExitSuccess;
   });
 }

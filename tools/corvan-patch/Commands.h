@@ -35,6 +35,14 @@ int Import(const std::string& jsonFile, const std::string& output, std::ostream&
 int Merge(const std::string& base, const std::string& ours, const std::string& theirs, std::ostream& out,
           std::ostream& err);
 
+// One file per whole patch of the bank into folder (made where missing), named by number and
+// name; a file that would be replaced ends the command with 2 before anything is written. A
+// broken group is named on err and left out, giving 1.
+int Split(const std::string& bank, const std::string& folder, std::ostream& out, std::ostream& err);
+// The patches of files (each FILE@N, a patch file or a whole bank) one after another into
+// output; a file holding a broken group is refused, with 2, before anything is written.
+int Join(const std::string& output, const std::vector<std::string>& files, std::ostream& out, std::ostream& err);
+
 // The system's MIDI output ports, one a line, as the editor names them; none is said on err.
 int ListPorts(std::ostream& out, std::ostream& err, std::shared_ptr<MidiBackend> backend = nullptr);
 // The patch's three messages to the port of that name, through the editor's MIDI output.

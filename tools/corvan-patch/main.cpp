@@ -1,4 +1,4 @@
-// corvan-patch: read, check, compare, fix, set, convert, merge and send Corvan patch files
+// corvan-patch: read, check, compare, fix, set, convert, merge, split, join and send Corvan patch files
 // (.syx) from the command line. Options and help come from CLI11; the work is done in Commands.h.
 #include <unistd.h>
 
@@ -20,8 +20,9 @@ using namespace corvan::patchtool;
 // What each command's status says, for its own --help.
 constexpr const char* kExitNote =
     "Exit status: 0 success; 1 the answer is no (check found problems, diff found differences,\n"
-    "merge found conflicts, send could not hand everything over); 2 bad usage, input that\n"
-    "cannot be read or output that cannot be written (nothing is written then).\n";
+    "merge found conflicts, split left a broken patch out, send could not hand everything\n"
+    "over); 2 bad usage, input that cannot be read or output that cannot be written (nothing\n"
+    "is written then).\n";
 constexpr const char* kShowExit =
     "Exit status: 0 shown; 2 bad usage, a file that cannot be read or output that\n"
     "cannot be written.\n";
@@ -42,6 +43,13 @@ constexpr const char* kMergeExit =
     "Exit status: 0 merged into OURS; 1 a parameter was changed differently on both\n"
     "sides (listed on standard error, OURS left as it was); 2 bad usage or a file\n"
     "that cannot be read or written (OURS left as it was).\n";
+constexpr const char* kSplitExit =
+    "Exit status: 0 every patch written; 1 a broken patch left out (named on standard\n"
+    "error); 2 bad usage, a bank that cannot be read, a file that would be replaced\n"
+    "(nothing is written then) or one that cannot be written.\n";
+constexpr const char* kJoinExit =
+    "Exit status: 0 written; 2 bad usage, a file that cannot be read or holds a broken\n"
+    "patch, or OUT cannot be written (nothing is written then).\n";
 constexpr const char* kSendExit =
     "Exit status: 0 sent; 1 the system did not take everything; 2 bad usage, a file\n"
     "that cannot be read, a patch the editor refuses or no such port.\n";
@@ -55,7 +63,10 @@ class SendFormatter : public CLI::Formatter {
 };
 
 int Run(int argc, char** argv, std::ostream& out, std::ostream& err) {
-  CLI::App app{"Reads, checks, compares, fixes, sets, converts, merges and sends Corvan patch files (.syx).", kProgram};
+  CLI::App app{
+      "Reads, checks, compares, fixes, sets, converts, merges, splits, joins and sends Corvan patch files (.syx).\n"
+      "FILE@N names patch N of a bank file (many patches in one .syx), counted from 1.",
+      kProgram};
   app.set_version_flag("--version", std::string(kProgram) + " " + corvan::kVersion + "\n" + corvan::kLicenceNotice);
   bool listPorts = false;
   app.add_flag("--list-ports", listPorts, "List the system's MIDI output ports, one a line, and end");
@@ -65,12 +76,15 @@ int Run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   bool json = false, shown = false;
 
   CLI::App* show =
-      app.add_subcommand("show", "The patch's name, algorithm field, checksums (hex) and every parameter by block");
+      app.add_subcommand("show",
+                         "The patch's name, algorithm field, checksums (hex) and every parameter by block; "
+                         "a bank's patches one a line");
   show->add_option("FILE", file, "Patch file")->required();
   show->add_flag("--json", json, "One JSON object: name, algorithm, checksums, length, params");
   show->footer(kShowExit);
 
-  CLI::App* check = app.add_subcommand("check", "Every problem of the files, one a line: FILE: byte N: problem");
+  CLI::App* check = app.add_subcommand(
+      "check", "Every problem of the files, one a line: FILE: byte N: problem (a bank's: FILE@N: ...)");
   check->add_option("FILE", files, "Patch files")->required();
   check->footer(kCheckExit);
 
@@ -117,6 +131,16 @@ int Run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   merge->add_option("THEIRS", fileC, "Their version (git's %B)")->required();
   merge->footer(kMergeExit);
 
+  CLI::App* split = app.add_subcommand("split", "One file per patch of a bank, named by number and name (03 Lead.syx)");
+  split->add_option("BANK", file, "Bank file")->required();
+  split->add_option("-d,--dir", fileB, "The folder to write into (made where missing)")->type_name("DIR")->required();
+  split->footer(kSplitExit);
+
+  CLI::App* join = app.add_subcommand("join", "A bank of the patches one after another");
+  join->add_option("OUT", file, "Bank file to write")->required();
+  join->add_option("FILE", files, "Patch files, FILE@N for a bank's patch, or whole banks")->required();
+  join->footer(kJoinExit);
+
   CLI::App* send = app.add_subcommand("send", "Send the patch's three messages to a MIDI output port");
   send->add_option("FILE", file, "Patch file (required)");
   send->add_option("--port", port, "The port's name, as --list-ports lists it (required)")->type_name("NAME");
@@ -147,6 +171,8 @@ int Run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (*exportCommand) return Export(file, out, err);
   if (*import) return Import(file, output, out, err);
   if (*merge) return Merge(file, fileB, fileC, out, err);
+  if (*split) return Split(file, fileB, out, err);
+  if (*join) return Join(file, files, out, err);
   if (*send) {
     if (file.empty() || port.empty()) {
       err << kProgram << ": send needs FILE and --port NAME\nRun with --help for more information.\n";
