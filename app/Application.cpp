@@ -23,6 +23,7 @@
 #include "app/PatchDialogs.h"
 #include "app/Simulator.h"
 #include "app/WindowPlacement.h"
+#include "device/Bank.h"
 #include "midi/MidiStartup.h"
 #include "midi/Settings.h"
 #include "midi/SystemMidiBackend.h"
@@ -134,6 +135,15 @@ QMargins FrameOf(const QWidget& window) {
 
 // A menu item's text shows "&" as written.
 QString MenuText(const QString& text) { return QString(text).replace(QLatin1Char('&'), QLatin1String("&&")); }
+
+// The file a recent entry names: "bank.syx@2" is a bank's patch.
+std::string RecentFilePath(const std::string& entry) {
+  try {
+    return device::ParsePatchAddress(entry).path;
+  } catch (const device::BankError&) {
+    return entry;
+  }
+}
 
 bool IsGone(const std::string& path) {
   struct stat status {};
@@ -392,7 +402,7 @@ void CorvanApplication::OpenRecentFile(const std::string& systemPath) {
   } catch (const EInOutError&) {
     // Reported as Open reports it; a file that is gone leaves the list. (The error may also be
     // a save's, asked for before, so the file itself decides.)
-    if (IsGone(systemPath)) {
+    if (IsGone(RecentFilePath(systemPath))) {
       Guarded([&] { recent_->Remove(systemPath); });
       ShowRecentFiles();
     }

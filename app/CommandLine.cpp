@@ -30,9 +30,11 @@ CommandLine ReadCommandLine(const QStringList& arguments, bool reportErrors) {
   const QCommandLineOption noSimulator(QStringLiteral("no-simulator"),
                                        QStringLiteral("List only the system's MIDI ports, not Corvan Simulator."));
   parser.addOption(noSimulator);
-  parser.addPositionalArgument(QStringLiteral("FILE"),
-                               QStringLiteral("A patch file (.syx) to open and send, as Open does."),
-                               QStringLiteral("[FILE]"));
+  parser.addPositionalArgument(
+      QStringLiteral("FILE"),
+      QStringLiteral("A patch file (.syx) to open and send, as Open does; BANK@N opens patch N "
+                     "of a bank file (many patches in one .syx), counted from 1."),
+      QStringLiteral("[FILE]"));
 
   CommandLine result;
   const QString program = QStringLiteral("corvan-editor");

@@ -11,12 +11,21 @@
 #include "data/DefaultPatch.h"
 #include "device/PatchCheck.h"
 #include "protocol/PatchFile.h"
+#include "protocol/SafeFile.h"
 
 namespace corvan {
 
 namespace {
 
 QString CaptionFor(const std::string& path) { return kPatchCaption + QLatin1Char(' ') + ShownPath(path); }
+
+// A bank's refusal, whose text begins with the file's path in the system's bytes, with that
+// path shown as the toolkit shows file names.
+QString BankMessage(const device::BankError& error, const std::string& path) {
+  const std::string text = error.what();
+  if (!text.starts_with(path)) return QString::fromStdString(text);
+  return ShownPath(path) + QString::fromStdString(text.substr(path.size()));
+}
 
 constexpr std::int32_t kAlgorithmAddress = 2;
 
@@ -54,6 +63,10 @@ QString NotAPatchText(const QString& file, int index, const std::string& problem
       .arg(QString::fromStdString(problem));
 }
 
+QString NotSavedIntoBankText(const QString& patch, const QString& why) {
+  return QStringLiteral("%1 was not saved: %2. Save as writes the patch to a file of its own.").arg(patch, why);
+}
+
 PatchCommands::PatchCommands(PatchSession& session, PatchWindow& window, PatchDialogs& dialogs, std::string startDir)
     : session_(session),
       window_(window),
@@ -63,13 +76,33 @@ PatchCommands::PatchCommands(PatchSession& session, PatchWindow& window, PatchDi
   window_.EnablePatchCommands(false);
 }
 
-std::optional<PatchCommands::ReadFile> PatchCommands::ReadChecked(const std::string& systemPath,
+std::optional<PatchCommands::ReadFile> PatchCommands::ReadFromBank(const std::string& systemPath, int number) {
+  const device::Bank bank = device::ReadBank(systemPath, device::CheckBankPatch);
+  const device::BankGroup* group = number ? &device::AddressedGroup(bank, {systemPath, number}) : bank.FirstWhole();
+  if (!group) return std::nullopt;
+  if (!group->whole)
+    throw device::BankError(device::PatchAddress{systemPath, number}.Text() + ": " + device::NotWholeText(*group));
+  return ReadFile{group->image, static_cast<std::size_t>(kPatchSize), device::PlaceOf(*group)};
+}
+
+std::optional<PatchCommands::ReadFile> PatchCommands::ReadChecked(const std::string& systemPath, int number,
                                                                   bool algorithmMatters) {
   ReadFile file;
   try {
-    file.length = ReadPatchFile(systemPath, file.image);
+    if (number) {
+      file = *ReadFromBank(systemPath, number);
+    } else {
+      file.length = ReadPatchFile(systemPath, file.image);
+      // A bank opens at its first whole patch; a longer file without one is read as its first
+      // 423 bytes, which the check then words.
+      if (file.length > static_cast<std::size_t>(kPatchSize))
+        if (std::optional<ReadFile> first = ReadFromBank(systemPath, 0)) file = *first;
+    }
   } catch (const EInOutError& e) {
     throw EInOutError(e.ErrorCode(), ShownPath(systemPath).toStdString());
+  } catch (const device::BankError& e) {
+    dialogs_.ShowMessage(BankMessage(e, systemPath));
+    return std::nullopt;
   }
   const std::vector<device::PatchProblem> problems = device::CheckPatch(file.image, file.length);
   if (const device::PatchProblem* problem = device::FirstMalformation(problems)) {
@@ -90,13 +123,13 @@ std::optional<PatchCommands::ReadFile> PatchCommands::ReadDefault(std::string& p
     if (folder.empty()) continue;
     path = folder + kDefaultPatchFileName;
     try {
-      return ReadChecked(path, false);
+      return ReadChecked(path, 0, false);
     } catch (const EInOutError& e) {
       if (e.ErrorCode() != file_error::kFileNotFound && e.ErrorCode() != file_error::kPathNotFound) throw;
     }
   }
   path.clear();
-  return ReadFile{MakeDefaultPatch(), static_cast<std::size_t>(kPatchSize)};
+  return ReadFile{MakeDefaultPatch(), static_cast<std::size_t>(kPatchSize), std::nullopt};
 }
 
 bool PatchCommands::MayReplacePatch() {
@@ -112,7 +145,8 @@ bool PatchCommands::MayReplacePatch() {
 
 void PatchCommands::Replace(const ReadFile& file) {
   session_.Image() = file.image;
-  currentFileLonger_ = file.length > static_cast<std::size_t>(kPatchSize);
+  currentPlace_ = file.place;
+  currentFileLonger_ = !file.place && file.length > static_cast<std::size_t>(kPatchSize);
   patchLoaded_ = true;
   window_.EnablePatchCommands(true);
   window_.PatchReplaced();
@@ -137,8 +171,19 @@ void PatchCommands::Open1Click() {
   OpenFile(SystemPath(*path));
 }
 
-void PatchCommands::OpenFile(const std::string& systemPath) {
-  std::optional<ReadFile> file = ReadChecked(systemPath, true);
+void PatchCommands::OpenFile(const std::string& systemArgument) {
+  device::PatchAddress address;
+  try {
+    address = device::ParsePatchAddress(systemArgument);
+  } catch (const device::BankError& e) {
+    dialogs_.ShowMessage(BankMessage(e, systemArgument));
+    return;
+  }
+  OpenPatch(address.path, address.number);
+}
+
+void PatchCommands::OpenPatch(const std::string& systemPath, int number) {
+  std::optional<ReadFile> file = ReadChecked(systemPath, number, true);
   if (!file) return;
   if (patchLoaded_ && window_.HasUnsavedChanges()) {
     const SaveChangesAnswer answer = dialogs_.AskSaveChanges();
@@ -146,14 +191,14 @@ void PatchCommands::OpenFile(const std::string& systemPath) {
     if (answer == SaveChangesAnswer::Save) {
       if (!Save()) return;
       // The save may have written this very file.
-      file = ReadChecked(systemPath, true);
+      file = ReadChecked(systemPath, number, true);
       if (!file) return;
     }
   }
   Replace(*file);
   currentFile_ = systemPath;
-  window_.SetCaption(CaptionFor(systemPath));
-  FileUsed(systemPath);
+  window_.SetCaption(CaptionFor(CurrentSystemAddress()));
+  FileUsed(CurrentSystemAddress());
   SendPatch(PatchToSend(session_.Image()), session_.Output());
   window_.RefreshControls();
   window_.EnableControls(true);
@@ -165,6 +210,7 @@ bool PatchCommands::SaveAs() {
   if (!path) return false;
   currentFile_ = SystemPath(*path);
   currentFileLonger_ = false;
+  currentPlace_.reset();
   try {
     WritePatchFile(currentFile_, session_.Image());
   } catch (const EInOutError& e) {
@@ -176,8 +222,40 @@ bool PatchCommands::SaveAs() {
   return true;
 }
 
+bool PatchCommands::SaveIntoBank() {
+  PatchImage& image = session_.Image();
+  RecomputeChecksums(image);
+  std::vector<std::uint8_t> bytes;
+  std::string why;
+  // The bank as it is now: another program may have moved or cut the patch since it was read,
+  // and its bytes are then written nowhere.
+  try {
+    bytes = device::WritePatchIntoBank(ReadRegularFile(currentFile_, device::kMaxBankBytes + 1), *currentPlace_, image,
+                                       device::CheckBankPatch);
+  } catch (const EInOutError& e) {
+    if (e.ErrorCode() != file_error::kFileNotFound && e.ErrorCode() != file_error::kPathNotFound)
+      throw EInOutError(e.ErrorCode(), ShownPath(currentFile_).toStdString());
+    why = "the file is gone";
+  } catch (const device::BankError& e) {
+    why = e.what();
+  }
+  if (!why.empty()) {
+    const QString text = NotSavedIntoBankText(ShownPath(CurrentSystemAddress()), QString::fromStdString(why));
+    return dialogs_.OfferSaveAs(text) && SaveAs();
+  }
+  try {
+    WriteFileSafely(currentFile_, bytes);
+  } catch (const EInOutError& e) {
+    throw EInOutError(e.ErrorCode(), ShownPath(currentFile_).toStdString());
+  }
+  window_.PatchSaved();
+  FileUsed(CurrentSystemAddress());
+  return true;
+}
+
 bool PatchCommands::Save() {
   if (currentFile_.empty()) return SaveAs();
+  if (currentPlace_) return SaveIntoBank();
   try {
     WritePatchFile(currentFile_, session_.Image(), currentFileLonger_ ? KeepRest::Yes : KeepRest::No);
   } catch (const EInOutError& e) {

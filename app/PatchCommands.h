@@ -9,6 +9,7 @@
 #include <QString>
 #include <string>
 
+#include "device/Bank.h"
 #include "protocol/PatchSession.h"
 
 namespace corvan {
@@ -22,6 +23,8 @@ inline const QString kSaveChangesText = QStringLiteral("Save changes to the patc
 // "FILE is not a Corvan patch file (byte N: problem)", the problem worded as corvan-patch check
 // words it.
 QString NotAPatchText(const QString& file, int index, const std::string& problem);
+// Save's refusal to write a bank's patch into its place: "bank.syx@2 was not saved: why. ...".
+QString NotSavedIntoBankText(const QString& patch, const QString& why);
 
 // What the commands need of the main window.
 class PatchWindow {
@@ -57,6 +60,12 @@ class PatchDialogs {
   virtual void ShowMessage(const QString& text) = 0;
   // "Save changes to the patch?" with Save, Discard and Cancel; closing the box is Cancel.
   virtual SaveChangesAnswer AskSaveChanges() = 0;
+  // Says why a save did not happen and offers Save as: true when the user takes it. Dialogs
+  // that cannot ask (no window) say why and decline.
+  virtual bool OfferSaveAs(const QString& why) {
+    ShowMessage(why);
+    return false;
+  }
 };
 
 // The working directory followed by "/": the StartDir of a window made now. It is the system's
@@ -99,10 +108,16 @@ class PatchCommands {
   // sent; the image keeps its own until a save.
   void SendPatchClick();
 
-  // Open without the dialog, of a path in the system's bytes (a recent file, a dropped one,
-  // one named on the command line). A file that cannot be read is reported before anything
-  // is asked.
-  void OpenFile(const std::string& systemPath);
+  // Open without the dialog, of an argument in the system's bytes (a recent file, a dropped
+  // one, one named on the command line): a path, or BANK@N for patch N of a bank file
+  // (device::ParsePatchAddress: the @N only where no file has the whole name).
+  void OpenFile(const std::string& systemArgument);
+  // Opens patch number (from 1) of the bank file at systemPath, or with number 0 the file as
+  // File > Open takes it: a file of one patch as it is, a longer one (a bank) at its first
+  // whole patch. A file that cannot be read is reported before anything is asked; a number
+  // the bank has no whole patch for is told, and nothing changes. Save then writes the patch
+  // back into its place in the bank, every other byte unchanged.
+  void OpenPatch(const std::string& systemPath, int number);
 
   // Before the window closes: true when it may (no unsaved changes, or the user saved or
   // discarded them).
@@ -122,20 +137,30 @@ class PatchCommands {
   // The file last opened or saved as; empty at first and after New.
   QString CurrentFile() const { return ShownPath(currentFile_); }
   const std::string& CurrentSystemPath() const { return currentFile_; }
+  // The bank's patch number of the current file, from 1; 0 where the file is the patch.
+  int CurrentPatchNumber() const { return currentPlace_ ? currentPlace_->number : 0; }
+  // "bank.syx@2", or the path alone: what Open Recent records and the caption names.
+  std::string CurrentSystemAddress() const { return device::PatchAddress{currentFile_, CurrentPatchNumber()}.Text(); }
 
  private:
   // A file read and checked, not yet in the image.
   struct ReadFile {
     PatchImage image;
     std::size_t length = 0;
+    std::optional<device::BankPlace> place;  // where in a bank the patch was read
   };
-  // Reads the file; a read error names it. Nothing when the file is no patch (or, where
+  // Reads the file (patch number of a bank, 0 as Open takes it); a read error names it.
+  // Nothing when the file is no patch, the bank has no such whole patch (or, where
   // algorithmMatters, a patch the editor does not edit): that is told, and nothing changes.
-  std::optional<ReadFile> ReadChecked(const std::string& systemPath, bool algorithmMatters);
+  std::optional<ReadFile> ReadChecked(const std::string& systemPath, int number, bool algorithmMatters);
+  // Reads group number of the bank, or the first whole one with number 0 (nothing where the
+  // bank has none).
+  std::optional<ReadFile> ReadFromBank(const std::string& systemPath, int number);
   std::optional<ReadFile> ReadDefault(std::string& path);
   bool MayReplacePatch();
   void Replace(const ReadFile& file);
   bool Save();
+  bool SaveIntoBank();
   bool SaveAs();
   void FileUsed(const std::string& path) {
     if (fileUsed_) fileUsed_(path);
@@ -146,8 +171,9 @@ class PatchCommands {
   PatchDialogs& dialogs_;
   std::string startDir_;
   std::string dataDir_;
-  std::string currentFile_;         // the system's bytes
-  bool currentFileLonger_ = false;  // read from a file longer than a patch: Save keeps the rest
+  std::string currentFile_;                        // the system's bytes
+  bool currentFileLonger_ = false;                 // read from a file longer than a patch: Save keeps the rest
+  std::optional<device::BankPlace> currentPlace_;  // read from a bank: Save writes it there
   bool patchLoaded_ = false;
   std::function<void(const std::string&)> fileUsed_;
 };

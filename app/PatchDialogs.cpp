@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "app/ErrorReport.h"
 
@@ -101,6 +102,16 @@ SaveChangesAnswer FileDialogs::AskSaveChanges() {
     case QMessageBox::Discard: return SaveChangesAnswer::Discard;
     default: return SaveChangesAnswer::Cancel;
   }
+}
+
+bool FileDialogs::OfferSaveAs(const QString& why) {
+  QMessageBox box(QMessageBox::Warning, kApplicationTitle, why, QMessageBox::Cancel, parent_);
+  box.setObjectName(QStringLiteral("OfferSaveAs"));
+  QPushButton* saveAs = box.addButton(QStringLiteral("Save As..."), QMessageBox::AcceptRole);
+  box.setDefaultButton(saveAs);
+  box.setEscapeButton(QMessageBox::Cancel);
+  box.exec();
+  return box.clickedButton() == saveAs;
 }
 
 }  // namespace corvan

@@ -39,6 +39,8 @@ class FileDialogs : public PatchDialogs {
   // A question box titled with the application's title; Save is the default button, Escape
   // and the close box are Cancel.
   SaveChangesAnswer AskSaveChanges() override;
+  // The reason, with "Save As..." (the default) and Cancel; Escape and the close box are Cancel.
+  bool OfferSaveAs(const QString& why) override;
 
   // The dialog, made now if it is not yet.
   QFileDialog& OpenDialog();

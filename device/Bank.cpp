@@ -290,7 +290,7 @@ std::vector<std::uint8_t> WritePatchIntoBank(std::span<const std::uint8_t> bytes
   const std::string patchN = "patch " + std::to_string(place.number);
   const BankGroup* group = bank.Group(place.number);
   if (!group) {
-    throw BankError("has no " + patchN + " now (it holds " + PatchCount(bank.groups.size()) + ")");
+    throw BankError("the file has no " + patchN + " now (it holds " + PatchCount(bank.groups.size()) + ")");
   }
   if (!group->whole) throw BankError(patchN + " is not a whole patch now" + FirstProblem(*group));
   if (PlaceOf(*group) != place)

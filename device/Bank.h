@@ -110,7 +110,8 @@ BankPlace PlaceOf(const BankGroup& group);
 // group's, every other byte stays as it is, in order. The patch goes as it stands (a caller
 // that edited it recomputes its checksums first: RecomputeChecksums of protocol/PatchFile.h).
 // bytes are split again (with check, as SplitBank takes it) and the write is refused with a
-// BankError, whose text follows "FILE: ", when they hold no group of that number, when that
+// BankError, whose text says why in a phrase of its own ("patch 2 has moved since it was
+// read (...)"), when they hold no group of that number, when that
 // group is not a whole patch, or when it no longer has place's offset and length. Raises
 // BankError, too, for bytes larger than kMaxBankBytes.
 std::vector<std::uint8_t> WritePatchIntoBank(std::span<const std::uint8_t> bytes, const BankPlace& place,

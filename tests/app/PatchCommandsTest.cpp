@@ -80,10 +80,15 @@ class ScriptedDialogs : public PatchDialogs {
     log_.push_back("ask save changes");
     return saveChanges;
   }
+  bool OfferSaveAs(const QString& why) override {
+    log_.push_back("offer save as: " + why.toStdString());
+    return takeSaveAs;
+  }
 
   std::deque<std::optional<QString>> openAnswers;
   std::deque<std::optional<QString>> saveAnswers;
   SaveChangesAnswer saveChanges = SaveChangesAnswer::Cancel;
+  bool takeSaveAs = false;
 
  private:
   std::optional<QString> Answer(const char* what, std::deque<std::optional<QString>>& answers) {
@@ -504,17 +509,168 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LongerFileTest,
                                            LongerCase{"TwoPatches", 846}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A longer file that went before Save gets the patch alone.
-TEST_F(PatchCommandsTest, ALongerFileThatWentIsSavedAsThePatch) {
+// A longer file (a bank of one patch and other bytes) that went before Save is not written
+// anew as the patch alone: Save says so and offers Save as.
+TEST_F(PatchCommandsTest, ALongerFileThatWentIsNotSavedButSaveAsIsOffered) {
   Bytes bytes = SamplePatchBytes(10);
   bytes.resize(846, 0x33);
   const std::string path = Write("long.syx", bytes);
   OpenAnswers(path);
   commands.Open1Click();
   std::filesystem::remove(path);
+  log.clear();
   commands.Save1Click();
-  EXPECT_EQ(testing::ReadFileBytes(path), SamplePatchBytes(10));
+  EXPECT_EQ(log, Log{"offer save as: " + path +
+                     "@1 was not saved: the file is gone. Save as writes the patch to a "
+                     "file of its own."});
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
+
+// ---- banks: patch N opened, saved into its place, refused where it is no longer there ----
+
+// Three patches with stray bytes and another exclusive message between them.
+Bytes Bank3() {
+  Bytes bytes = SamplePatchBytes(1);
+  for (const Bytes& part : {Bytes(4, 0x6A), SamplePatchBytes(2), Bytes{0xF0, 0x43, 0x01, 0xF7}, SamplePatchBytes(3)})
+    bytes.insert(bytes.end(), part.begin(), part.end());
+  return bytes;
+}
+constexpr std::size_t kSecond = 423 + 4;
+
+TEST_F(PatchCommandsTest, BankAtNOpensPatchNAndSaveWritesItIntoItsPlace) {
+  const std::string path = Write("bank.syx", Bank3());
+  std::vector<std::string> used;
+  commands.SetFileUsedListener([&](const std::string& p) { used.push_back(p); });
+  commands.OpenFile(path + "@2");
+  EXPECT_EQ(session.Image(), SamplePatch(2));
+  EXPECT_EQ(window.caption, Q("Corvan editor " + path + "@2"));
+  EXPECT_EQ(commands.CurrentPatchNumber(), 2);
+  EXPECT_EQ(port.sent, ThreeBlocks(PatchToSend(SamplePatch(2)).Bytes()));
+
+  session.SendParam(200, 53);
+  commands.Save1Click();
+  PatchImage expected = SamplePatch(2);
+  expected.StoreParam(200, 53);
+  RecomputeChecksums(expected);
+  Bytes written = Bank3();
+  const Bytes patch = expected.Bytes();
+  std::copy(patch.begin(), patch.end(), written.begin() + kSecond);
+  EXPECT_EQ(testing::ReadFileBytes(path), written);
+  EXPECT_EQ(used, (std::vector<std::string>{path + "@2", path + "@2"}));
+  EXPECT_EQ(files.Names(), std::vector<std::string>{"bank.syx"});
+}
+
+// The library opens a row by path and number, as the command line does.
+TEST_F(PatchCommandsTest, OpenPatchTakesThePathAndTheNumberApart) {
+  const std::string path = Write("x@3.syx", Bank3());
+  commands.OpenPatch(path, 3);
+  EXPECT_EQ(session.Image(), SamplePatch(3));
+  EXPECT_EQ(commands.CurrentSystemAddress(), path + "@3");
+  // A name holding "@" that exists is that file, at its first whole patch.
+  commands.OpenFile(path);
+  EXPECT_EQ(session.Image(), SamplePatch(1));
+  EXPECT_EQ(window.caption, Q("Corvan editor " + path + "@1"));
+}
+
+TEST_F(PatchCommandsTest, OpenOfABankTakesItsFirstWholePatch) {
+  Bytes bytes = SamplePatchBytes(1);
+  bytes.resize(300);  // cut short by the next patch
+  const Bytes second = SamplePatchBytes(2);
+  bytes.insert(bytes.end(), second.begin(), second.end());
+  const std::string path = Write("cut.syx", bytes);
+  OpenAnswers(path);
+  commands.Open1Click();
+  EXPECT_EQ(session.Image(), SamplePatch(2));
+  EXPECT_EQ(window.caption, Q("Corvan editor " + path + "@2"));
+}
+
+struct RefusedOpen {
+  const char* name;
+  const char* suffix;
+  std::string message;  // after the path
+};
+
+class RefusedBankOpen : public PatchCommandsTest, public ::testing::WithParamInterface<RefusedOpen> {};
+
+TEST_P(RefusedBankOpen, IsToldAndChangesNothing) {
+  Bytes bytes = Bank3();
+  bytes.resize(bytes.size() - 100);
+  const std::string path = Write("bank.syx", bytes);
+  commands.OpenFile(Write("one.syx", SamplePatchBytes(5)));
+  const State before = Now();
+  log.clear();
+  commands.OpenFile(path + GetParam().suffix);
+  EXPECT_EQ(log, Log{"message " + path + GetParam().message});
+  EXPECT_EQ(Now(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, RefusedBankOpen,
+    ::testing::Values(RefusedOpen{"Zero", "@0", "@0: the patches of a bank are numbered from 1"},
+                      RefusedOpen{"BeyondTheCount", "@4", "@4: the file holds 3 patches"},
+                      RefusedOpen{"BrokenGroup", "@3",
+                                  "@3: patch 3 is not a whole patch (byte 1178: the file ends after 323 bytes of this "
+                                  "patch, a patch has 423)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Save writes patch N back only where group N still stands where it stood; otherwise it says
+// why, writes nothing and offers Save as.
+struct MovedCase {
+  const char* name;
+  std::function<Bytes()> now;  // the bank when Save comes
+  std::string why;
+};
+
+class BankSaveRefused : public PatchCommandsTest, public ::testing::WithParamInterface<MovedCase> {};
+
+TEST_P(BankSaveRefused, SaysWhyAndOffersSaveAs) {
+  const std::string path = Write("bank.syx", Bank3());
+  commands.OpenFile(path + "@2");
+  session.SendParam(200, 53);
+  const Bytes now = GetParam().now();
+  testing::WriteFileBytes(path, now);
+  log.clear();
+  commands.Save1Click();
+  EXPECT_EQ(log, Log{"offer save as: " + path + "@2 was not saved: " + GetParam().why +
+                     ". Save as writes the patch to a file of its own."});
+  EXPECT_EQ(testing::ReadFileBytes(path), now);
+
+  // Taken, Save as writes the patch to a file of its own, which Save then keeps to.
+  dialogs.takeSaveAs = true;
+  const std::string copy = files.Path("copy.syx");
+  SaveAnswers(copy);
+  commands.Save1Click();
+  PatchImage expected = SamplePatch(2);
+  expected.StoreParam(200, 53);
+  RecomputeChecksums(expected);
+  EXPECT_EQ(testing::ReadFileBytes(copy), expected.Bytes());
+  EXPECT_EQ(testing::ReadFileBytes(path), now);
+  EXPECT_EQ(commands.CurrentPatchNumber(), 0);
+  EXPECT_EQ(window.caption, Q("Corvan editor " + copy));
+}
+
+Bytes Inserted() {
+  Bytes b = Bank3();
+  b.insert(b.begin(), 7, 0x6A);
+  return b;
+}
+Bytes CutInTheMiddle() {
+  Bytes b = Bank3();
+  b.erase(b.begin() + kSecond + 100, b.begin() + kSecond + 110);
+  return b;
+}
+Bytes OnePatch() { return SamplePatchBytes(1); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, BankSaveRefused,
+    ::testing::Values(MovedCase{"BytesInsertedBefore", Inserted,
+                                "patch 2 has moved since it was read (it began at byte 428 with 423 bytes, now at byte "
+                                "435 with 423)"},
+                      MovedCase{"CutInTheMiddle", CutInTheMiddle,
+                                "patch 2 is not a whole patch now (byte 671: entry is 65, above 15 (a data entry holds "
+                                "one nibble))"},
+                      MovedCase{"FewerPatches", OnePatch, "the file has no patch 2 now (it holds 1 patch)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // At start the image is the zero image, no patch the device plays: Save, Save as and Send Patch
 // are not available, and nothing asks about a knob turned then, though it went to the device.

@@ -339,8 +339,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedWrite{"NumberBeyondTheCount",
                      Join({Patch(0), Patch(1), Patch(2)}),
                      {4, 3 * P, P},
-                     "has no patch 4 now (it holds 3 patches)"},
-        RefusedWrite{"NumberZero", Patch(0), {0, 0, P}, "has no patch 0 now (it holds 1 patch)"},
+                     "the file has no patch 4 now (it holds 3 patches)"},
+        RefusedWrite{"NumberZero", Patch(0), {0, 0, P}, "the file has no patch 0 now (it holds 1 patch)"},
         RefusedWrite{"GroupCutShort",
                      Join({Patch(0), Cut(Patch(1), 300)}),
                      {2, P, P},
@@ -361,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {2, P + 5, P},
                      "patch 2 has moved since it was read (it began at byte 429 with 423 bytes, now at byte 424 with "
                      "423)"},
-        RefusedWrite{"EmptyFile", Bytes{}, {1, 0, P}, "has no patch 1 now (it holds 0 patches)"}),
+        RefusedWrite{"EmptyFile", Bytes{}, {1, 0, P}, "the file has no patch 1 now (it holds 0 patches)"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Bank, JoinedPatchesSplitBackInOrder) {

@@ -33,8 +33,19 @@ class ScriptedDialogs : public PatchDialogs {
     return answer;
   }
 
+  // Save's offer of Save as: told, and taken when the next answer says so (none left: Cancel).
+  bool OfferSaveAs(const QString& why) override {
+    offers.push_back(why);
+    if (saveAsAnswers.empty()) return false;
+    const bool take = saveAsAnswers.front();
+    saveAsAnswers.pop_front();
+    return take;
+  }
+
   std::deque<QString> paths;
   std::vector<QString> messages;
+  std::vector<QString> offers;
+  std::deque<bool> saveAsAnswers;
   std::deque<SaveChangesAnswer> saveChanges;
   int questions = 0;
 
