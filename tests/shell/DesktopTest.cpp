@@ -52,25 +52,6 @@ void ExpectPatchSent(const FakePorts& ports, const QString& path) {
   QCOMPARE(Sent(ports, 2), std::vector<std::uint8_t>(file.begin() + 410, file.end()));
 }
 
-std::unique_ptr<QMimeData> Files(const QStringList& paths) {
-  auto data = std::make_unique<QMimeData>();
-  QList<QUrl> urls;
-  for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
-  data->setUrls(urls);
-  return data;
-}
-
-// Drags data over the window's centre and drops it; true when the window took the drop.
-bool Drop(QWidget& window, const QMimeData& data) {
-  const QPoint centre = window.rect().center();
-  QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(&window, &enter);
-  if (!enter.isAccepted()) return false;
-  QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(&window, &drop);
-  return drop.isAccepted();
-}
-
 }  // namespace
 
 class DesktopTest : public QObject {

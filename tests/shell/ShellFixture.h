@@ -4,9 +4,13 @@
 
 #include <deque>
 #include <memory>
+#include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QWidget>
 #include <QWindow>
 #include <string>
@@ -63,6 +67,26 @@ class ScriptedDialogs : public PatchDialogs {
 inline QString ShownTitle(QWidget& window) {
   if (!window.windowHandle()) window.winId();
   return window.windowHandle()->title();
+}
+
+// Files as the file manager drags them.
+inline std::unique_ptr<QMimeData> Files(const QStringList& paths) {
+  auto data = std::make_unique<QMimeData>();
+  QList<QUrl> urls;
+  for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+  data->setUrls(urls);
+  return data;
+}
+
+// Drags data over the window's centre and drops it; true when the window took the drop.
+inline bool Drop(QWidget& window, const QMimeData& data) {
+  const QPoint centre = window.rect().center();
+  QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&window, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&window, &drop);
+  return drop.isAccepted();
 }
 
 class ShellFixture {
