@@ -22,22 +22,7 @@ namespace {
 using nlohmann::json;
 namespace tool = corvan::patchtool;
 
-struct Output {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
 using Command = std::function<int(std::ostream&, std::ostream&)>;
-
-Output RunCommand(const Command& command) {
-  std::ostringstream out, err;
-  Output o;
-  o.status = command(out, err);
-  o.out = out.str();
-  o.err = err.str();
-  return o;
-}
 
 PatchImage Named(const std::string& name, int ampVol) {
   return Changed([&](PatchImage& image) {
@@ -104,24 +89,24 @@ class BankFile : public ::testing::Test {
 // ---- the reading commands ----
 
 TEST_F(BankFile, ReadingCommandsTakePatchNOfTheBank) {
-  const Output show = RunCommand([&](auto& out, auto& err) { return tool::Show(At(2), true, out, err); });
+  const Output show = Capture([&](auto& out, auto& err) { return tool::Show(At(2), true, out, err); });
   ASSERT_EQ(show.status, 0) << show.err;
   EXPECT_EQ(json::parse(show.out)["name"], "Clean        ");
 
-  const Output exported = RunCommand([&](auto& out, auto& err) { return tool::Export(At(3), out, err); });
+  const Output exported = Capture([&](auto& out, auto& err) { return tool::Export(At(3), out, err); });
   ASSERT_EQ(exported.status, 0) << exported.err;
   EXPECT_NE(exported.out.find("\"Solo         \""), std::string::npos) << exported.out;
 
-  const Output differ = RunCommand([&](auto& out, auto& err) { return tool::Diff(At(1), At(3), false, out, err); });
+  const Output differ = Capture([&](auto& out, auto& err) { return tool::Diff(At(1), At(3), false, out, err); });
   EXPECT_EQ(differ.status, 1) << differ.err;
   EXPECT_NE(differ.out.find("80 \"80\" -> 90 \"90\""), std::string::npos) << differ.out;
   const std::string same = Put("lead.syx", Named("Lead Crunch", 80).Bytes());
-  EXPECT_EQ(RunCommand([&](auto& out, auto& err) { return tool::Diff(At(1), same, false, out, err); }).status, 0);
+  EXPECT_EQ(Capture([&](auto& out, auto& err) { return tool::Diff(At(1), same, false, out, err); }).status, 0);
 
-  const Output check = RunCommand([&](auto& out, auto& err) { return tool::Check({At(1), At(3)}, out, err); });
+  const Output check = Capture([&](auto& out, auto& err) { return tool::Check({At(1), At(3)}, out, err); });
   EXPECT_EQ(check.status, 0) << check.out << check.err;
   // Patch 2's checksum, counted in the file.
-  const Output checkSecond = RunCommand([&](auto& out, auto& err) { return tool::Check({At(2)}, out, err); });
+  const Output checkSecond = Capture([&](auto& out, auto& err) { return tool::Check({At(2)}, out, err); });
   EXPECT_EQ(checkSecond.status, 1);
   EXPECT_EQ(checkSecond.out.rfind(At(2) + ": byte " + std::to_string(kSecondOffset + kFirstChecksumIndex) +
                                       ": checksum of the first message",
@@ -148,7 +133,7 @@ class RecordingBackend : public MidiBackend {
 
 TEST_F(BankFile, SendSendsPatchNAsItStands) {
   auto backend = std::make_shared<RecordingBackend>();
-  const Output sent = RunCommand([&](auto& out, auto& err) { return tool::Send(At(3), "fake:in", out, err, backend); });
+  const Output sent = Capture([&](auto& out, auto& err) { return tool::Send(At(3), "fake:in", out, err, backend); });
   ASSERT_EQ(sent.status, 0) << sent.err;
   const PatchImage third = Named("Solo", 90);
   EXPECT_EQ(backend->sent,
@@ -173,8 +158,8 @@ class BankWrites : public BankFile, public ::testing::WithParamInterface<WriteCa
 
 TEST_P(BankWrites, OnBankAt2ChangeThatPatchOnly) {
   const std::string json = Path("other.json");
-  WriteText(json, RunCommand([&](auto& out, auto& err) { return tool::Export(single_, out, err); }).out);
-  const Output o = RunCommand([&](auto& out, auto& err) { return GetParam().command(At(2), single_, json, out, err); });
+  WriteText(json, Capture([&](auto& out, auto& err) { return tool::Export(single_, out, err); }).out);
+  const Output o = Capture([&](auto& out, auto& err) { return GetParam().command(At(2), single_, json, out, err); });
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(ReadBytes(bank_), WithSecond(GetParam().expected()));
   EXPECT_EQ(ReadBytes(single_), Named("Single", 33).Bytes());
@@ -224,11 +209,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BankFile, AFileOfOnePatchAmongOtherBytesIsWrittenAsAt1) {
   const Bytes before = Join({Junk(3), Second().Bytes(), OtherExclusive()});
   const std::string file = Put("one.syx", before);
-  ASSERT_EQ(RunCommand([&](auto& out, auto& err) { return tool::Fix(file, {}, out, err); }).status, 0);
+  ASSERT_EQ(Capture([&](auto& out, auto& err) { return tool::Fix(file, {}, out, err); }).status, 0);
   EXPECT_EQ(ReadBytes(file), Join({Junk(3), SecondFixed().Bytes(), OtherExclusive()}));
   ASSERT_EQ(
-      RunCommand([&](auto& out, auto& err) { return tool::Set(single_, {"AmpVol=9"}, false, file, out, err); }).status,
-      0);
+      Capture([&](auto& out, auto& err) { return tool::Set(single_, {"AmpVol=9"}, false, file, out, err); }).status, 0);
   EXPECT_EQ(ReadBytes(file), Join({Junk(3), Named("Single", 9).Bytes(), OtherExclusive()}));
 }
 
@@ -251,7 +235,7 @@ TEST_P(BankRefusals, EndWithTwoAndWriteNothing) {
   const Bytes broken = Join({Named("A", 1).Bytes(), Cut(Second().Bytes(), 200), Named("C", 3).Bytes()});
   const std::string brokenBank = Put("broken.syx", broken);
   const std::string bank = (c.name.find("Broken") != std::string::npos ? brokenBank : bank_) + c.bankSuffix;
-  const Output o = RunCommand(c.command(bank, single_));
+  const Output o = Capture(c.command(bank, single_));
   EXPECT_EQ(o.status, 2);
   // The message as a start: some end in an example naming the file again.
   EXPECT_EQ(o.err.rfind("corvan-patch: " + bank + c.message, 0), 0u) << o.err;
@@ -301,16 +285,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(BankFile, RefusalsNameTheCountAndTheWayToNameOne) {
-  const Output o = RunCommand([&](auto& out, auto& err) { return tool::Fix(bank_, {}, out, err); });
+  const Output o = Capture([&](auto& out, auto& err) { return tool::Fix(bank_, {}, out, err); });
   EXPECT_EQ(o.err, "corvan-patch: " + bank_ + kThree + bank_ + "@N (" + bank_ + "@1 to " + bank_ + "@3)\n");
 }
 
 // A name holding "@" that exists as a file is that file.
 TEST_F(BankFile, AnExistingFileNamedWithAnAtIsThatFile) {
   const std::string odd = Put("odd.syx@2", Second().Bytes());
-  ASSERT_EQ(RunCommand([&](auto& out, auto& err) { return tool::Fix(odd, {}, out, err); }).status, 0);
+  ASSERT_EQ(Capture([&](auto& out, auto& err) { return tool::Fix(odd, {}, out, err); }).status, 0);
   EXPECT_EQ(ReadBytes(odd), SecondFixed().Bytes());
-  const Output show = RunCommand([&](auto& out, auto& err) { return tool::Show(odd, true, out, err); });
+  const Output show = Capture([&](auto& out, auto& err) { return tool::Show(odd, true, out, err); });
   EXPECT_EQ(json::parse(show.out)["name"], "Clean        ");
 }
 
@@ -331,7 +315,7 @@ TEST_P(BankCheck, ReportsEachGroupByItsNumber) {
   TempFolder folder;
   const std::string file = folder.Path("bank.syx");
   WriteBytes(file, GetParam().bytes);
-  const Output o = RunCommand([&](auto& out, auto& err) { return tool::Check({file}, out, err); });
+  const Output o = Capture([&](auto& out, auto& err) { return tool::Check({file}, out, err); });
   EXPECT_EQ(o.status, GetParam().status) << o.err;
   std::vector<std::string> lines;
   for (const std::string& line : Lines(o.out)) lines.push_back(line.substr(file.size()));
@@ -364,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BankFile, ShowListsEachPatchOnALine) {
   const Bytes bytes = Join({Named("Lead Crunch", 1).Bytes(), Cut(B(), 100), OtherExclusive(), Second().Bytes()});
   const std::string file = Put("list.syx", bytes);
-  const Output o = RunCommand([&](auto& out, auto& err) { return tool::Show(file, false, out, err); });
+  const Output o = Capture([&](auto& out, auto& err) { return tool::Show(file, false, out, err); });
   ASSERT_EQ(o.status, 0) << o.err;
   const std::vector<std::string> lines = Lines(o.out);
   ASSERT_EQ(lines.size(), 6u) << o.out;
@@ -406,7 +390,7 @@ class SplitJoin : public BankFile {
 TEST_F(SplitJoin, SplitThenJoinGivesTheBankBackByteForByte) {
   const std::string bank = Put("clean.syx", Clean());
   const std::string dir = Path("patches");
-  const Output split = RunCommand([&](auto& out, auto& err) { return tool::Split(bank, dir, out, err); });
+  const Output split = Capture([&](auto& out, auto& err) { return tool::Split(bank, dir, out, err); });
   ASSERT_EQ(split.status, 0) << split.err;
   const std::vector<std::string> names{"01 Lead Crunch.syx", "02 AC_DC.syx", "03 Clean.syx"};
   std::vector<std::string> files;
@@ -417,7 +401,7 @@ TEST_F(SplitJoin, SplitThenJoinGivesTheBankBackByteForByte) {
   EXPECT_EQ(ReadBytes(files[2]), Second().Bytes());
 
   const std::string joined = Path("joined.syx");
-  const Output join = RunCommand([&](auto& out, auto& err) { return tool::Join(joined, files, out, err); });
+  const Output join = Capture([&](auto& out, auto& err) { return tool::Join(joined, files, out, err); });
   ASSERT_EQ(join.status, 0) << join.err;
   EXPECT_EQ(ReadBytes(joined), Clean());
 }
@@ -427,7 +411,7 @@ TEST_F(SplitJoin, SplitReplacesNoFileAndThenWritesNone) {
   const std::string dir = Path("patches");
   std::filesystem::create_directory(dir);
   WriteText(dir + "/03 Clean.syx", "mine");
-  const Output split = RunCommand([&](auto& out, auto& err) { return tool::Split(bank, dir, out, err); });
+  const Output split = Capture([&](auto& out, auto& err) { return tool::Split(bank, dir, out, err); });
   EXPECT_EQ(split.status, 2);
   EXPECT_EQ(split.err, "corvan-patch: " + dir +
                            "/03 Clean.syx: exists already; split replaces no file, and nothing was written\n");
@@ -441,7 +425,7 @@ TEST_F(SplitJoin, SplitLeavesABrokenPatchOutAndSaysSo) {
       Put("broken.syx",
           Join({Named("One", 1).Bytes(), Cut(Named("Two", 2).Bytes(), 99), Junk(3), Named("Three", 3).Bytes()}));
   const std::string dir = Path("patches");
-  const Output split = RunCommand([&](auto& out, auto& err) { return tool::Split(bank, dir, out, err); });
+  const Output split = Capture([&](auto& out, auto& err) { return tool::Split(bank, dir, out, err); });
   EXPECT_EQ(split.status, 1);
   EXPECT_EQ(Lines(split.out), (std::vector<std::string>{dir + "/01 One.syx", dir + "/03 Three.syx"}));
   EXPECT_EQ(split.err.rfind("corvan-patch: " + bank + "@2: patch 2 is not a whole patch (byte ", 0), 0u) << split.err;
@@ -450,7 +434,7 @@ TEST_F(SplitJoin, SplitLeavesABrokenPatchOutAndSaysSo) {
 
 TEST_F(SplitJoin, JoinTakesPatchesBanksAndTheirNumberedPatches) {
   const std::string joined = Path("joined.syx");
-  const Output join = RunCommand([&](auto& out, auto& err) {
+  const Output join = Capture([&](auto& out, auto& err) {
     return tool::Join(joined, {At(3), single_, bank_, At(1)}, out, err);
   });
   ASSERT_EQ(join.status, 0) << join.err;
@@ -465,7 +449,7 @@ TEST_F(SplitJoin, JoinRefusesABrokenPatchAndWritesNothing) {
   const std::string joined = Path("joined.syx");
   for (const std::string& file : {broken, broken + "@2", shortFile}) {
     SCOPED_TRACE(file);
-    const Output join = RunCommand([&](auto& out, auto& err) { return tool::Join(joined, {single_, file}, out, err); });
+    const Output join = Capture([&](auto& out, auto& err) { return tool::Join(joined, {single_, file}, out, err); });
     EXPECT_EQ(join.status, 2);
     EXPECT_NE(join.err.find("is not a whole patch (byte "), std::string::npos) << join.err;
     EXPECT_FALSE(Exists(joined));

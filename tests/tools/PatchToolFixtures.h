@@ -116,6 +116,23 @@ inline RunResult RunProgram(const std::string& program, const std::vector<std::s
   return result;
 }
 
+// A command of corvan-patch run in-process: its status and what it wrote on each stream.
+struct Output {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+template <class Command>
+Output Capture(Command command) {
+  std::ostringstream out, err;
+  Output o;
+  o.status = command(out, err);
+  o.out = out.str();
+  o.err = err.str();
+  return o;
+}
+
 inline std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);

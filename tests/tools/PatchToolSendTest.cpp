@@ -5,8 +5,8 @@
 
 #include "JackClients.h"
 #include "JackServer.h"
-#include "TestWatchdog.h"
 #include "PatchToolFixtures.h"
+#include "TestWatchdog.h"
 
 namespace corvan::testing {
 namespace {

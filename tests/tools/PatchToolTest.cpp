@@ -24,22 +24,6 @@ using nlohmann::json;
 namespace tool = corvan::patchtool;
 using device::ParamId;
 
-struct Output {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-template <class Command>
-Output Capture(Command command) {
-  std::ostringstream out, err;
-  Output o;
-  o.status = command(out, err);
-  o.out = out.str();
-  o.err = err.str();
-  return o;
-}
-
 class PatchTool : public ::testing::Test {
  protected:
   std::string Put(const std::string& name, const PatchImage& image) { return PutBytes(name, image.Bytes()); }
