@@ -36,12 +36,25 @@ enum class Command {
 };
 
 // The kinds of patch file a run opens.
-enum class FileKind { Good, Longer, WrongChecksum, Zeros, Empty, Short, Text, WrongHeader, OtherAlgorithm, kCount };
+enum class FileKind {
+  Good,
+  Longer,
+  BankCutFirst,
+  WrongChecksum,
+  Zeros,
+  Empty,
+  Short,
+  Text,
+  WrongHeader,
+  OtherAlgorithm,
+  kCount
+};
 
 const char* FileKindName(FileKind kind) {
   switch (kind) {
     case FileKind::Good: return "good";
     case FileKind::Longer: return "two patches";
+    case FileKind::BankCutFirst: return "bank whose first patch is cut short";
     case FileKind::WrongChecksum: return "wrong checksums";
     case FileKind::Zeros: return "zeros";
     case FileKind::Empty: return "empty";
@@ -59,6 +72,14 @@ Bytes MakeFile(FileKind kind, std::mt19937& random) {
   switch (kind) {
     case FileKind::Good: break;
     case FileKind::Longer: {
+      const Bytes second = RandomPatch(random).Bytes();
+      bytes.insert(bytes.end(), second.begin(), second.end());
+      break;
+    }
+    case FileKind::BankCutFirst: {
+      // Open takes the first whole patch, the second.
+      bytes.resize(200);
+      bytes.insert(bytes.end(), 3, 0x55);
       const Bytes second = RandomPatch(random).Bytes();
       bytes.insert(bytes.end(), second.begin(), second.end());
       break;
