@@ -71,10 +71,10 @@ class BankFileTest : public QObject {
     QCOMPARE(ShownTitle(editor.Form()), QStringLiteral("Corvan editor ") + path + QStringLiteral("@2"));
 
     // Open Recent keeps the number: after another file, its first item opens patch 2 again.
-    QCOMPARE(editor.App().OpenRecent()->actions().front()->text(), path + QStringLiteral("@2"));
+    QCOMPARE(editor.Form().OpenRecent->actions().front()->text(), path + QStringLiteral("@2"));
     editor.Open(editor.Write(QStringLiteral("Other.syx"), bank.patches[0].Bytes()));
     QVERIFY(editor.App().Session().Image() == bank.patches[0]);
-    QAction* recent = editor.App().OpenRecent()->actions().at(1);
+    QAction* recent = editor.Form().OpenRecent->actions().at(1);
     QCOMPARE(recent->text(), path + QStringLiteral("@2"));
     recent->trigger();
     QVERIFY(editor.App().Session().Image() == Saved(image));
