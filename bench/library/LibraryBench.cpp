@@ -1,6 +1,7 @@
-// The library core's speed: a bank split (linear in the file's size), a first scan of 10,000
-// patch files beside a loop that only opens, reads 423 bytes of and closes them, a scan from the
-// cache beside a loop that only stats them, and the search field's matching over 10,000 rows.
+// The library core's speed: a bank split (linear in the file's size), a patch written into a
+// bank and patches joined into one, a first scan of 10,000 patch files beside a loop that only
+// opens, reads 423 bytes of and closes them, a scan from the cache beside a loop that only stats
+// them, and the search field's matching over 10,000 rows.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,6 +57,31 @@ void SplitBank(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bank.size()));
 }
 BENCHMARK(SplitBank)->Arg(1)->Arg(100)->Arg(10'000)->Unit(benchmark::kMicrosecond);
+
+// Save of one patch into a bank: the bank is split again to find the patch's place, so it is
+// linear in the bank's size too; the patch in the middle.
+void WritePatchIntoBank(benchmark::State& state) {
+  Bytes bank;
+  for (int n = 0; n < state.range(0); ++n) {
+    const Bytes p = Patch(n);
+    bank.insert(bank.end(), p.begin(), p.end());
+  }
+  const corvan::device::Bank split = corvan::device::SplitBank(bank);
+  const corvan::device::BankGroup& group = split.groups[split.groups.size() / 2];
+  const corvan::device::BankPlace place = corvan::device::PlaceOf(group);
+  for (auto _ : state) benchmark::DoNotOptimize(corvan::device::WritePatchIntoBank(bank, place, group.image));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bank.size()));
+}
+BENCHMARK(WritePatchIntoBank)->Arg(1)->Arg(100)->Arg(10'000)->Unit(benchmark::kMicrosecond);
+
+// A set list exported as one bank.
+void JoinPatches(benchmark::State& state) {
+  std::vector<corvan::PatchImage> patches;
+  for (int n = 0; n < state.range(0); ++n) patches.push_back(corvan::device::SplitBank(Patch(n)).groups[0].image);
+  for (auto _ : state) benchmark::DoNotOptimize(corvan::device::JoinPatches(patches));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * patches.size() * 423));
+}
+BENCHMARK(JoinPatches)->Arg(1)->Arg(100)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
 // 10,000 patch files: 100 subfolders of 100 (range 1), or all in one folder (range 0).
 struct Folder {
