@@ -186,6 +186,7 @@ TEST_P(SplitTable, FindsTheGroupsAndTheSkippedBytes) {
   const Bank bank = device::SplitBank(bytes);
 
   EXPECT_EQ(BankInvariantBroken(bank, bytes), "");
+  EXPECT_EQ(BankWriteInvariantBroken(bank, bytes), "");
   ASSERT_EQ(bank.groups.size(), c.groups.size());
   for (std::size_t i = 0; i < c.groups.size(); ++i) {
     SCOPED_TRACE("group " + std::to_string(i + 1));

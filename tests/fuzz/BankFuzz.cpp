@@ -1,5 +1,6 @@
 // Fuzzes the bank splitter: whatever the bytes, the groups and skipped runs cover them once,
-// in order, and nothing is read past their end (the sanitizer build sees such a read).
+// in order, and nothing is read past their end (the sanitizer build sees such a read); a patch
+// written into a whole group's place changes only its bytes, and the whole patches join back.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const corvan::device::Bank bank = corvan::device::SplitBank(bytes, check);
   std::string broken = corvan::testing::BankInvariantBroken(bank, bytes);
   if (broken.empty() && asked != bank.WholeCount()) broken = "the check was not asked once for each whole patch";
+  if (broken.empty()) broken = corvan::testing::BankWriteInvariantBroken(bank, bytes);
   if (!broken.empty()) {
     std::fprintf(stderr, "bank split broken: %s\n", broken.c_str());
     std::abort();
