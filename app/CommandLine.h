@@ -8,7 +8,7 @@ namespace corvan {
 
 struct CommandLine {
   bool simulator = true;  // false with --no-simulator
-  QStringList files;      // the patch file named, opened once the windows are up (at most one)
+  QStringList files;      // the patch file (or BANK@N) named, opened once the windows are up (at most one)
   // Set when the program ends here: 0 after --help or --version, 2 for a bad command line
   // (the message is on standard error).
   std::optional<int> exitCode;
