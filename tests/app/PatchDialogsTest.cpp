@@ -382,6 +382,41 @@ class PatchDialogsTest : public QObject {
     QCOMPARE(buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
   }
 
+  // Save's refusal in a bank offers Save As... (the default, so Enter takes it) and Cancel;
+  // Escape is Cancel.
+  void offerOfSaveAs_data() {
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("Enter") << QStringLiteral("Enter") << true;
+    QTest::newRow("Escape") << QStringLiteral("Escape") << false;
+    QTest::newRow("Save As...") << QStringLiteral("Save As...") << true;
+    QTest::newRow("Cancel") << QStringLiteral("Cancel") << false;
+  }
+  void offerOfSaveAs() {
+    QFETCH(QString, press);
+    QFETCH(bool, taken);
+    const QString why = NotSavedIntoBankText(QStringLiteral("Live.syx@2"), QStringLiteral("the file is gone"));
+    QString title, text;
+    QStringList buttons;
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+      title = box->windowTitle();
+      text = box->text();
+      for (QAbstractButton* button : box->buttons()) buttons << button->text().remove(QLatin1Char('&'));
+      if (press == QStringLiteral("Enter") || press == QStringLiteral("Escape")) {
+        QTest::keyClick(box, press == QStringLiteral("Enter") ? Qt::Key_Return : Qt::Key_Escape);
+        return;
+      }
+      for (QAbstractButton* button : box->buttons())
+        if (button->text().remove(QLatin1Char('&')) == press) button->click();
+    });
+    QCOMPARE(dialogs->OfferSaveAs(why), taken);
+    QCOMPARE(title, QStringLiteral("Corvan Editor"));
+    QCOMPARE(text, QStringLiteral("Live.syx@2 was not saved: the file is gone. Save as writes the patch to a file of "
+                                  "its own."));
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Save As...")}));
+  }
+
  private:
   std::unique_ptr<QTemporaryDir> folder;
   std::unique_ptr<FileDialogs> dialogs;
