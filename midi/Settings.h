@@ -1,10 +1,9 @@
-// Where the settings file lives and what the MIDI ports keep in it.
+// Where the settings file lives and what the MIDI ports and the windows keep in it. (The recent
+// files are app/RecentFiles.h's.)
 #pragma once
 
-#include <cstddef>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace corvan {
 
@@ -12,10 +11,6 @@ inline constexpr const char* kSettingsFileName = "CORVAN.INI";
 inline constexpr const char* kMidiSection = "Midi";
 inline constexpr const char* kMidiInKey = "MidiIn";
 inline constexpr const char* kMidiOutKey = "MidiOut";
-inline constexpr const char* kRecentSection = "Recent";
-// The keys of the recent files are File1 (the latest) to File8.
-inline constexpr const char* kRecentFileKey = "File";
-inline constexpr std::size_t kRecentFileCount = 8;
 inline constexpr const char* kSimulatorKey = "Simulator";
 // The windows' places and the zoom, kept across runs.
 inline constexpr const char* kWindowSection = "Window";
@@ -56,19 +51,6 @@ void WriteShowDifferences(bool shown, const std::string& path = SettingsPath());
 // everything else in it. Raises EIniFileError "Unable to write to CORVAN.INI"; then nothing
 // is stored.
 void WriteMidiSettings(const MidiSettings& settings, const std::string& path = SettingsPath());
-
-// The recent patch files, the latest first, as the system's bytes; empty and repeated entries
-// are left out, and no more than kRecentFileCount are read. A missing file gives none.
-std::vector<std::string> ReadRecentFiles(const std::string& path = SettingsPath());
-
-// Whether the settings file can hold path as it is: no line break or NUL, no blank at either
-// end (the file drops those), not empty.
-bool FitsRecentFiles(const std::string& systemPath);
-
-// Writes the section [Recent] (the first kRecentFileCount of files, File1 first) in one safe
-// replacement of the file, keeping everything else in it; keys beyond them are removed.
-// Raises EIniFileError "Unable to write to CORVAN.INI".
-void WriteRecentFiles(const std::vector<std::string>& files, const std::string& path = SettingsPath());
 
 // A window's place on the desktop: its frame's top left corner, its client area's size.
 struct WindowPlace {

@@ -332,47 +332,6 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-// The recent files: their own section, the latest first, at most eight, the Midi section and
-// everything else as it was; fewer files take the keys beyond them away.
-TEST_F(SettingsFile, RecentFilesHaveASectionOfTheirOwn) {
-  WriteAll(file, "[Midi]\nMidiIn=Keys In\nMidiOut=Corvan USB\n; kept\n");
-  std::vector<std::string> files;
-  for (int i = 1; i <= 10; ++i) files.push_back("/songs/p" + std::to_string(i) + ".syx");
-  WriteRecentFiles(files);
-  std::string expected = "[Midi]\nMidiIn=Keys In\nMidiOut=Corvan USB\n; kept\n\n[Recent]\n";
-  for (int i = 1; i <= 8; ++i) expected += "File" + std::to_string(i) + "=/songs/p" + std::to_string(i) + ".syx\n";
-  EXPECT_EQ(ReadAll(file), expected);
-  EXPECT_EQ(ReadRecentFiles(), std::vector<std::string>(files.begin(), files.begin() + 8));
-
-  WriteRecentFiles({"/songs/p2.syx", "/songs/p1.syx"});
-  EXPECT_EQ(ReadAll(file),
-            "[Midi]\nMidiIn=Keys In\nMidiOut=Corvan USB\n; kept\n\n[Recent]\n"
-            "File1=/songs/p2.syx\nFile2=/songs/p1.syx\n");
-  const MidiSettings midi = ReadMidiSettings();
-  EXPECT_EQ(midi.midiIn, "Keys In");
-  EXPECT_EQ(midi.midiOut, "Corvan USB");
-}
-
-// Paths are the system's bytes, kept as they are (a Latin-1 name, "=", ";", blanks inside);
-// a path the file cannot hold is left out, not an error. Reading skips gaps and repeats.
-TEST_F(SettingsFile, RecentFilesKeepTheSystemsBytes) {
-  const std::vector<std::string> kept = {"/songs/caf\xE9.syx", "/a=b;c #d/Lead live.syx", "/songs/[Midi].syx"};
-  std::vector<std::string> written = kept;
-  written.insert(written.begin() + 1, "/songs/two\nlines.syx");
-  written.push_back("/songs/ends in a blank ");
-  written.push_back("");
-  WriteRecentFiles(written);
-  EXPECT_EQ(ReadRecentFiles(), kept);
-
-  WriteAll(file, "[Recent]\nFile1=/x.syx\nFile3=/y.syx\nFile4=/x.syx\nFile9=/z.syx\n");
-  EXPECT_EQ(ReadRecentFiles(), (std::vector<std::string>{"/x.syx", "/y.syx"}));
-}
-
-TEST_F(SettingsFile, RecentFilesThatCannotBeWrittenGiveTheUnableToWriteError) {
-  fs::create_directories(file);
-  EXPECT_EQ(IniErrorOf([] { WriteRecentFiles({"/x.syx"}); }), "Unable to write to CORVAN.INI");
-}
-
 // MessagePause as the file holds it: a whole number of milliseconds, 0 to 100; anything else
 // is taken as back to back, or as the nearer end.
 struct PauseCase {
