@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "device/Texts.h"
 #include "protocol/DataSet.h"
 
 namespace corvan::device {

@@ -1,11 +1,14 @@
 // From a parameter's name and a text to a device value, for the tools that set parameters by
 // name; every refusal says what would have been accepted.
+#include "device/Parse.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 #include "device/Decode.h"
+#include "device/Texts.h"
 
 namespace corvan::device {
 

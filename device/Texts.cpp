@@ -1,10 +1,11 @@
 // The texts the window shows for a device value: value boxes, read-out labels, button states,
 // list items and name characters.
+#include "device/Texts.h"
+
 #include <array>
 #include <cmath>
 #include <cstdio>
 
-#include "device/Parameters.h"
 #include "protocol/PatchSession.h"
 
 namespace corvan::device {
@@ -53,26 +54,6 @@ std::string Latin1(std::int32_t code) {
 }
 
 }  // namespace
-
-double ToDevice(Conversion conversion, double v) {
-  switch (conversion) {
-    case Conversion::Offset20: return v + 20;
-    case Conversion::Offset50: return v + 50;
-    case Conversion::Double: return v * 2;
-    case Conversion::NoteIndex: return v + kNoteValueBase;
-    default: return v;
-  }
-}
-
-double FromDevice(Conversion conversion, std::int32_t v) {
-  switch (conversion) {
-    case Conversion::Offset20: return v - 20;
-    case Conversion::Offset50: return v - 50;
-    case Conversion::Double: return v / 2.0;
-    case Conversion::NoteIndex: return v - kNoteValueBase;
-    default: return v;
-  }
-}
 
 std::string_view MidFrequencyText(int n) { return Entry(kMidFrequencies, n); }
 std::string_view MidQText(int n) { return Entry(kMidQs, n); }

@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include "device/Texts.h"
+
 namespace corvan {
 
 QString ReadOutLabelText(device::ReadOutRule rule, std::int32_t n) {

@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include "Catalogue.h"
+#include "device/Texts.h"
 #include "editor/widgets/TAbDial.h"
 #include "editor/widgets/TAbVSlider.h"
 #include "editor/widgets/Tag.h"

@@ -3,6 +3,7 @@
 #include <QScopeGuard>
 
 #include "Catalogue.h"
+#include "device/Texts.h"
 #include "editor/widgets/TAbPositionControl.h"
 #include "editor/widgets/Tag.h"
 #include "editor/widgets/TColor95Button.h"

@@ -5,6 +5,7 @@
 
 #include "ButtonLooks.h"
 #include "Catalogue.h"
+#include "device/Texts.h"
 #include "editor/widgets/TAbPositionControl.h"
 #include "editor/widgets/Tag.h"
 #include "editor/widgets/TColor95Button.h"

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "Catalogue.h"
+#include "device/Texts.h"
 #include "editor/widgets/Tag.h"
 #include "TForm1.h"
 

@@ -3,6 +3,7 @@
 #include "device/Decode.h"
 #include "device/Memory.h"
 #include "device/Parameters.h"
+#include "device/Texts.h"
 
 namespace corvan::library {
 

@@ -17,7 +17,7 @@ namespace {
 // The folders whose sources take addresses from the table, and the files whose numbers are not
 // addresses: the table itself, the window's layout table of pixels, the zoom's percentages.
 const std::vector<std::string> kFolders{"device", "data", "editor", "editor/screenshot"};
-const std::set<std::string> kSkipped{"ParameterTable.cpp", "Catalogue.cpp", "ZoomSteps.h"};
+const std::set<std::string> kSkipped{"Parameters.cpp", "Catalogue.cpp", "ZoomSteps.h"};
 
 std::set<std::string> ControlAddresses() {
   std::set<std::string> addresses;

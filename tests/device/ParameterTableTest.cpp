@@ -6,6 +6,7 @@
 #include <set>
 
 #include "device/Parameters.h"
+#include "device/Texts.h"
 
 namespace corvan::device {
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "device/Decode.h"
+#include "device/Parse.h"
 
 namespace corvan::device {
 namespace {

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QTest>
 
+#include "device/Texts.h"
 #include "editor/Catalogue.h"
 #include "WindowFixture.h"
 

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "device/Parameters.h"
+#include "device/Texts.h"
 #include "WindowFixture.h"
 
 using namespace corvan;

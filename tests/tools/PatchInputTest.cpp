@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device/Decode.h"
+#include "device/Texts.h"
 #include "PatchToolFixtures.h"
 #include "tools/corvan-patch/Commands.h"
 #include "tools/corvan-patch/ParamInput.h"

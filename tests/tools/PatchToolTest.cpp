@@ -12,6 +12,8 @@
 #include <sstream>
 
 #include "device/Decode.h"
+#include "device/Parse.h"
+#include "device/Texts.h"
 #include "PatchToolFixtures.h"
 #include "protocol/DataSet.h"
 #include "tools/corvan-patch/Commands.h"

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "device/Parse.h"
+#include "device/Texts.h"
 #include "tools/corvan-patch/TextOutput.h"
 
 namespace corvan::patchtool {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device/Memory.h"
+#include "device/Texts.h"
 #include "protocol/PatchFile.h"
 #include "tools/corvan-patch/ParamInput.h"
 #include "tools/corvan-patch/PatchExport.h"

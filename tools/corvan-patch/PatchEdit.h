@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "device/Decode.h"
+#include "device/Parse.h"
 #include "protocol/PatchImage.h"
 
 namespace corvan::patchtool {

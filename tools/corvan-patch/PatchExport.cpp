@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "device/Memory.h"
+#include "device/Parse.h"
 #include "protocol/PatchFile.h"
 #include "tools/corvan-patch/PatchEdit.h"
 #include "tools/corvan-patch/PatchReport.h"

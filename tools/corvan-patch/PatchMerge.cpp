@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "device/Decode.h"
+#include "device/Texts.h"
 #include "protocol/PatchFile.h"
 #include "tools/corvan-patch/PatchReport.h"
 #include "tools/corvan-patch/TextOutput.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "device/Texts.h"
 #include "protocol/PatchFile.h"
 #include "tools/corvan-patch/TextOutput.h"
 
