@@ -11,6 +11,7 @@
 #include "data/DefaultPatch.h"
 #include "device/PatchCheck.h"
 #include "protocol/PatchFile.h"
+#include "protocol/PatchSession.h"
 #include "protocol/SafeFile.h"
 
 namespace corvan {
@@ -26,8 +27,6 @@ QString BankMessage(const device::BankError& error, const std::string& path) {
   if (!text.starts_with(path)) return QString::fromStdString(text);
   return ShownPath(path) + QString::fromStdString(text.substr(path.size()));
 }
-
-constexpr std::int32_t kAlgorithmAddress = 2;
 
 }  // namespace
 

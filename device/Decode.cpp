@@ -12,9 +12,8 @@ namespace corvan::device {
 namespace {
 
 // The header, the three address bytes, the checksum and F7 around the data.
-constexpr std::size_t kAddressStart = 6;
-constexpr std::size_t kDataStart = 9;
-constexpr std::uint8_t kAddressMarker = 0x20;
+constexpr std::size_t kAddressStart = kExclusiveHeader.size();
+constexpr std::size_t kDataStart = kAddressStart + std::tuple_size_v<decltype(AddressField(0))>;
 
 std::int32_t ModeValue(const ParamRow& row, const DeviceMemory& memory) {
   switch (row.mode) {
@@ -128,17 +127,19 @@ MessageCheck CheckMessage(std::span<const std::uint8_t> m) {
   if (m.empty() || m.back() != kEndOfExclusive) return reject(Rejection::Truncated, "no end of exclusive");
   if (m.size() < kExclusiveHeader.size() + 1 ||
       !std::equal(kExclusiveHeader.begin(), kExclusiveHeader.end(), m.begin())) {
-    std::string got;
-    for (std::size_t i = 0; i < std::min(m.size() - 1, kExclusiveHeader.size()); ++i) {
-      if (i) got += ' ';
-      got += Hex(m[i]);
-    }
-    return reject(Rejection::Header, Join({"got ", got, ", want F0 41 00 00 23 12"}));
+    const auto hex = [](std::span<const std::uint8_t> bytes) {
+      std::string text;
+      for (std::size_t i = 0; i < bytes.size(); ++i) text += (i ? " " : "") + Hex(bytes[i]);
+      return text;
+    };
+    const std::size_t got = std::min(m.size() - 1, kExclusiveHeader.size());
+    return reject(Rejection::Header, Join({"got ", hex(m.first(got)), ", want ", hex(kExclusiveHeader)}));
   }
   // Header, address field and F7: the data and the checksum are what is left.
   if (m.size() < kDataStart + 1) return reject(Rejection::Address, "no address field");
   if (m[kAddressStart] != kAddressMarker)
-    return reject(Rejection::Address, Join({"first address byte ", Hex(m[kAddressStart]), ", want 20"}));
+    return reject(Rejection::Address,
+                  Join({"first address byte ", Hex(m[kAddressStart]), ", want ", Hex(kAddressMarker)}));
   const std::int32_t address = m[kAddressStart + 1] * 128 + m[kAddressStart + 2];
   if (address > kLastAddress)
     return reject(Rejection::Address,

@@ -1,9 +1,10 @@
 // The device table: every parameter the editor edits, with its address, range, conversion,
 // default, states or items and read-out. The only place where a parameter's address is written.
+#include "device/Parameters.h"
+
 #include <algorithm>
 #include <array>
 
-#include "device/Parameters.h"
 #include "protocol/PatchSession.h"
 
 namespace corvan::device {
@@ -262,7 +263,7 @@ constexpr std::array kTable{
     NameRow(11),
     NameRow(12),
     // The editor accepts only patches whose algorithm field holds 0.
-    Base(P::Algorithm, "Algorithm", B::Main, K::Field, "Algorithm", 2, 0, 255, C::Direct, 0),
+    Base(P::Algorithm, "Algorithm", B::Main, K::Field, "Algorithm", kAlgorithmAddress, 0, 255, C::Direct, 0),
 };
 
 static_assert(kTable.size() == kParamCount);

@@ -10,7 +10,8 @@ int SysExChecksum(std::span<const std::uint8_t> bytes) {
 }
 
 std::array<std::uint8_t, 3> AddressField(std::int32_t address) {
-  return {0x20, static_cast<std::uint8_t>((address / 128) & 0xFF), static_cast<std::uint8_t>((address % 128) & 0xFF)};
+  return {kAddressMarker, static_cast<std::uint8_t>((address / 128) & 0xFF),
+          static_cast<std::uint8_t>((address % 128) & 0xFF)};
 }
 
 std::vector<std::uint8_t> BuildDataSetMessage(std::span<const std::uint8_t> addressField, std::int32_t value) {

@@ -11,6 +11,8 @@ namespace corvan {
 inline constexpr std::array<std::uint8_t, 6> kExclusiveHeader{0xF0, 0x41, 0x00, 0x00, 0x23, 0x12};
 inline constexpr std::uint8_t kEndOfExclusive = 0xF7;
 inline constexpr std::size_t kDataSetMessageSize = 13;
+// The first byte of every address field.
+inline constexpr std::uint8_t kAddressMarker = 0x20;
 
 // 128 minus (sum mod 128); a remainder of 0 gives 0, never 128.
 int SysExChecksum(std::span<const std::uint8_t> bytes);

@@ -14,6 +14,8 @@ namespace corvan {
 
 inline constexpr int kPatchNameLength = 13;
 inline constexpr std::int32_t kPatchNameAddress = 8;
+// The algorithm field: 0 for a patch of this algorithm; Open refuses any other.
+inline constexpr std::int32_t kAlgorithmAddress = 2;
 
 class PatchSession {
  public:

@@ -29,7 +29,7 @@ std::vector<Unit> Units() {
     if (high == nameFirst) units.push_back({nameFirst, nameLast});
     if (high >= nameFirst && high <= nameLast) continue;
     units.push_back({high, high + 1});
-    if (a == 242)
+    if (a == kLastFirstMessageAddress)
       for (int i = 255; i <= 264; ++i) units.push_back({i, i});  // the first message's end, the second's start
   }
   units.push_back({410, 410});
