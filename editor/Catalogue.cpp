@@ -277,42 +277,11 @@ constexpr std::array kFreeLabels{
     FreeLabelSpec{kChorus, {"ChorusPreDelUnit", "ms", 140, 6, L::SansSerif, 0}},
 };
 
-constexpr std::array<const char*, kHandlerCount> kHandlerNames{
-    "",
-    "DialChange",
-    "CompToneValueChange",
-    "ChorusPreDelValueChange",
-    "EQValueChange",
-    "AmpMicSetValueChange",
-    "MainBMPValueChange",
-    "HiMidfValueChange",
-    "LoMidfValueChange",
-    "HiMidQValueChange",
-    "LoMidQValueChange",
-    "ChangeChorusHCut",
-    "DelayHiCutValueChange",
-    "RevHiCutValueChange",
-    "RevLoCutValueChange",
-    "DelayTimeValueChange",
-    "FineTimeValueChange",
-    "PreDelayValueChange",
-    "ReverbTimeValueChange",
-    "AmpTypeChange",
-    "RevTypeChange",
-    "BPMChange",
-    "AmpPosClick",
-    "PatchnameChange",
-    "ColButtonOnClick",
-    "ChorusModeClick",
-    "WAHModeClick",
-    "WAHPolarityClick",
-    "AmpGainClick",
-    "CompTypeClick",
-    "WAHTypeClick",
-    "DelayTypeClick",
+constexpr std::array<const char*, kHandlerCount> kHandlerNames{"",
+#define CORVAN_HANDLER_NAME(name) #name,
+                                                               CORVAN_HANDLERS(CORVAN_HANDLER_NAME)
+#undef CORVAN_HANDLER_NAME
 };
-static_assert(std::all_of(kHandlerNames.begin(), kHandlerNames.end(), [](const char* n) { return n != nullptr; }),
-              "every handler has its name");
 
 }  // namespace
 

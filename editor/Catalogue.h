@@ -38,48 +38,35 @@ enum class WindowOnly : std::uint8_t {
 // slider handler sends, rewrites its read-out label where the device row has a read-out rule, and
 // empties the note-value list the row names. The buttons' rules differ by handler, and are told
 // apart in one place (TForm1Buttons.cpp).
+// Each handler is written once, here; the enumerators and their names follow from the list.
+// clang-format off
+#define CORVAN_HANDLERS(X)                                                                          \
+  /* Knobs and sliders that only send (DialChange also empties a note-value list). */               \
+  X(DialChange) X(CompToneValueChange) X(ChorusPreDelValueChange) X(EQValueChange)                  \
+  /* The read-out handlers: send, then say in words what the value means. */                        \
+  X(AmpMicSetValueChange) X(MainBMPValueChange) X(HiMidfValueChange) X(LoMidfValueChange)           \
+  X(HiMidQValueChange) X(LoMidQValueChange) X(ChangeChorusHCut) X(DelayHiCutValueChange)            \
+  X(RevHiCutValueChange) X(RevLoCutValueChange) X(DelayTimeValueChange) X(FineTimeValueChange)      \
+  X(PreDelayValueChange) X(ReverbTimeValueChange)                                                   \
+  /* Lists, the up-down and the name edit. */                                                       \
+  X(AmpTypeChange) X(RevTypeChange) X(BPMChange) X(AmpPosClick) X(PatchnameChange)                  \
+  /* Buttons whose next state follows from the caption. */                                         \
+  X(ColButtonOnClick) X(ChorusModeClick) X(WAHModeClick) X(WAHPolarityClick)                        \
+  /* The named rules: the gain by its face colour; the compressor type's captions and start         \
+     values; the WAH type's captions, rebinding, start values and fourteen visibility flips; the    \
+     delay type's visibility of the tap time. */                                                    \
+  X(AmpGainClick) X(CompTypeClick) X(WAHTypeClick) X(DelayTypeClick)
+// clang-format on
+
 enum class Handler : std::uint8_t {
   None,  // the position edit
-  // Knobs and sliders that only send (DialChange also empties a note-value list).
-  DialChange,
-  CompToneValueChange,
-  ChorusPreDelValueChange,
-  EQValueChange,
-  // The read-out handlers: send, then say in words what the value means.
-  AmpMicSetValueChange,
-  MainBMPValueChange,
-  HiMidfValueChange,
-  LoMidfValueChange,
-  HiMidQValueChange,
-  LoMidQValueChange,
-  ChangeChorusHCut,
-  DelayHiCutValueChange,
-  RevHiCutValueChange,
-  RevLoCutValueChange,
-  DelayTimeValueChange,
-  FineTimeValueChange,
-  PreDelayValueChange,
-  ReverbTimeValueChange,
-  // Lists, the up-down and the name edit.
-  AmpTypeChange,
-  RevTypeChange,
-  BPMChange,
-  AmpPosClick,
-  PatchnameChange,
-  // Buttons whose next state follows from the caption.
-  ColButtonOnClick,
-  ChorusModeClick,
-  WAHModeClick,
-  WAHPolarityClick,
-  // The named rules: the gain by its face colour; the compressor type's captions and start
-  // values; the WAH type's captions, rebinding, start values and fourteen visibility flips; the
-  // delay type's visibility of the tap time.
-  AmpGainClick,
-  CompTypeClick,
-  WAHTypeClick,
-  DelayTypeClick,
+#define CORVAN_HANDLER_ENUMERATOR(name) name,
+  CORVAN_HANDLERS(CORVAN_HANDLER_ENUMERATOR)
+#undef CORVAN_HANDLER_ENUMERATOR
 };
-inline constexpr std::size_t kHandlerCount = static_cast<std::size_t>(Handler::DelayTypeClick) + 1;
+#define CORVAN_HANDLER_ONE(name) +1
+inline constexpr std::size_t kHandlerCount = 1 CORVAN_HANDLERS(CORVAN_HANDLER_ONE);
+#undef CORVAN_HANDLER_ONE
 
 // The handler's name as the design gives it ("DialChange", "WAHTypeClick", ...); "" for None.
 std::string_view HandlerName(Handler handler);
