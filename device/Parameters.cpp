@@ -39,11 +39,22 @@ constexpr std::array<const char*, 2> kDelayTypes{"Single", "Tap"};
 // The default patch's name; the rest of the 13 characters are spaces.
 constexpr std::string_view kDefaultName = "INIT PATCH";
 
-constexpr ParamRow Base(P id, const char* name, B block, K control, const char* label, std::int32_t address,
-                        std::int32_t lowest, std::int32_t highest, C conversion, std::int32_t defaultValue) {
+// Each row's name: the control's own, as the id list spells it; the characters' by their index.
+// clang-format off
+constexpr std::array<const char*, kParamCount> kNames{
+#define CORVAN_PARAM_NAME(name) #name,
+    CORVAN_CONTROLS(CORVAN_PARAM_NAME)
+#undef CORVAN_PARAM_NAME
+    "Patchname[0]", "Patchname[1]", "Patchname[2]", "Patchname[3]", "Patchname[4]", "Patchname[5]", "Patchname[6]",
+    "Patchname[7]", "Patchname[8]", "Patchname[9]", "Patchname[10]", "Patchname[11]", "Patchname[12]",
+    "Algorithm"};
+// clang-format on
+
+constexpr ParamRow Base(P id, B block, K control, const char* label, std::int32_t address, std::int32_t lowest,
+                        std::int32_t highest, C conversion, std::int32_t defaultValue) {
   ParamRow r{};
   r.id = id;
-  r.name = name;
+  r.name = kNames[static_cast<std::size_t>(id)];
   r.block = block;
   r.control = control;
   r.labels[0] = label;
@@ -64,50 +75,46 @@ constexpr ParamRow Base(P id, const char* name, B block, K control, const char* 
 }
 
 // A knob sending its value unchanged; most of them run 0 to 100.
-constexpr ParamRow Knob(P id, const char* name, B block, const char* label, std::int32_t address,
-                        std::int32_t defaultValue, std::int32_t highest = 100) {
-  return Base(id, name, block, K::Knob, label, address, 0, highest, C::Direct, defaultValue);
+constexpr ParamRow Knob(P id, B block, const char* label, std::int32_t address, std::int32_t defaultValue,
+                        std::int32_t highest = 100) {
+  return Base(id, block, K::Knob, label, address, 0, highest, C::Direct, defaultValue);
 }
 // A slider sends its value + 20: device values 0 to 40 for the EQ gains.
-constexpr ParamRow Slider(P id, const char* name, B block, const char* label, std::int32_t address,
-                          std::int32_t defaultValue, std::int32_t lowest = 0, std::int32_t highest = 40) {
-  return Base(id, name, block, K::Slider, label, address, lowest, highest, C::Offset20, defaultValue);
+constexpr ParamRow Slider(P id, B block, const char* label, std::int32_t address, std::int32_t defaultValue,
+                          std::int32_t lowest = 0, std::int32_t highest = 40) {
+  return Base(id, block, K::Slider, label, address, lowest, highest, C::Offset20, defaultValue);
 }
-constexpr ParamRow OnOff(P id, const char* name, B block, const char* label, std::int32_t address,
-                         std::int32_t defaultValue) {
-  ParamRow r = Base(id, name, block, K::OnOffButton, label, address, 0, 1, C::StateNumber, defaultValue);
+constexpr ParamRow OnOff(P id, B block, const char* label, std::int32_t address, std::int32_t defaultValue) {
+  ParamRow r = Base(id, block, K::OnOffButton, label, address, 0, 1, C::StateNumber, defaultValue);
   r.names = kOffOn;
   r.otherState = 1;
   return r;
 }
-constexpr ParamRow Mode(P id, const char* name, B block, const char* label, std::int32_t address,
-                        std::int32_t defaultValue, std::span<const char* const> states, int otherState) {
-  ParamRow r = Base(id, name, block, K::ModeButton, label, address, 0, static_cast<std::int32_t>(states.size()) - 1,
+constexpr ParamRow Mode(P id, B block, const char* label, std::int32_t address, std::int32_t defaultValue,
+                        std::span<const char* const> states, int otherState) {
+  ParamRow r = Base(id, block, K::ModeButton, label, address, 0, static_cast<std::int32_t>(states.size()) - 1,
                     C::StateNumber, defaultValue);
   r.names = states;
   r.otherState = otherState;
   return r;
 }
-constexpr ParamRow List(P id, const char* name, B block, const char* label, std::int32_t address,
-                        std::int32_t defaultValue, std::span<const char* const> items) {
-  ParamRow r = Base(id, name, block, K::List, label, address, 0, static_cast<std::int32_t>(items.size()) - 1,
-                    C::ListIndex, defaultValue);
+constexpr ParamRow List(P id, B block, const char* label, std::int32_t address, std::int32_t defaultValue,
+                        std::span<const char* const> items) {
+  ParamRow r = Base(id, block, K::List, label, address, 0, static_cast<std::int32_t>(items.size()) - 1, C::ListIndex,
+                    defaultValue);
   r.names = items;
   return r;
 }
 // A note-value list shares its address, and so the default, with its knob.
-constexpr ParamRow NoteList(P id, const char* name, B block, const char* label, std::int32_t address,
-                            std::int32_t defaultValue, std::span<const char* const> items, P knob) {
-  ParamRow r = Base(id, name, block, K::NoteList, label, address, kNoteValueBase,
+constexpr ParamRow NoteList(P id, B block, const char* label, std::int32_t address, std::int32_t defaultValue,
+                            std::span<const char* const> items, P knob) {
+  ParamRow r = Base(id, block, K::NoteList, label, address, kNoteValueBase,
                     kNoteValueBase + static_cast<std::int32_t>(items.size()) - 1, C::NoteIndex, defaultValue);
   r.names = items;
   r.shares = knob;
   return r;
 }
 constexpr ParamRow NameRow(int i) {
-  constexpr std::array<const char*, 13> kNames{
-      "Patchname[0]", "Patchname[1]", "Patchname[2]", "Patchname[3]",  "Patchname[4]",  "Patchname[5]", "Patchname[6]",
-      "Patchname[7]", "Patchname[8]", "Patchname[9]", "Patchname[10]", "Patchname[11]", "Patchname[12]"};
   constexpr std::array<const char*, 13> kLabels{
       "Patch Name character 1", "Patch Name character 2",  "Patch Name character 3",  "Patch Name character 4",
       "Patch Name character 5", "Patch Name character 6",  "Patch Name character 7",  "Patch Name character 8",
@@ -115,8 +122,8 @@ constexpr ParamRow NameRow(int i) {
       "Patch Name character 13"};
   const auto at = static_cast<std::size_t>(i);
   const std::int32_t code = at < kDefaultName.size() ? static_cast<unsigned char>(kDefaultName[at]) : ' ';
-  return Base(device::NameCharacter(i), kNames[at], B::Main, K::NameCharacter, kLabels[at], kPatchNameAddress + 2 * i,
-              0, 255, C::CharacterCode, code);
+  return Base(device::NameCharacter(i), B::Main, K::NameCharacter, kLabels[at], kPatchNameAddress + 2 * i, 0, 255,
+              C::CharacterCode, code);
 }
 
 constexpr ParamRow With(ParamRow r, R rule) {
@@ -139,115 +146,112 @@ constexpr ParamRow Unit(ParamRow r, const char* unit) {
 
 constexpr std::array kTable{
     // Compressor
-    OnOff(P::CompOn, "CompOn", B::Compressor, "Compressor On", 164, 0),
-    Mode(P::CompType, "CompType", B::Compressor, "Compressor Type", 166, 0, kCompTypes, 0),
-    Labels(Knob(P::Comp1, "Comp1", B::Compressor, "Compressor Sustain", 168, 50), ModeRule::CompressorLabels,
+    OnOff(P::CompOn, B::Compressor, "Compressor On", 164, 0),
+    Mode(P::CompType, B::Compressor, "Compressor Type", 166, 0, kCompTypes, 0),
+    Labels(Knob(P::Comp1, B::Compressor, "Compressor Sustain", 168, 50), ModeRule::CompressorLabels,
            "Compressor Threshold"),
-    Labels(Knob(P::Comp2, "Comp2", B::Compressor, "Compressor Attack", 170, 50), ModeRule::CompressorLabels,
+    Labels(Knob(P::Comp2, B::Compressor, "Compressor Attack", 170, 50), ModeRule::CompressorLabels,
            "Compressor Release"),
-    Base(P::CompTone, "CompTone", B::Compressor, K::Knob, "Compressor Tone", 172, 0, 100, C::Offset50, 50),
-    Knob(P::CompLevel, "CompLevel", B::Compressor, "Compressor Level", 174, 50),
+    Base(P::CompTone, B::Compressor, K::Knob, "Compressor Tone", 172, 0, 100, C::Offset50, 50),
+    Knob(P::CompLevel, B::Compressor, "Compressor Level", 174, 50),
 
     // WAH. The type at 178 decides what 180 to 186 mean.
-    OnOff(P::WAHOn, "WAHOn", B::Wah, "WAH On", 176, 0),
-    Mode(P::WAHType, "WAHType", B::Wah, "WAH Type", 178, 1, kWahTypes, 1),
-    Labels(Mode(P::WAHMode, "WAHMode", B::Wah, "WAH Mode", 180, 1, kWahModes, 1), ModeRule::WahAutoOnly, "WAH Mode"),
-    Labels(Mode(P::WAHPolarity, "WAHPolarity", B::Wah, "WAH Polarity", 182, 1, kWahPolarities, 1),
-           ModeRule::WahAutoOnly, "WAH Polarity"),
+    OnOff(P::WAHOn, B::Wah, "WAH On", 176, 0),
+    Mode(P::WAHType, B::Wah, "WAH Type", 178, 1, kWahTypes, 1),
+    Labels(Mode(P::WAHMode, B::Wah, "WAH Mode", 180, 1, kWahModes, 1), ModeRule::WahAutoOnly, "WAH Mode"),
+    Labels(Mode(P::WAHPolarity, B::Wah, "WAH Polarity", 182, 1, kWahPolarities, 1), ModeRule::WahAutoOnly,
+           "WAH Polarity"),
     [] {
-      ParamRow r = Labels(Knob(P::WAH1, "WAH1", B::Wah, "WAH Pedal", 180, 50), ModeRule::WahAddress, "WAH Sens");
+      ParamRow r = Labels(Knob(P::WAH1, B::Wah, "WAH Pedal", 180, 50), ModeRule::WahAddress, "WAH Sens");
       r.otherAddress = 184;
       return r;
     }(),
     [] {
-      ParamRow r = Labels(Knob(P::WAH2, "WAH2", B::Wah, "WAH Level", 182, 50), ModeRule::WahAddress, "WAH Freq");
+      ParamRow r = Labels(Knob(P::WAH2, B::Wah, "WAH Level", 182, 50), ModeRule::WahAddress, "WAH Freq");
       r.otherAddress = 186;
       return r;
     }(),
-    Knob(P::WAHPeak, "WAHPeak", B::Wah, "WAH Peak", 188, 50),
-    Sharing(Knob(P::WAHRate, "WAHRate", B::Wah, "WAH Rate", 190, 50), P::WAHBPM),
-    NoteList(P::WAHBPM, "WAHBPM", B::Wah, "WAH BPM", 190, 50, kChorusNoteValues, P::WAHRate),
-    Knob(P::WahDepth, "WahDepth", B::Wah, "WAH Depth", 192, 50),
-    Knob(P::WAHLevel, "WAHLevel", B::Wah, "WAH Level", 194, 50),
+    Knob(P::WAHPeak, B::Wah, "WAH Peak", 188, 50),
+    Sharing(Knob(P::WAHRate, B::Wah, "WAH Rate", 190, 50), P::WAHBPM),
+    NoteList(P::WAHBPM, B::Wah, "WAH BPM", 190, 50, kChorusNoteValues, P::WAHRate),
+    Knob(P::WahDepth, B::Wah, "WAH Depth", 192, 50),
+    Knob(P::WAHLevel, B::Wah, "WAH Level", 194, 50),
 
     // Pre-Amp
-    OnOff(P::AmpOn, "AmpOn", B::PreAmp, "Pre-Amp On", 196, 1),
-    List(P::AmpType, "AmpType", B::PreAmp, "Pre-Amp Type", 198, 1, kAmpTypes),
-    Knob(P::AmpVol, "AmpVol", B::PreAmp, "Pre-Amp Volume", 200, 50),
-    Knob(P::AmpBass, "AmpBass", B::PreAmp, "Pre-Amp Bass", 202, 50),
-    Knob(P::AmpMiddle, "AmpMiddle", B::PreAmp, "Pre-Amp Middle", 204, 50),
-    Knob(P::AmpTreble, "AmpTreble", B::PreAmp, "Pre-Amp Treble", 206, 50),
-    Knob(P::AmpPres, "AmpPres", B::PreAmp, "Pre-Amp Presence", 208, 50),
-    Knob(P::AmpMaster, "AmpMaster", B::PreAmp, "Pre-Amp Master", 210, 50),
-    OnOff(P::AmpBrightOn, "AmpBrightOn", B::PreAmp, "Pre-Amp Bright", 212, 0),
-    Mode(P::AmpGain, "AmpGain", B::PreAmp, "Pre-Amp Gain", 214, 0, kGainStates, 2),
-    With(Slider(P::AmpMicSet, "AmpMicSet", B::PreAmp, "Pre-Amp Mic Setting", 216, 0, 0, 10), R::MicSetting),
-    Knob(P::AmpMicLevel, "AmpMicLevel", B::PreAmp, "Pre-Amp Mic Level", 218, 100),
-    Knob(P::AmpDirect, "AmpDirect", B::PreAmp, "Pre-Amp Direct", 220, 0),
-    Base(P::AmpPos, "AmpPos", B::PreAmp, K::UpDown, "Pre-Amp FX Position", 222, 0, 8, C::UpDownPosition, 0),
+    OnOff(P::AmpOn, B::PreAmp, "Pre-Amp On", 196, 1),
+    List(P::AmpType, B::PreAmp, "Pre-Amp Type", 198, 1, kAmpTypes),
+    Knob(P::AmpVol, B::PreAmp, "Pre-Amp Volume", 200, 50),
+    Knob(P::AmpBass, B::PreAmp, "Pre-Amp Bass", 202, 50),
+    Knob(P::AmpMiddle, B::PreAmp, "Pre-Amp Middle", 204, 50),
+    Knob(P::AmpTreble, B::PreAmp, "Pre-Amp Treble", 206, 50),
+    Knob(P::AmpPres, B::PreAmp, "Pre-Amp Presence", 208, 50),
+    Knob(P::AmpMaster, B::PreAmp, "Pre-Amp Master", 210, 50),
+    OnOff(P::AmpBrightOn, B::PreAmp, "Pre-Amp Bright", 212, 0),
+    Mode(P::AmpGain, B::PreAmp, "Pre-Amp Gain", 214, 0, kGainStates, 2),
+    With(Slider(P::AmpMicSet, B::PreAmp, "Pre-Amp Mic Setting", 216, 0, 0, 10), R::MicSetting),
+    Knob(P::AmpMicLevel, B::PreAmp, "Pre-Amp Mic Level", 218, 100),
+    Knob(P::AmpDirect, B::PreAmp, "Pre-Amp Direct", 220, 0),
+    Base(P::AmpPos, B::PreAmp, K::UpDown, "Pre-Amp FX Position", 222, 0, 8, C::UpDownPosition, 0),
 
     // EQ: a clean, flat equaliser by default
-    OnOff(P::EQOn, "EQOn", B::Eq, "EQ On", 224, 0),
-    Unit(Slider(P::LoEQ, "LoEQ", B::Eq, "EQ Lo-EQ", 226, 20), "dB"),
-    With(Slider(P::LoMidf, "LoMidf", B::Eq, "EQ Lo-M-f", 228, 6, 0, 20), R::MidFrequency),
-    With(Slider(P::LoMidQ, "LoMidQ", B::Eq, "EQ Lo-M-Q", 230, 1, 0, 5), R::MidQ),
-    Unit(Slider(P::LoMidEQ, "LoMidEQ", B::Eq, "EQ Lo-M-EQ", 232, 20), "dB"),
-    With(Slider(P::HiMidf, "HiMidf", B::Eq, "EQ Hi-M-f", 234, 13, 0, 20), R::MidFrequency),
-    With(Slider(P::HiMidQ, "HiMidQ", B::Eq, "EQ Hi-M-Q", 236, 1, 0, 5), R::MidQ),
-    Unit(Slider(P::HiMidEQ, "HiMidEQ", B::Eq, "EQ Hi-M-EQ", 238, 20), "dB"),
-    Unit(Slider(P::HiEQ, "HiEQ", B::Eq, "EQ Hi-EQ", 240, 20), "dB"),
-    Unit(Slider(P::EQLevel, "EQLevel", B::Eq, "EQ Level", 242, 20), "dB"),
+    OnOff(P::EQOn, B::Eq, "EQ On", 224, 0),
+    Unit(Slider(P::LoEQ, B::Eq, "EQ Lo-EQ", 226, 20), "dB"),
+    With(Slider(P::LoMidf, B::Eq, "EQ Lo-M-f", 228, 6, 0, 20), R::MidFrequency),
+    With(Slider(P::LoMidQ, B::Eq, "EQ Lo-M-Q", 230, 1, 0, 5), R::MidQ),
+    Unit(Slider(P::LoMidEQ, B::Eq, "EQ Lo-M-EQ", 232, 20), "dB"),
+    With(Slider(P::HiMidf, B::Eq, "EQ Hi-M-f", 234, 13, 0, 20), R::MidFrequency),
+    With(Slider(P::HiMidQ, B::Eq, "EQ Hi-M-Q", 236, 1, 0, 5), R::MidQ),
+    Unit(Slider(P::HiMidEQ, B::Eq, "EQ Hi-M-EQ", 238, 20), "dB"),
+    Unit(Slider(P::HiEQ, B::Eq, "EQ Hi-EQ", 240, 20), "dB"),
+    Unit(Slider(P::EQLevel, B::Eq, "EQ Level", 242, 20), "dB"),
 
     // Noise suppressor
-    OnOff(P::NSOn, "NSOn", B::NoiseSuppressor, "Noise Suppressor On", 244, 0),
+    OnOff(P::NSOn, B::NoiseSuppressor, "Noise Suppressor On", 244, 0),
     // NSTreshold, AbDial3 and MainBMP are the original program's names (kept: docs/architecture.md);
     // the label, which people read, is spelt right.
-    Knob(P::NSTreshold, "NSTreshold", B::NoiseSuppressor, "Noise Suppressor Threshold", 246, 50),
-    Knob(P::NSRelease, "NSRelease", B::NoiseSuppressor, "Noise Suppressor Release", 248, 50),
+    Knob(P::NSTreshold, B::NoiseSuppressor, "Noise Suppressor Threshold", 246, 50),
+    Knob(P::NSRelease, B::NoiseSuppressor, "Noise Suppressor Release", 248, 50),
 
     // Delay
-    OnOff(P::DelayOn, "DelayOn", B::Delay, "Delay On", 300, 0),
-    Mode(P::DelayType, "DelayType", B::Delay, "Delay Type", 302, 0, kDelayTypes, 1),
-    Sharing(With(Knob(P::DelayTime, "DelayTime", B::Delay, "Delay Time", 304, 20, 90), R::DelayTime), P::DelayBPM),
-    NoteList(P::DelayBPM, "DelayBPM", B::Delay, "Delay BPM", 304, 20, kDelayNoteValues, P::DelayTime),
-    With(Knob(P::FineTime, "FineTime", B::Delay, "Delay Fine Time", 306, 0, 20), R::Milliseconds),
-    Unit(Knob(P::TapTime, "TapTime", B::Delay, "Delay Tap Time", 308, 100), "%"),
-    Knob(P::DelayFeedback, "DelayFeedback", B::Delay, "Delay Feed back", 310, 30),
-    With(Knob(P::DelayHiCut, "DelayHiCut", B::Delay, "Delay High Cut", 312, 9, 9), R::HighCut),
-    Knob(P::AbDial3, "AbDial3", B::Delay, "Delay FX Level", 314, 50, 120),
+    OnOff(P::DelayOn, B::Delay, "Delay On", 300, 0),
+    Mode(P::DelayType, B::Delay, "Delay Type", 302, 0, kDelayTypes, 1),
+    Sharing(With(Knob(P::DelayTime, B::Delay, "Delay Time", 304, 20, 90), R::DelayTime), P::DelayBPM),
+    NoteList(P::DelayBPM, B::Delay, "Delay BPM", 304, 20, kDelayNoteValues, P::DelayTime),
+    With(Knob(P::FineTime, B::Delay, "Delay Fine Time", 306, 0, 20), R::Milliseconds),
+    Unit(Knob(P::TapTime, B::Delay, "Delay Tap Time", 308, 100), "%"),
+    Knob(P::DelayFeedback, B::Delay, "Delay Feed back", 310, 30),
+    With(Knob(P::DelayHiCut, B::Delay, "Delay High Cut", 312, 9, 9), R::HighCut),
+    Knob(P::AbDial3, B::Delay, "Delay FX Level", 314, 50, 120),
 
     // Chorus
-    OnOff(P::ChorusOn, "ChorusOn", B::Chorus, "Chorus On", 316, 0),
-    Mode(P::ChorusMode, "ChorusMode", B::Chorus, "Chorus Mode", 318, 0, kChorusModes, 1),
-    Sharing(Knob(P::ChorusRate, "ChorusRate", B::Chorus, "Chorus Rate", 320, 50), P::ChorusBPM),
-    NoteList(P::ChorusBPM, "ChorusBPM", B::Chorus, "Chorus BPM", 320, 50, kChorusNoteValues, P::ChorusRate),
-    Knob(P::ChorusDepth, "ChorusDepth", B::Chorus, "Chorus Depth", 322, 50),
+    OnOff(P::ChorusOn, B::Chorus, "Chorus On", 316, 0),
+    Mode(P::ChorusMode, B::Chorus, "Chorus Mode", 318, 0, kChorusModes, 1),
+    Sharing(Knob(P::ChorusRate, B::Chorus, "Chorus Rate", 320, 50), P::ChorusBPM),
+    NoteList(P::ChorusBPM, B::Chorus, "Chorus BPM", 320, 50, kChorusNoteValues, P::ChorusRate),
+    Knob(P::ChorusDepth, B::Chorus, "Chorus Depth", 322, 50),
     [] {
-      ParamRow r = Unit(
-          Base(P::ChorusPreDel, "ChorusPreDel", B::Chorus, K::Knob, "Chorus PreDelay", 324, 0, 80, C::Double, 4), "ms");
+      ParamRow r = Unit(Base(P::ChorusPreDel, B::Chorus, K::Knob, "Chorus PreDelay", 324, 0, 80, C::Double, 4), "ms");
       r.decimals = 1;
       return r;
     }(),
-    With(Knob(P::ChorusHighCut, "ChorusHighCut", B::Chorus, "Chorus High Cut", 326, 9, 9), R::HighCut),
-    Knob(P::ChorusLevel, "ChorusLevel", B::Chorus, "Chorus FX Level", 328, 50),
+    With(Knob(P::ChorusHighCut, B::Chorus, "Chorus High Cut", 326, 9, 9), R::HighCut),
+    Knob(P::ChorusLevel, B::Chorus, "Chorus FX Level", 328, 50),
 
     // Reverb
-    OnOff(P::RevOn, "RevOn", B::Reverb, "Reverb On", 332, 0),
-    List(P::RevType, "RevType", B::Reverb, "Reverb Type", 334, 2, kReverbTypes),
-    With(Base(P::ReverbTime, "ReverbTime", B::Reverb, K::Knob, "Reverb Time", 336, 1, 100, C::Direct, 20),
-         R::ReverbTime),
-    With(Knob(P::PreDelay, "PreDelay", B::Reverb, "Reverb PreDelay", 338, 20), R::Milliseconds),
-    With(Knob(P::RevLoCut, "RevLoCut", B::Reverb, "Reverb Low Cut", 340, 0, 9), R::LowCut),
-    With(Knob(P::RevHiCut, "RevHiCut", B::Reverb, "Reverb High Cut", 342, 7, 9), R::HighCut),
-    Knob(P::RevDens, "RevDens", B::Reverb, "Reverb Density", 344, 10, 10),
-    Knob(P::RevFXLev, "RevFXLev", B::Reverb, "Reverb FX Level", 346, 30),
+    OnOff(P::RevOn, B::Reverb, "Reverb On", 332, 0),
+    List(P::RevType, B::Reverb, "Reverb Type", 334, 2, kReverbTypes),
+    With(Base(P::ReverbTime, B::Reverb, K::Knob, "Reverb Time", 336, 1, 100, C::Direct, 20), R::ReverbTime),
+    With(Knob(P::PreDelay, B::Reverb, "Reverb PreDelay", 338, 20), R::Milliseconds),
+    With(Knob(P::RevLoCut, B::Reverb, "Reverb Low Cut", 340, 0, 9), R::LowCut),
+    With(Knob(P::RevHiCut, B::Reverb, "Reverb High Cut", 342, 7, 9), R::HighCut),
+    Knob(P::RevDens, B::Reverb, "Reverb Density", 344, 10, 10),
+    Knob(P::RevFXLev, B::Reverb, "Reverb FX Level", 346, 30),
 
     // Main: the name edit stands for the 13 characters below; tempo 120.
-    Base(P::Patchname, "Patchname", B::Main, K::NameEdit, "Main Patch Name", kPatchNameAddress, 0, 255,
-         C::CharacterCode, ' '),
-    Knob(P::MainLevel, "MainLevel", B::Main, "Main Level", 350, 100),
-    With(Slider(P::MainBMP, "MainBMP", B::Main, "Main Tempo", 352, 120, 40, 252), R::Tempo),
-    Knob(P::MainFootVol, "MainFootVol", B::Main, "Main Foot Vol", 354, 100),
+    Base(P::Patchname, B::Main, K::NameEdit, "Main Patch Name", kPatchNameAddress, 0, 255, C::CharacterCode, ' '),
+    Knob(P::MainLevel, B::Main, "Main Level", 350, 100),
+    With(Slider(P::MainBMP, B::Main, "Main Tempo", 352, 120, 40, 252), R::Tempo),
+    Knob(P::MainFootVol, B::Main, "Main Foot Vol", 354, 100),
 
     NameRow(0),
     NameRow(1),
@@ -263,7 +267,7 @@ constexpr std::array kTable{
     NameRow(11),
     NameRow(12),
     // The editor accepts only patches whose algorithm field holds 0.
-    Base(P::Algorithm, "Algorithm", B::Main, K::Field, "Algorithm", kAlgorithmAddress, 0, 255, C::Direct, 0),
+    Base(P::Algorithm, B::Main, K::Field, "Algorithm", kAlgorithmAddress, 0, 255, C::Direct, 0),
 };
 
 static_assert(kTable.size() == kParamCount);

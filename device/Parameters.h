@@ -12,92 +12,42 @@
 
 namespace corvan::device {
 
+// The 73 editing controls of the window by their own names, in address order: each written
+// once, here; the ids and the device table's names follow from the list.
+// clang-format off
+#define CORVAN_CONTROLS(X)                                                                      \
+  /* Compressor */                                                                              \
+  X(CompOn) X(CompType) X(Comp1) X(Comp2) X(CompTone) X(CompLevel)                              \
+  /* WAH */                                                                                     \
+  X(WAHOn) X(WAHType) X(WAHMode) X(WAHPolarity) X(WAH1) X(WAH2) X(WAHPeak) X(WAHRate) X(WAHBPM) \
+  X(WahDepth) X(WAHLevel)                                                                       \
+  /* Pre-Amp */                                                                                 \
+  X(AmpOn) X(AmpType) X(AmpVol) X(AmpBass) X(AmpMiddle) X(AmpTreble) X(AmpPres) X(AmpMaster)    \
+  X(AmpBrightOn) X(AmpGain) X(AmpMicSet) X(AmpMicLevel) X(AmpDirect) X(AmpPos)                  \
+  /* EQ */                                                                                      \
+  X(EQOn) X(LoEQ) X(LoMidf) X(LoMidQ) X(LoMidEQ) X(HiMidf) X(HiMidQ) X(HiMidEQ) X(HiEQ)         \
+  X(EQLevel)                                                                                    \
+  /* Noise suppressor */                                                                        \
+  X(NSOn) X(NSTreshold) X(NSRelease)                                                            \
+  /* Delay */                                                                                   \
+  X(DelayOn) X(DelayType) X(DelayTime) X(DelayBPM) X(FineTime) X(TapTime) X(DelayFeedback)      \
+  X(DelayHiCut) X(AbDial3)                                                                      \
+  /* Chorus */                                                                                  \
+  X(ChorusOn) X(ChorusMode) X(ChorusRate) X(ChorusBPM) X(ChorusDepth) X(ChorusPreDel)           \
+  X(ChorusHighCut) X(ChorusLevel)                                                               \
+  /* Reverb */                                                                                  \
+  X(RevOn) X(RevType) X(ReverbTime) X(PreDelay) X(RevLoCut) X(RevHiCut) X(RevDens) X(RevFXLev)  \
+  /* Main */                                                                                    \
+  X(Patchname) X(MainLevel) X(MainBMP) X(MainFootVol)
+// clang-format on
+
 // One id per editing control of the window, in address order, then the 13 name characters
-// and the algorithm field. The enumerators carry the controls' own names; a row's `name`
-// gives the same text (for the characters "Patchname[0]" to "Patchname[12]").
+// and the algorithm field. A row's `name` is the control's own (for the characters
+// "Patchname[0]" to "Patchname[12]").
 enum class ParamId : std::uint8_t {
-  // Compressor
-  CompOn,
-  CompType,
-  Comp1,
-  Comp2,
-  CompTone,
-  CompLevel,
-  // WAH
-  WAHOn,
-  WAHType,
-  WAHMode,
-  WAHPolarity,
-  WAH1,
-  WAH2,
-  WAHPeak,
-  WAHRate,
-  WAHBPM,
-  WahDepth,
-  WAHLevel,
-  // Pre-Amp
-  AmpOn,
-  AmpType,
-  AmpVol,
-  AmpBass,
-  AmpMiddle,
-  AmpTreble,
-  AmpPres,
-  AmpMaster,
-  AmpBrightOn,
-  AmpGain,
-  AmpMicSet,
-  AmpMicLevel,
-  AmpDirect,
-  AmpPos,
-  // EQ
-  EQOn,
-  LoEQ,
-  LoMidf,
-  LoMidQ,
-  LoMidEQ,
-  HiMidf,
-  HiMidQ,
-  HiMidEQ,
-  HiEQ,
-  EQLevel,
-  // Noise suppressor
-  NSOn,
-  NSTreshold,
-  NSRelease,
-  // Delay
-  DelayOn,
-  DelayType,
-  DelayTime,
-  DelayBPM,
-  FineTime,
-  TapTime,
-  DelayFeedback,
-  DelayHiCut,
-  AbDial3,
-  // Chorus
-  ChorusOn,
-  ChorusMode,
-  ChorusRate,
-  ChorusBPM,
-  ChorusDepth,
-  ChorusPreDel,
-  ChorusHighCut,
-  ChorusLevel,
-  // Reverb
-  RevOn,
-  RevType,
-  ReverbTime,
-  PreDelay,
-  RevLoCut,
-  RevHiCut,
-  RevDens,
-  RevFXLev,
-  // Main
-  Patchname,
-  MainLevel,
-  MainBMP,
-  MainFootVol,
+#define CORVAN_PARAM_ENUMERATOR(name) name,
+  CORVAN_CONTROLS(CORVAN_PARAM_ENUMERATOR)
+#undef CORVAN_PARAM_ENUMERATOR
   // The name's characters, addresses 8, 10, ..., 32, and the algorithm field at 2.
   Patchname0,
   Patchname1,
