@@ -91,6 +91,7 @@ enum class Control : std::uint8_t {
   NameEdit,       // the patch-name edit: the whole name, 13 parameters (not itself a parameter)
   NameCharacter,  // one character of the name
   Field,          // the algorithm field: no control
+  PositionEdit,   // the read-only edit the up-down AmpPos drives: the window's own, in no row here
 };
 
 // What a read-out label beside a control says about the device value.

@@ -109,7 +109,8 @@ std::string Text(ParamId id, std::int32_t v, std::string_view decimalSeparator) 
     case Control::NameCharacter:
     case Control::NameEdit: return Latin1(v);
     case Control::UpDown:
-    case Control::Field: return std::to_string(v);
+    case Control::Field:
+    case Control::PositionEdit: return std::to_string(v);
     case Control::Knob:
     case Control::Slider: break;
   }

@@ -296,27 +296,12 @@ const char* ControlSpec::Name() const {
   return "";
 }
 
-ControlKind ControlSpec::Kind() const {
-  if (!param) return ControlKind::PositionEdit;
-  switch (Device().control) {
-    case device::Control::Knob: return ControlKind::Knob;
-    case device::Control::Slider: return ControlKind::Slider;
-    case device::Control::OnOffButton: return ControlKind::OnOffButton;
-    case device::Control::ModeButton: return ControlKind::ModeButton;
-    case device::Control::List: return ControlKind::List;
-    case device::Control::NoteList: return ControlKind::NoteList;
-    case device::Control::UpDown: return ControlKind::UpDown;
-    case device::Control::NameEdit:
-    case device::Control::NameCharacter:
-    case device::Control::Field: break;
-  }
-  return ControlKind::NameEdit;
-}
+device::Control ControlSpec::Kind() const { return param ? Device().control : device::Control::PositionEdit; }
 
 std::int32_t ControlSpec::Tag() const {
   // The name edit writes its thirteen addresses itself and carries none.
-  const ControlKind kind = Kind();
-  if (kind == ControlKind::NameEdit || kind == ControlKind::PositionEdit) return -1;
+  const device::Control kind = Kind();
+  if (kind == device::Control::NameEdit || kind == device::Control::PositionEdit) return -1;
   return Device().address;
 }
 
@@ -332,16 +317,16 @@ const char* ControlSpec::Unit() const { return param && !unitApart ? Device().un
 bool ControlSpec::ShowValue() const { return IsKnobOrSlider() && Device().readOut == device::ReadOutRule::None; }
 
 bool ControlSpec::IsKnobOrSlider() const {
-  const ControlKind kind = Kind();
-  return kind == ControlKind::Knob || kind == ControlKind::Slider;
+  const device::Control kind = Kind();
+  return kind == device::Control::Knob || kind == device::Control::Slider;
 }
 bool ControlSpec::IsButton() const {
-  const ControlKind kind = Kind();
-  return kind == ControlKind::OnOffButton || kind == ControlKind::ModeButton;
+  const device::Control kind = Kind();
+  return kind == device::Control::OnOffButton || kind == device::Control::ModeButton;
 }
 bool ControlSpec::IsList() const {
-  const ControlKind kind = Kind();
-  return kind == ControlKind::List || kind == ControlKind::NoteList;
+  const device::Control kind = Kind();
+  return kind == device::Control::List || kind == device::Control::NoteList;
 }
 
 std::span<const ControlSpec> Catalogue() { return kCatalogue; }

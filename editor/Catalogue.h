@@ -15,18 +15,6 @@
 
 namespace corvan {
 
-enum class ControlKind {
-  Knob,          // TAbDial
-  Slider,        // TAbVSlider
-  OnOffButton,   // TColor95Button, "Off" / "On"
-  ModeButton,    // TColor95Button, two or three named states
-  List,          // TComboBox, the item index is the device value
-  NoteList,      // TComboBox, the item index + 101 is the device value
-  UpDown,        // TUpDown driving the position edit
-  PositionEdit,  // the read-only TEdit beside the up-down; edits no parameter of its own
-  NameEdit,      // the patch-name TEdit
-};
-
 // The controls of the window that edit no parameter.
 enum class WindowOnly : std::uint8_t {
   None,
@@ -132,7 +120,7 @@ struct ControlSpec {
   bool EditsParameter() const { return param.has_value(); }
   const device::ParamRow& Device() const { return device::Row(*param); }
   const char* Name() const;
-  ControlKind Kind() const;
+  device::Control Kind() const;
   // The tag the window gives the control: the device address; -1 for the two edits.
   std::int32_t Tag() const;
   // Lists: the items. Buttons: the captions of their states, state 0 first.

@@ -76,22 +76,22 @@ std::int32_t TForm1::ShownDeviceValue(const QWidget* control) const {
   const device::Conversion conversion = row.Device().conversion;
   const QWidget* shown = Control(*row.param);
   switch (row.Kind()) {
-    case ControlKind::Knob:
-    case ControlKind::Slider:
+    case device::Control::Knob:
+    case device::Control::Slider:
       // A knob showing a stored note value says that value, as its box or label does.
       if (!StoredNoteText(row).isEmpty()) return session_.Image().GetParam(Tag(shown));
       return PatchSession::DeviceValue(
           static_cast<float>(device::ToDevice(conversion, static_cast<const TAbPositionControl*>(shown)->Value())));
-    case ControlKind::List:
-    case ControlKind::NoteList: {
+    case device::Control::List:
+    case device::Control::NoteList: {
       const int index = static_cast<const TComboBox*>(shown)->ItemIndex();
       // An empty list shows no value of its own: what the device holds.
       return index < 0 ? session_.Image().GetParam(Tag(shown))
                        : PatchSession::DeviceValue(static_cast<float>(device::ToDevice(conversion, index)));
     }
-    case ControlKind::UpDown: return static_cast<const TUpDown*>(shown)->Position();
-    case ControlKind::OnOffButton:
-    case ControlKind::ModeButton: {
+    case device::Control::UpDown: return static_cast<const TUpDown*>(shown)->Position();
+    case device::Control::OnOffButton:
+    case device::Control::ModeButton: {
       // The state is what the button shows.
       const QString caption = static_cast<const TColor95Button*>(shown)->Caption();
       const auto items = row.Items();
@@ -99,15 +99,17 @@ std::int32_t TForm1::ShownDeviceValue(const QWidget* control) const {
         if (caption == QString::fromLatin1(items[i])) return static_cast<std::int32_t>(i);
       return session_.Image().GetParam(Tag(shown));
     }
-    case ControlKind::NameEdit:
-    case ControlKind::PositionEdit: break;
+    case device::Control::NameEdit:
+    case device::Control::PositionEdit:
+    case device::Control::NameCharacter:
+    case device::Control::Field: break;
   }
   return session_.Image().GetParam(Tag(shown));
 }
 
 QString TForm1::ShownText(const QWidget* control) const {
   const ControlSpec& row = ParameterSpecOf(control);
-  if (row.Kind() == ControlKind::NameEdit) return static_cast<const TEdit*>(control)->Text();
+  if (row.Kind() == device::Control::NameEdit) return static_cast<const TEdit*>(control)->Text();
   return QString::fromStdString(device::Text(*row.param, ShownDeviceValue(control), Separator()));
 }
 
@@ -115,13 +117,13 @@ QString TForm1::ToolTipText(const QWidget* control) const {
   const ControlSpec& row = ParameterSpecOf(control);
   const QString range = QString::fromStdString(device::ShownRange(*row.param, Separator()));
   // What the guitarist reads first; the address is for those who look at the messages.
-  QString text = row.Kind() == ControlKind::NameEdit ? QStringLiteral("%1: \"%2\" (%3), addresses %4 to %5")
-                                                           .arg(AccessibleLabel(control), ShownText(control), range)
-                                                           .arg(kPatchNameAddress)
-                                                           .arg(kPatchNameAddress + 2 * (kPatchNameLength - 1))
-                                                     : QStringLiteral("%1: %2 (%3), address %4")
-                                                           .arg(AccessibleLabel(control), ShownText(control), range)
-                                                           .arg(Tag(Control(*row.param)));
+  QString text = row.Kind() == device::Control::NameEdit ? QStringLiteral("%1: \"%2\" (%3), addresses %4 to %5")
+                                                               .arg(AccessibleLabel(control), ShownText(control), range)
+                                                               .arg(kPatchNameAddress)
+                                                               .arg(kPatchNameAddress + 2 * (kPatchNameLength - 1))
+                                                         : QStringLiteral("%1: %2 (%3), address %4")
+                                                               .arg(AccessibleLabel(control), ShownText(control), range)
+                                                               .arg(Tag(Control(*row.param)));
   if (showDifferences_)
     if (const std::optional<QString> reference = ReferenceText(control))
       text += QStringLiteral("\nReference: %1").arg(*reference);
@@ -141,7 +143,7 @@ void TForm1::SetUpAccessibility() {
   for (const ControlSpec& row : Catalogue()) {
     QWidget* control = FindControl(QString::fromLatin1(row.Name()));
     // Qt's lists and edits take a fixed name; the other controls ask the window each time.
-    if (row.IsList() || row.Kind() == ControlKind::NameEdit || row.Kind() == ControlKind::PositionEdit)
+    if (row.IsList() || row.Kind() == device::Control::NameEdit || row.Kind() == device::Control::PositionEdit)
       control->setAccessibleName(AccessibleLabel(control));
   }
 }

@@ -41,7 +41,7 @@ void TForm1::ShowReadOut(const TAbPositionControl& control, const ControlSpec& r
 
 QString TForm1::StoredNoteText(const ControlSpec& row) const {
   const device::ParamId list = row.Device().shares;
-  if (row.Kind() != ControlKind::Knob || list == *row.param) return {};
+  if (row.Kind() != device::Control::Knob || list == *row.param) return {};
   // The list's text for the value, empty where the list has no item for it (a plain value).
   return QString::fromStdString(device::Text(list, session_.Image().GetParam(Tag(Control(*row.param)))));
 }
@@ -49,7 +49,7 @@ QString TForm1::StoredNoteText(const ControlSpec& row) const {
 // The knob's position cannot show a note value (moving it there would send), so its value box or
 // read-out label says it in the list's words, until the image holds a plain value again.
 void TForm1::ShowStoredNote(const ControlSpec& row) {
-  if (row.Kind() != ControlKind::Knob || row.Device().shares == *row.param) return;
+  if (row.Kind() != device::Control::Knob || row.Device().shares == *row.param) return;
   auto* knob = static_cast<TAbPositionControl*>(Control(*row.param));
   const QString note = StoredNoteText(row);
   if (row.Device().readOut == device::ReadOutRule::None)
@@ -82,7 +82,7 @@ void TForm1::ListChange(TComboBox& list) {
   EnterChange(&list, true);
   const auto leave = qScopeGuard([this] { LeaveChange(); });
   session_.SendParam(Tag(&list), static_cast<float>(device::ToDevice(row.Device().conversion, list.ItemIndex())));
-  if (row.Kind() == ControlKind::NoteList) ShowStoredNote(*FindSpec(row.Device().shares));
+  if (row.Kind() == device::Control::NoteList) ShowStoredNote(*FindSpec(row.Device().shares));
 }
 
 // AmpPosClick.
@@ -111,7 +111,7 @@ void TForm1::RefreshControls() {
   // DelayBPM comes before the delay-time knobs, whose moves empty it again; setting the note
   // lists once more shows what the image holds, and sends nothing.
   for (const ControlSpec& row : Catalogue())
-    if (row.Kind() == ControlKind::NoteList) RefreshControl(Control(*row.param), row);
+    if (row.Kind() == device::Control::NoteList) RefreshControl(Control(*row.param), row);
   // A knob the refresh left where it stood may have stood for a note value that is gone, or
   // for a plain value where the image now holds a note.
   for (const ControlSpec& row : Catalogue()) ShowStoredNote(row);
@@ -122,26 +122,28 @@ void TForm1::RefreshControl(QWidget* control, const ControlSpec& row) {
   const PatchImage& image = session_.Image();
   const device::Conversion conversion = row.Device().conversion;
   switch (row.Kind()) {
-    case ControlKind::Knob:
-    case ControlKind::Slider:
+    case device::Control::Knob:
+    case device::Control::Slider:
       // Runs the control's handler, and so sends, only when the position changes.
       static_cast<TAbPositionControl*>(control)->SetValue(device::FromDevice(conversion, image.GetParam(Tag(control))));
       break;
-    case ControlKind::List:
-    case ControlKind::NoteList: {
+    case device::Control::List:
+    case device::Control::NoteList: {
       auto* list = static_cast<TComboBox*>(control);
       list->SetItemIndex(-1);
       // An index that names no item leaves the list empty.
       list->SetItemIndex(static_cast<int>(device::FromDevice(conversion, image.GetParam(Tag(control)))));
       break;
     }
-    case ControlKind::UpDown: static_cast<TUpDown*>(control)->SetPosition(image.GetParam(Tag(control))); break;
-    case ControlKind::OnOffButton:
-    case ControlKind::ModeButton:
+    case device::Control::UpDown: static_cast<TUpDown*>(control)->SetPosition(image.GetParam(Tag(control))); break;
+    case device::Control::OnOffButton:
+    case device::Control::ModeButton:
       RefreshButton(*static_cast<TColor95Button*>(control), row, image.GetParam(Tag(control)));
       break;
-    case ControlKind::NameEdit: RefreshName(*static_cast<TEdit*>(control)); break;
-    case ControlKind::PositionEdit: break;
+    case device::Control::NameEdit: RefreshName(*static_cast<TEdit*>(control)); break;
+    case device::Control::PositionEdit:
+    case device::Control::NameCharacter:  // no layout row is a character or the field
+    case device::Control::Field: break;
   }
 }
 

@@ -3,6 +3,7 @@
 // change event runs.
 #include <QFrame>
 #include <QPalette>
+#include <stdexcept>
 
 #include "ButtonLooks.h"
 #include "Catalogue.h"
@@ -118,10 +119,10 @@ QWidget* TForm1::BuildControl(QWidget* panelClient, const ControlSpec& row) {
   const QColor panelColour = Colour(FindPanel(row.panel)->colour);
   QWidget* control = nullptr;
   switch (row.Kind()) {
-    case ControlKind::Knob:
-    case ControlKind::Slider: {
+    case device::Control::Knob:
+    case device::Control::Slider: {
       TAbPositionControl* position = nullptr;
-      if (row.Kind() == ControlKind::Knob) {
+      if (row.Kind() == device::Control::Knob) {
         auto* dial = new TAbDial(panelClient);
         dial->SetBevelSpacing(row.bevelSpacing);
         position = dial;
@@ -146,17 +147,17 @@ QWidget* TForm1::BuildControl(QWidget* panelClient, const ControlSpec& row) {
       control = position;
       break;
     }
-    case ControlKind::OnOffButton:
-    case ControlKind::ModeButton: {
+    case device::Control::OnOffButton:
+    case device::Control::ModeButton: {
       auto* button = new TColor95Button(panelClient);
       button->SetCaption(QString::fromLatin1(row.Items()[static_cast<std::size_t>(row.startState)]));
-      button->SetColor(row.Kind() == ControlKind::OnOffButton ? OnOffColour(row.startState)
-                                                              : StateColour(row.startState));
+      button->SetColor(row.Kind() == device::Control::OnOffButton ? OnOffColour(row.startState)
+                                                                  : StateColour(row.startState));
       control = button;
       break;
     }
-    case ControlKind::List:
-    case ControlKind::NoteList: {
+    case device::Control::List:
+    case device::Control::NoteList: {
       auto* list = new TComboBox(panelClient);
       QStringList items;
       for (const char* item : row.Items()) items << QString::fromLatin1(item);
@@ -164,7 +165,7 @@ QWidget* TForm1::BuildControl(QWidget* panelClient, const ControlSpec& row) {
       control = list;
       break;
     }
-    case ControlKind::UpDown: {
+    case device::Control::UpDown: {
       auto* upDown = new TUpDown(panelClient);
       upDown->SetRange(row.lowestPosition, row.highestPosition);
       upDown->SetBuddy(positionEdit_);
@@ -172,7 +173,7 @@ QWidget* TForm1::BuildControl(QWidget* panelClient, const ControlSpec& row) {
       control = upDown;
       break;
     }
-    case ControlKind::PositionEdit: {
+    case device::Control::PositionEdit: {
       auto* edit = new TEdit(panelClient);
       edit->SetReadOnly(true);
       edit->SetText(QStringLiteral("0"));
@@ -180,13 +181,15 @@ QWidget* TForm1::BuildControl(QWidget* panelClient, const ControlSpec& row) {
       control = edit;
       break;
     }
-    case ControlKind::NameEdit: {
+    case device::Control::NameEdit: {
       auto* edit = new TEdit(panelClient);
       edit->SetMaxLength(kPatchNameLength);
       edit->SetLatin1Only(true);
       control = edit;
       break;
     }
+    case device::Control::NameCharacter:
+    case device::Control::Field: throw std::logic_error("no control of the window edits a name character or the field");
   }
   control->setObjectName(QString::fromLatin1(row.Name()));
   control->setGeometry(row.left, row.top, row.width, row.height);
@@ -201,8 +204,8 @@ QWidget* TForm1::BuildControl(QWidget* panelClient, const ControlSpec& row) {
 // apart themselves, by the row's read-out and handler.
 void TForm1::ConnectHandler(QWidget* control, const ControlSpec& row) {
   switch (row.Kind()) {
-    case ControlKind::Knob:
-    case ControlKind::Slider: {
+    case device::Control::Knob:
+    case device::Control::Slider: {
       auto* position = static_cast<TAbPositionControl*>(control);
       position->OnValueChange = [this](TAbPositionControl* sender) { PositionChange(*sender); };
       // A double-click goes to the default patch's value, whatever the WAH type makes the knob.
@@ -210,21 +213,23 @@ void TForm1::ConnectHandler(QWidget* control, const ControlSpec& row) {
       position->DefaultValue = [&device] { return device::FromDevice(device.conversion, device.defaultValue); };
       break;
     }
-    case ControlKind::OnOffButton:
-    case ControlKind::ModeButton:
+    case device::Control::OnOffButton:
+    case device::Control::ModeButton:
       static_cast<TColor95Button*>(control)->OnClick = [this](TColor95Button* sender) { ButtonClick(*sender); };
       break;
-    case ControlKind::List:
-    case ControlKind::NoteList:
+    case device::Control::List:
+    case device::Control::NoteList:
       static_cast<TComboBox*>(control)->OnChange = [this](TComboBox* sender, int) { ListChange(*sender); };
       break;
-    case ControlKind::UpDown:
+    case device::Control::UpDown:
       static_cast<TUpDown*>(control)->OnClick = [this](TUpDown* sender) { UpDownClick(*sender); };
       break;
-    case ControlKind::NameEdit:
+    case device::Control::NameEdit:
       static_cast<TEdit*>(control)->OnChange = [this](TEdit* sender) { NameChange(*sender); };
       break;
-    case ControlKind::PositionEdit: break;
+    case device::Control::PositionEdit:
+    case device::Control::NameCharacter:
+    case device::Control::Field: break;
   }
 }
 

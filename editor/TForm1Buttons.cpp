@@ -96,7 +96,7 @@ void TForm1::SendState(TColor95Button& button, std::int32_t state) {
 void TForm1::SetState(TColor95Button& button, int state) {
   const ControlSpec& row = SpecOf(&button);
   button.SetCaption(QString::fromLatin1(row.Items()[static_cast<std::size_t>(state)]));
-  button.SetColor(row.Kind() == ControlKind::OnOffButton ? OnOffColour(state) : StateColour(state));
+  button.SetColor(row.Kind() == device::Control::OnOffButton ? OnOffColour(state) : StateColour(state));
 }
 
 void TForm1::CaptionByMode(device::ModeRule mode, int state) {
@@ -161,7 +161,7 @@ void TForm1::ShowTapTime(bool shown) {
 }
 
 void TForm1::RefreshButton(TColor95Button& button, const ControlSpec& row, std::int32_t v) {
-  if (row.Kind() == ControlKind::OnOffButton) {
+  if (row.Kind() == device::Control::OnOffButton) {
     button.SetColor(OnOffColour(v));
     button.SetCaption(OnOffCaption(v));
     return;

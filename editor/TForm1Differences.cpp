@@ -42,7 +42,7 @@ std::optional<QString> TForm1::ReferenceText(const QWidget* control) const {
   const ControlSpec& row = ParameterSpecOf(control);
   const device::DeviceMemory now = device::MemoryFromImage(session_.Image());
   const device::DeviceMemory then = device::MemoryFromImage(*reference_);
-  if (row.Kind() == ControlKind::NameEdit) {
+  if (row.Kind() == device::Control::NameEdit) {
     const std::string name = device::NameText(then);
     if (name == device::NameText(now)) return std::nullopt;
     return QStringLiteral("\"%1\"").arg(QString::fromStdString(name));

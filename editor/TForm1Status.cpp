@@ -115,13 +115,13 @@ QString TForm1::LastSentText() const {
     return QStringLiteral("Sent: %1 = \"%2\"").arg(AccessibleLabel(name), ShownText(name).trimmed());
   }
   for (const ControlSpec& row : Catalogue()) {
-    if (!row.EditsParameter() || row.Kind() == ControlKind::NameEdit) continue;
+    if (!row.EditsParameter() || row.Kind() == device::Control::NameEdit) continue;
     const QWidget* control = Control(*row.param);
     if (Tag(control) != address) continue;
     // A knob's address may hold a note value of the list beside it: then the list says it.
     const device::ParamId shares = row.Device().shares;
     const std::string note = shares != *row.param ? device::Text(shares, value, Separator()) : std::string();
-    if (row.Kind() == ControlKind::Knob && !note.empty())
+    if (row.Kind() == device::Control::Knob && !note.empty())
       return QStringLiteral("Sent: %1 = %2").arg(AccessibleLabel(Control(shares)), QString::fromStdString(note));
     return QStringLiteral("Sent: %1 = %2")
         .arg(AccessibleLabel(control), QString::fromStdString(device::Text(*row.param, value, Separator())));

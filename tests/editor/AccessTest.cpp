@@ -37,11 +37,11 @@ QString AccessibleText(QWidget* control, QAccessible::Text text) {
 QMap<int, int> Values() {
   QMap<int, int> values;
   for (const ControlSpec& row : Catalogue()) {
-    if (!row.EditsParameter() || row.Kind() == ControlKind::NameEdit) continue;
+    if (!row.EditsParameter() || row.Kind() == device::Control::NameEdit) continue;
     const device::ParamRow& p = row.Device();
     int v = p.deviceMin + (p.deviceMax - p.deviceMin) / 3;
-    if (row.IsButton() || row.Kind() == ControlKind::List) v = 1;
-    if (row.Kind() == ControlKind::NoteList) v = device::kNoteValueBase + 1;
+    if (row.IsButton() || row.Kind() == device::Control::List) v = 1;
+    if (row.Kind() == device::Control::NoteList) v = device::kNoteValueBase + 1;
     values[p.mode == device::ModeRule::WahAddress ? p.otherAddress : p.address] = v;
   }
   return values;
@@ -67,7 +67,7 @@ class AccessTest : public QObject {
 void AccessTest::everyControlSaysWhatItIs_data() {
   QTest::addColumn<QString>("control");
   for (const ControlSpec& row : Catalogue())
-    if (row.EditsParameter() && row.Kind() != ControlKind::NameEdit)
+    if (row.EditsParameter() && row.Kind() != device::Control::NameEdit)
       QTest::newRow(row.Name()) << QString::fromLatin1(row.Name());
 }
 

@@ -23,12 +23,12 @@ void FillMovingImage(WindowFixture& w) {
       if (position == row.startPosition) position = position == row.highestPosition ? position - 1 : position + 1;
       const int device = int(device::ToDevice(
           row.Device().conversion,
-          row.Kind() == ControlKind::Knob && row.Device().conversion == device::Conversion::Double ? position / 2.0
-                                                                                                   : position));
+          row.Kind() == device::Control::Knob && row.Device().conversion == device::Conversion::Double ? position / 2.0
+                                                                                                       : position));
       w.Put(row.Tag(), device);
     } else if (row.IsButton()) {
       w.Put(row.Tag(), 1);
-    } else if (row.Kind() == ControlKind::List) {
+    } else if (row.Kind() == device::Control::List) {
       w.Put(row.Tag(), 2);
     }
   }
@@ -94,7 +94,7 @@ void BindingTest::everyTagIsTheDeviceRowsAddress() {
     int tagged = 0;
     for (const ControlSpec& row : Catalogue()) {
       QWidget* control = w.Widget(row.Name());
-      if (row.Kind() == ControlKind::NameEdit || row.Kind() == ControlKind::PositionEdit) {
+      if (row.Kind() == device::Control::NameEdit || row.Kind() == device::Control::PositionEdit) {
         QVERIFY2(!control->property("Tag").isValid(), row.Name());
         continue;
       }

@@ -33,23 +33,23 @@ class CatalogueTest : public QObject {
 };
 
 void CatalogueTest::census() {
-  std::map<ControlKind, int> count;
+  std::map<device::Control, int> count;
   std::set<std::string> names;
   for (const ControlSpec& c : Catalogue()) {
     ++count[c.Kind()];
     QVERIFY2(names.insert(c.Name()).second, c.Name());
     QVERIFY2(FindPanel(c.panel) != nullptr, c.Name());
   }
-  QCOMPARE(count[ControlKind::Knob], 39);
-  QCOMPARE(count[ControlKind::Slider], 11);
-  QCOMPARE(count[ControlKind::OnOffButton] + count[ControlKind::ModeButton], 16);
-  QCOMPARE(count[ControlKind::OnOffButton], 9);
-  QCOMPARE(count[ControlKind::List] + count[ControlKind::NoteList], 5);
-  QCOMPARE(count[ControlKind::NoteList], 3);
-  QCOMPARE(count[ControlKind::UpDown], 1);
-  QCOMPARE(count[ControlKind::NameEdit], 1);
-  QCOMPARE(count[ControlKind::PositionEdit], 1);
-  QCOMPARE(int(Catalogue().size()) - count[ControlKind::PositionEdit], 73);
+  QCOMPARE(count[device::Control::Knob], 39);
+  QCOMPARE(count[device::Control::Slider], 11);
+  QCOMPARE(count[device::Control::OnOffButton] + count[device::Control::ModeButton], 16);
+  QCOMPARE(count[device::Control::OnOffButton], 9);
+  QCOMPARE(count[device::Control::List] + count[device::Control::NoteList], 5);
+  QCOMPARE(count[device::Control::NoteList], 3);
+  QCOMPARE(count[device::Control::UpDown], 1);
+  QCOMPARE(count[device::Control::NameEdit], 1);
+  QCOMPARE(count[device::Control::PositionEdit], 1);
+  QCOMPARE(int(Catalogue().size()) - count[device::Control::PositionEdit], 73);
   QCOMPARE(int(Panels().size()), 9);
 }
 
@@ -57,7 +57,7 @@ void CatalogueTest::addresses() {
   // The initial tags, and the two the WAH knobs move to in Auto mode.
   std::set<int> addresses{184, 186};
   for (const ControlSpec& c : Catalogue()) {
-    if (c.Kind() == ControlKind::NameEdit || c.Kind() == ControlKind::PositionEdit) {
+    if (c.Kind() == device::Control::NameEdit || c.Kind() == device::Control::PositionEdit) {
       QCOMPARE(c.Tag(), -1);
       continue;
     }
@@ -97,30 +97,32 @@ void CatalogueTest::conversionsFollowTheNameRules() {
   for (const ControlSpec& c : Catalogue()) {
     const std::string_view name = c.Name();
     switch (c.Kind()) {
-      case ControlKind::Knob: {
+      case device::Control::Knob: {
         const device::Conversion expected = name == "CompTone"       ? device::Conversion::Offset50
                                             : name == "ChorusPreDel" ? device::Conversion::Double
                                                                      : device::Conversion::Direct;
         QVERIFY2(c.Device().conversion == expected, c.Name());
         break;
       }
-      case ControlKind::Slider: QVERIFY2(c.Device().conversion == device::Conversion::Offset20, c.Name()); break;
-      case ControlKind::List:
-      case ControlKind::NoteList: {
+      case device::Control::Slider: QVERIFY2(c.Device().conversion == device::Conversion::Offset20, c.Name()); break;
+      case device::Control::List:
+      case device::Control::NoteList: {
         const bool bpm = name.find("BPM") != std::string_view::npos;
-        QVERIFY2((c.Kind() == ControlKind::NoteList) == bpm, c.Name());
+        QVERIFY2((c.Kind() == device::Control::NoteList) == bpm, c.Name());
         QVERIFY2(c.Device().conversion == (bpm ? device::Conversion::NoteIndex : device::Conversion::ListIndex),
                  c.Name());
         break;
       }
-      case ControlKind::OnOffButton:
-      case ControlKind::ModeButton:
-        QVERIFY2((c.Kind() == ControlKind::OnOffButton) == (name.find("On") != std::string_view::npos), c.Name());
+      case device::Control::OnOffButton:
+      case device::Control::ModeButton:
+        QVERIFY2((c.Kind() == device::Control::OnOffButton) == (name.find("On") != std::string_view::npos), c.Name());
         QVERIFY2(c.Device().conversion == device::Conversion::StateNumber, c.Name());
         break;
-      case ControlKind::UpDown: QVERIFY(c.Device().conversion == device::Conversion::UpDownPosition); break;
-      case ControlKind::NameEdit: QVERIFY(c.Device().conversion == device::Conversion::CharacterCode); break;
-      case ControlKind::PositionEdit: break;
+      case device::Control::UpDown: QVERIFY(c.Device().conversion == device::Conversion::UpDownPosition); break;
+      case device::Control::NameEdit: QVERIFY(c.Device().conversion == device::Conversion::CharacterCode); break;
+      case device::Control::PositionEdit: break;
+      case device::Control::NameCharacter:
+      case device::Control::Field: QFAIL(c.Name());
     }
   }
 }
@@ -158,22 +160,24 @@ void CatalogueTest::handlersFollowTheKind() {
   for (const ControlSpec& c : Catalogue()) {
     const Handler h = c.handler;
     switch (c.Kind()) {
-      case ControlKind::Knob:
-      case ControlKind::Slider:
+      case device::Control::Knob:
+      case device::Control::Slider:
         QVERIFY2(within(h, Handler::DialChange, Handler::ReverbTimeValueChange), c.Name());
         break;
-      case ControlKind::OnOffButton: QVERIFY2(h == Handler::ColButtonOnClick, c.Name()); break;
-      case ControlKind::ModeButton:
+      case device::Control::OnOffButton: QVERIFY2(h == Handler::ColButtonOnClick, c.Name()); break;
+      case device::Control::ModeButton:
         QVERIFY2(within(h, Handler::ChorusModeClick, Handler::DelayTypeClick), c.Name());
         // Each mode button has a click of its own, named after it.
         QCOMPARE(QString::fromLatin1(HandlerName(h).data(), qsizetype(HandlerName(h).size())),
                  QString::fromLatin1(c.Name()) + QStringLiteral("Click"));
         break;
-      case ControlKind::List: QVERIFY2(h == Handler::AmpTypeChange || h == Handler::RevTypeChange, c.Name()); break;
-      case ControlKind::NoteList: QVERIFY2(h == Handler::BPMChange, c.Name()); break;
-      case ControlKind::UpDown: QVERIFY2(h == Handler::AmpPosClick, c.Name()); break;
-      case ControlKind::NameEdit: QVERIFY2(h == Handler::PatchnameChange, c.Name()); break;
-      case ControlKind::PositionEdit: QVERIFY2(h == Handler::None, c.Name()); break;
+      case device::Control::List: QVERIFY2(h == Handler::AmpTypeChange || h == Handler::RevTypeChange, c.Name()); break;
+      case device::Control::NoteList: QVERIFY2(h == Handler::BPMChange, c.Name()); break;
+      case device::Control::UpDown: QVERIFY2(h == Handler::AmpPosClick, c.Name()); break;
+      case device::Control::NameEdit: QVERIFY2(h == Handler::PatchnameChange, c.Name()); break;
+      case device::Control::PositionEdit: QVERIFY2(h == Handler::None, c.Name()); break;
+      case device::Control::NameCharacter:
+      case device::Control::Field: QFAIL(c.Name());
     }
   }
   // Every handler but None serves at least one row.
@@ -360,7 +364,7 @@ void CatalogueTest::blankingTargetsAreNoteLists() {
   std::map<std::string, std::string> blanks;
   for (const ControlSpec& c : Catalogue())
     if (c.blanks) {
-      QVERIFY(FindSpec(*c.blanks) && FindSpec(*c.blanks)->Kind() == ControlKind::NoteList);
+      QVERIFY(FindSpec(*c.blanks) && FindSpec(*c.blanks)->Kind() == device::Control::NoteList);
       blanks[c.Name()] = FindSpec(*c.blanks)->Name();
     }
   const std::map<std::string, std::string> expected{

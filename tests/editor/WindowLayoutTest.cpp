@@ -564,7 +564,7 @@ void WindowLayoutTest::startButtons() {
 void WindowLayoutTest::startPositions() {
   WindowFixture w;
   for (const ControlSpec& row : Catalogue()) {
-    if (row.Kind() == ControlKind::Knob) QCOMPARE(w.Position(row.Name())->Position(), 0);
+    if (row.Kind() == device::Control::Knob) QCOMPARE(w.Position(row.Name())->Position(), 0);
     if (row.IsList()) {
       QCOMPARE(w.List(row.Name())->ItemIndex(), -1);
       QCOMPARE(w.List(row.Name())->Text(), QString());

@@ -33,27 +33,27 @@ class DefaultPatchShownTest : public QObject {
       QWidget* control = form.FindControl(name);
       QVERIFY2(control, row.Name());
       switch (row.Kind()) {
-        case ControlKind::Knob:
-        case ControlKind::Slider: {
+        case device::Control::Knob:
+        case device::Control::Slider: {
           auto* c = qobject_cast<TAbPositionControl*>(control);
           QVERIFY2(c->Position() >= c->LowestPosition() && c->Position() <= c->HighestPosition(), row.Name());
           break;
         }
-        case ControlKind::List: {
+        case device::Control::List: {
           auto* c = qobject_cast<TComboBox*>(control);
           QVERIFY2(c->ItemIndex() >= 0, row.Name());
           break;
         }
-        case ControlKind::NoteList:  // the knob beside it holds a plain rate or time
+        case device::Control::NoteList:  // the knob beside it holds a plain rate or time
           QCOMPARE(qobject_cast<TComboBox*>(control)->ItemIndex(), -1);
           break;
-        case ControlKind::UpDown: {
+        case device::Control::UpDown: {
           auto* c = qobject_cast<TUpDown*>(control);
           QVERIFY2(c->Position() >= c->Minimum() && c->Position() <= c->Maximum(), row.Name());
           break;
         }
-        case ControlKind::OnOffButton:
-        case ControlKind::ModeButton: {
+        case device::Control::OnOffButton:
+        case device::Control::ModeButton: {
           auto* c = qobject_cast<TColor95Button*>(control);
           bool named = false;
           for (const char* state : row.Items()) named = named || c->Caption() == QLatin1String(state);
@@ -62,10 +62,12 @@ class DefaultPatchShownTest : public QObject {
           QVERIFY2(v >= 0 && v < static_cast<int>(row.Items().size()), row.Name());
           break;
         }
-        case ControlKind::NameEdit:
+        case device::Control::NameEdit:
           QCOMPARE(qobject_cast<TEdit*>(control)->Text(), QStringLiteral("INIT PATCH   "));
           break;
-        case ControlKind::PositionEdit: break;
+        case device::Control::PositionEdit:
+        case device::Control::NameCharacter:
+        case device::Control::Field: break;
       }
     }
     // The pre-amp is on, the other blocks are off.
