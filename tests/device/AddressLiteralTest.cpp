@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "device/Parameters.h"
+#include "tests/support/CatalogueFacts.h"
 
 namespace corvan::device {
 namespace {
@@ -44,7 +45,7 @@ std::set<std::string> ControlAddresses() {
 
 TEST(AddressLiterals, StandOnlyInTheDeviceTable) {
   const std::set<std::string> addresses = ControlAddresses();
-  ASSERT_EQ(addresses.size(), 69u);
+  ASSERT_EQ(addresses.size(), std::size_t(testing::kControlAddresses));
   const std::regex number(R"(\b\d+\b)");
   const std::regex text(R"("([^"\\]|\\.)*")");  // a read-out text such as "200 Hz" is no address
   int files = 0;

@@ -8,6 +8,7 @@
 #include "protocol/DataSet.h"
 #include "protocol/PatchFile.h"
 #include "tests/protocol/PatchFileFixtures.h"
+#include "tests/support/CatalogueFacts.h"
 
 namespace corvan::device {
 namespace {
@@ -29,8 +30,9 @@ TEST(DecodePatch, DefaultPatchShowsEveryParameterOnce) {
   PatchImage image;
   ReadPatchFile(CORVAN_DEFAULT_SYX, image);
   const auto values = DecodePatch(image);
-  // 72 controls less the three lists that share a knob's address, 13 characters, the algorithm.
-  EXPECT_EQ(values.size(), 69u + 13u + 1u);
+  // The controls but the name edit, less the lists that share a knob's address; 13 characters,
+  // the algorithm.
+  EXPECT_EQ(values.size(), std::size_t(testing::kControls - testing::kNameEdits - testing::kNoteLists) + 13u + 1u);
   EXPECT_TRUE(std::is_sorted(values.begin(), values.end(),
                              [](const ParamValue& a, const ParamValue& b) { return a.address < b.address; }));
   struct Expect {

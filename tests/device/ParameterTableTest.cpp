@@ -7,9 +7,12 @@
 
 #include "device/Parameters.h"
 #include "device/Texts.h"
+#include "tests/support/CatalogueFacts.h"
 
 namespace corvan::device {
 namespace {
+
+using namespace corvan::testing;
 
 TEST(ParameterTable, HasARowPerControlPlusTheNameAndTheAlgorithm) {
   std::map<Control, int> count;
@@ -20,34 +23,34 @@ TEST(ParameterTable, HasARowPerControlPlusTheNameAndTheAlgorithm) {
     EXPECT_EQ(FindParam(row.name), row.id) << row.name;
     EXPECT_EQ(&Row(row.id), &row);
   }
-  EXPECT_EQ(count[Control::Knob], 39);
-  EXPECT_EQ(count[Control::Slider], 11);
-  EXPECT_EQ(count[Control::OnOffButton], 9);
-  EXPECT_EQ(count[Control::ModeButton], 7);
-  EXPECT_EQ(count[Control::List], 2);
-  EXPECT_EQ(count[Control::NoteList], 3);
-  EXPECT_EQ(count[Control::UpDown], 1);
-  EXPECT_EQ(count[Control::NameEdit], 1);
+  EXPECT_EQ(count[Control::Knob], kKnobs);
+  EXPECT_EQ(count[Control::Slider], kSliders);
+  EXPECT_EQ(count[Control::OnOffButton], kOnOffButtons);
+  EXPECT_EQ(count[Control::ModeButton], kModeButtons);
+  EXPECT_EQ(count[Control::List], kLists);
+  EXPECT_EQ(count[Control::NoteList], kNoteLists);
+  EXPECT_EQ(count[Control::UpDown], kUpDowns);
+  EXPECT_EQ(count[Control::NameEdit], kNameEdits);
   EXPECT_EQ(count[Control::NameCharacter], 13);
   EXPECT_EQ(count[Control::Field], 1);
-  EXPECT_EQ(kControlCount, 73u);
+  EXPECT_EQ(kControlCount, std::size_t(kControls));
   EXPECT_EQ(Row(NameCharacter(12)).name, std::string("Patchname[12]"));
   EXPECT_EQ(Row(NameCharacter(12)).address, 32);
   EXPECT_EQ(Row(ParamId::Algorithm).address, 2);
 }
 
-TEST(ParameterTable, ControlsEditSixtyNineAddresses) {
+TEST(ParameterTable, ControlsEditTheirAddresses) {
   std::set<std::int32_t> addresses;
   for (const ParamRow& row : Table()) {
     if (row.control == Control::NameEdit || row.control == Control::NameCharacter || row.control == Control::Field)
       continue;
     EXPECT_EQ(row.address % 2, 0) << row.name;
-    EXPECT_GE(row.address, 164) << row.name;
-    EXPECT_LE(row.address, 354) << row.name;
+    EXPECT_GE(row.address, kFirstControlAddress) << row.name;
+    EXPECT_LE(row.address, kLastControlAddress) << row.name;
     addresses.insert(row.address);
     if (row.otherAddress != kNoAddress) addresses.insert(row.otherAddress);
   }
-  EXPECT_EQ(addresses.size(), 69u);
+  EXPECT_EQ(addresses.size(), std::size_t(kControlAddresses));
   EXPECT_EQ(Row(ParamId::WAH1).otherAddress, 184);
   EXPECT_EQ(Row(ParamId::WAH2).otherAddress, 186);
   // The shared addresses point both ways.

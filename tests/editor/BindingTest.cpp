@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "editor/Catalogue.h"
+#include "tests/support/CatalogueFacts.h"
 #include "WindowFixture.h"
 
 using namespace corvan;
@@ -104,7 +105,7 @@ void BindingTest::everyTagIsTheDeviceRowsAddress() {
                qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(row.Name()), QLatin1String(when))));
       ++tagged;
     }
-    QCOMPARE(tagged, 72);
+    QCOMPARE(tagged, kControls - kNameEdits);
   };
   WindowFixture w;
   check(w, true, "at start");

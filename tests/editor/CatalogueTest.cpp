@@ -6,8 +6,10 @@
 
 #include "editor/Catalogue.h"
 #include "editor/TForm1.h"
+#include "tests/support/CatalogueFacts.h"
 
 using namespace corvan;
+using namespace corvan::testing;
 
 class CatalogueTest : public QObject {
   Q_OBJECT
@@ -40,16 +42,16 @@ void CatalogueTest::census() {
     QVERIFY2(names.insert(c.Name()).second, c.Name());
     QVERIFY2(FindPanel(c.panel) != nullptr, c.Name());
   }
-  QCOMPARE(count[device::Control::Knob], 39);
-  QCOMPARE(count[device::Control::Slider], 11);
-  QCOMPARE(count[device::Control::OnOffButton] + count[device::Control::ModeButton], 16);
-  QCOMPARE(count[device::Control::OnOffButton], 9);
-  QCOMPARE(count[device::Control::List] + count[device::Control::NoteList], 5);
-  QCOMPARE(count[device::Control::NoteList], 3);
-  QCOMPARE(count[device::Control::UpDown], 1);
-  QCOMPARE(count[device::Control::NameEdit], 1);
+  QCOMPARE(count[device::Control::Knob], kKnobs);
+  QCOMPARE(count[device::Control::Slider], kSliders);
+  QCOMPARE(count[device::Control::OnOffButton], kOnOffButtons);
+  QCOMPARE(count[device::Control::ModeButton], kModeButtons);
+  QCOMPARE(count[device::Control::List], kLists);
+  QCOMPARE(count[device::Control::NoteList], kNoteLists);
+  QCOMPARE(count[device::Control::UpDown], kUpDowns);
+  QCOMPARE(count[device::Control::NameEdit], kNameEdits);
   QCOMPARE(count[device::Control::PositionEdit], 1);
-  QCOMPARE(int(Catalogue().size()) - count[device::Control::PositionEdit], 73);
+  QCOMPARE(int(Catalogue().size()) - count[device::Control::PositionEdit], kControls);
   QCOMPARE(int(Panels().size()), 9);
 }
 
@@ -62,14 +64,14 @@ void CatalogueTest::addresses() {
       continue;
     }
     QVERIFY2(c.Tag() % 2 == 0, c.Name());
-    QVERIFY2(c.Tag() >= 164 && c.Tag() <= 354, c.Name());
+    QVERIFY2(c.Tag() >= kFirstControlAddress && c.Tag() <= kLastControlAddress, c.Name());
     addresses.insert(c.Tag());
   }
-  QCOMPARE(int(addresses.size()), 69);
+  QCOMPARE(int(addresses.size()), kControlAddresses);
   QCOMPARE(FindSpec("WAH1")->Tag(), 180);
   QCOMPARE(FindSpec("WAH2")->Tag(), 182);
   // No control carries the addresses that pass through untouched.
-  for (int a : {250, 298, 330, 348, 356}) QVERIFY(!addresses.count(a));
+  for (int a : kUncarriedAddresses) QVERIFY(!addresses.count(a));
 }
 
 void CatalogueTest::creationOrder() {

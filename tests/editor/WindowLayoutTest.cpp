@@ -37,6 +37,7 @@ class WindowLayoutTest : public QObject {
  private slots:
   void frame();
   void menu();
+  void noTwoControlsOverlap();
   void menuShortcutsComeBeforeTheEdit_data();
   void menuShortcutsComeBeforeTheEdit();
   void cutKeyAndExitKeys_data();
@@ -247,6 +248,22 @@ void WindowLayoutTest::frame() {
   QCOMPARE(form.centralWidget()->y(), form.menuBar()->height());
   // Nothing scrolls: no scroll area anywhere in the window.
   QVERIFY(form.findChildren<QScrollArea*>().isEmpty());
+}
+
+// A control placed on top of another (a new knob's row at a taken place) hides one of them:
+// every pair of controls of a panel is apart, the pair named where it is not.
+void WindowLayoutTest::noTwoControlsOverlap() {
+  WindowFixture w;
+  std::vector<QWidget*> controls;
+  for (const ControlSpec& row : Catalogue()) controls.push_back(w.Widget(row.Name()));
+  QStringList overlaps;
+  for (std::size_t i = 0; i < controls.size(); ++i)
+    for (std::size_t j = i + 1; j < controls.size(); ++j)
+      if (controls[i]->parentWidget() == controls[j]->parentWidget() &&
+          controls[i]->geometry().intersects(controls[j]->geometry()))
+        overlaps << controls[i]->objectName() + QStringLiteral(" and ") + controls[j]->objectName();
+  // The design's own layout has these two share one column of pixels (282 + 42 and 323).
+  QCOMPARE(overlaps.join(QStringLiteral(", ")), QStringLiteral("HiMidQ and LoMidQ"));
 }
 
 void WindowLayoutTest::menu() {
