@@ -80,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(PedalAndAuto, WahAddresses,
                                            WahCase{1, 184, ParamId::WAH1}, WahCase{1, 186, ParamId::WAH2},
                                            WahCase{7, 184, ParamId::WAH1}, WahCase{0, 190, ParamId::WAHRate},
                                            WahCase{0, 304, ParamId::DelayTime}, WahCase{0, 320, ParamId::ChorusRate},
-                                           WahCase{0, 250, std::nullopt}, WahCase{0, 34, std::nullopt}));
+                                           WahCase{0, testing::kUncarriedAddresses.front(), std::nullopt},
+                                           WahCase{0, 34, std::nullopt}));
 
 TEST(DecodeMemory, PedalLeavesTheModeButtonsOut) {
   const auto values = DecodeMemory(WithWahType(0));

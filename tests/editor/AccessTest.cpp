@@ -9,6 +9,7 @@
 
 #include "device/Texts.h"
 #include "editor/Catalogue.h"
+#include "tests/support/CatalogueFacts.h"
 #include "WindowFixture.h"
 
 using namespace corvan;
@@ -258,19 +259,7 @@ void AccessTest::tabOrderFollowsThePanels() {
   WindowFixture w;
   w.Form().show();
   QVERIFY(QTest::qWaitForWindowActive(&w.Form()));
-  const QStringList expected =
-      QStringLiteral(
-          "AmpVol AmpBass AmpMiddle AmpTreble AmpPres AmpMaster AmpDirect AmpMicLevel AmpMicSet AmpGain AmpType "
-          "AmpOn AmpBrightOn tAmpPos AmpPos "
-          "Comp1 Comp2 CompTone CompLevel CompType CompOn "
-          "ChorusLevel ChorusDepth ChorusPreDel ChorusHighCut ChorusRate ChorusBPM ChorusMode ChorusOn "
-          "WAH1 WAH2 WAHPeak WAHRate WahDepth WAHLevel WAHBPM WAHType WAHOn WAHMode WAHPolarity "
-          "NSTreshold NSRelease NSOn "
-          "DelayFeedback DelayHiCut AbDial3 DelayTime FineTime TapTime DelayBPM DelayType DelayOn "
-          "ReverbTime PreDelay RevLoCut RevHiCut RevDens RevFXLev RevType RevOn "
-          "MainLevel MainFootVol MainBMP Patchname "
-          "HiEQ HiMidEQ LoMidEQ LoEQ HiMidf LoMidf HiMidQ LoMidQ EQLevel EQOn AmpVol")
-          .split(QLatin1Char(' '));
+  const QStringList expected = QString::fromLatin1(kTabOrder).split(QLatin1Char(' '));
   w.Widget("AmpVol")->setFocus();
   QStringList visited;
   for (int i = 0; i < expected.size(); ++i) {

@@ -469,7 +469,7 @@ void BindingTest::refreshMovesOnlyWhatDiffers() {
       const int address = Tag(w.Widget(row.Name()));
       expected.push_back({address, before.GetParam(address)});
     }
-  QCOMPARE(int(expected.size()), 50);
+  QCOMPARE(int(expected.size()), kKnobs + kSliders);
   QCOMPARE(w.Messages(), expected);
   QVERIFY(w.session.Image() == before);
 }
@@ -548,7 +548,7 @@ void BindingTest::malformedImage() {
   QCOMPARE(w.UpDown("AmpPos")->Position(), 3400);
   // Each name character is taken to its low 8 bits: 3400 & 0xFF = 72, "H".
   QCOMPARE(w.Edit("Patchname")->Text(), QString(13, QLatin1Char('H')));
-  QCOMPARE(int(w.Messages().size()), 50);
+  QCOMPARE(int(w.Messages().size()), kKnobs + kSliders);
 }
 
 void BindingTest::typingTheNameSendsAllThirteen() {

@@ -75,21 +75,7 @@ void CatalogueTest::addresses() {
 }
 
 void CatalogueTest::creationOrder() {
-  const QStringList expected =
-      QStringLiteral(
-          "AmpGain AmpBrightOn AmpOn AmpVol AmpBass AmpMiddle AmpTreble AmpPres AmpMaster "
-          "AmpDirect AmpMicLevel AmpMicSet AmpType tAmpPos AmpPos "
-          "CompType CompOn Comp1 Comp2 CompTone CompLevel "
-          "ChorusMode ChorusOn ChorusPreDel ChorusLevel ChorusDepth ChorusHighCut ChorusRate "
-          "ChorusBPM "
-          "WAHType WAHMode WAHPolarity WAHOn WAH1 WAH2 WAHPeak WAHRate WahDepth WAHLevel WAHBPM "
-          "NSOn NSTreshold NSRelease "
-          "RevOn RevDens RevFXLev RevType ReverbTime PreDelay RevLoCut RevHiCut "
-          "MainLevel MainFootVol MainBMP Patchname "
-          "EQOn HiEQ HiMidEQ LoMidEQ LoEQ HiMidf LoMidf HiMidQ LoMidQ EQLevel "
-          "DelayOn DelayType DelayFeedback AbDial3 TapTime DelayBPM DelayHiCut DelayTime "
-          "FineTime")
-          .split(QLatin1Char(' '));
+  const QStringList expected = QString::fromLatin1(kCreationOrder).split(QLatin1Char(' '));
   QStringList actual;
   for (const ControlSpec& c : Catalogue()) actual << QString::fromLatin1(c.Name());
   QCOMPARE(actual, expected);

@@ -10,6 +10,7 @@
 #include "protocol/DataSet.h"
 #include "protocol/PatchFile.h"
 #include "protocol/PatchSession.h"
+#include "tests/support/CatalogueFacts.h"
 
 namespace corvan {
 namespace {
@@ -81,7 +82,8 @@ TEST_F(DefaultPatchFile, HoldsTheSettingsAndZeroElsewhere) {
     EXPECT_EQ(image.GetParam(s.address), s.value) << s.control;
     EXPECT_TRUE(set.insert(s.address).second) << "twice: " << s.address;
   }
-  EXPECT_EQ(set.size(), 69u) << "one setting per edited address";
+  EXPECT_EQ(set.size(), std::size_t(testing::kControls - testing::kNameEdits - testing::kNoteLists))
+      << "one setting per edited address";
   for (std::int32_t a = 0; a <= 386; a += 2) {
     const bool name = a >= kPatchNameAddress && a < kPatchNameAddress + 2 * kPatchNameLength;
     if (!name && !set.count(a)) {

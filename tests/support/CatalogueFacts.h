@@ -25,4 +25,31 @@ inline constexpr int kFirstControlAddress = 164;
 inline constexpr int kLastControlAddress = 354;
 inline constexpr std::array kUncarriedAddresses{250, 298, 330, 348, 356};
 
+// The controls by name in the order the window creates them (the layout table's order, which the
+// refresh walks), and in the order Tab reaches them from the Pre-Amp's volume knob round to it.
+inline constexpr const char* kCreationOrder =
+    "AmpGain AmpBrightOn AmpOn AmpVol AmpBass AmpMiddle AmpTreble AmpPres AmpMaster "
+    "AmpDirect AmpMicLevel AmpMicSet AmpType tAmpPos AmpPos "
+    "CompType CompOn Comp1 Comp2 CompTone CompLevel "
+    "ChorusMode ChorusOn ChorusPreDel ChorusLevel ChorusDepth ChorusHighCut ChorusRate "
+    "ChorusBPM "
+    "WAHType WAHMode WAHPolarity WAHOn WAH1 WAH2 WAHPeak WAHRate WahDepth WAHLevel WAHBPM "
+    "NSOn NSTreshold NSRelease "
+    "RevOn RevDens RevFXLev RevType ReverbTime PreDelay RevLoCut RevHiCut "
+    "MainLevel MainFootVol MainBMP Patchname "
+    "EQOn HiEQ HiMidEQ LoMidEQ LoEQ HiMidf LoMidf HiMidQ LoMidQ EQLevel "
+    "DelayOn DelayType DelayFeedback AbDial3 TapTime DelayBPM DelayHiCut DelayTime "
+    "FineTime";
+inline constexpr const char* kTabOrder =
+    "AmpVol AmpBass AmpMiddle AmpTreble AmpPres AmpMaster AmpDirect AmpMicLevel AmpMicSet AmpGain AmpType "
+    "AmpOn AmpBrightOn tAmpPos AmpPos "
+    "Comp1 Comp2 CompTone CompLevel CompType CompOn "
+    "ChorusLevel ChorusDepth ChorusPreDel ChorusHighCut ChorusRate ChorusBPM ChorusMode ChorusOn "
+    "WAH1 WAH2 WAHPeak WAHRate WahDepth WAHLevel WAHBPM WAHType WAHOn WAHMode WAHPolarity "
+    "NSTreshold NSRelease NSOn "
+    "DelayFeedback DelayHiCut AbDial3 DelayTime FineTime TapTime DelayBPM DelayType DelayOn "
+    "ReverbTime PreDelay RevLoCut RevHiCut RevDens RevFXLev RevType RevOn "
+    "MainLevel MainFootVol MainBMP Patchname "
+    "HiEQ HiMidEQ LoMidEQ LoEQ HiMidf LoMidf HiMidQ LoMidQ EQLevel EQOn AmpVol";
+
 }  // namespace corvan::testing
