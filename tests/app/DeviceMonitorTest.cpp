@@ -23,8 +23,8 @@
 #include "midi/dialog/TMididevs.h"
 #include "midi/Settings.h"
 #include "protocol/DataSet.h"
-#include "tests/midi/FakeMidiBackend.h"
-#include "tests/shell/ShellFixture.h"
+#include "tests/app/ShellFixture.h"
+#include "tests/support/FakeMidiBackend.h"
 
 using namespace corvan;
 using namespace corvan::testing;

@@ -6,8 +6,8 @@
 
 #include "editor/widgets/TEdit.h"
 #include "protocol/PatchFile.h"
-#include "tests/midi/FakeMidiBackend.h"
-#include "tests/shell/ShellFixture.h"
+#include "tests/app/ShellFixture.h"
+#include "tests/support/FakeMidiBackend.h"
 
 using namespace corvan;
 using namespace corvan::testing;

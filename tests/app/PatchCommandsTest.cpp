@@ -15,7 +15,7 @@
 #include "protocol/PatchFile.h"
 #include "protocol/PatchSession.h"
 #include "RecordingPort.h"
-#include "tests/protocol/PatchFileFixtures.h"
+#include "tests/support/PatchFileFixtures.h"
 
 namespace corvan {
 namespace {

@@ -27,8 +27,8 @@
 #include "midi/TMidiOutput.h"
 #include "protocol/PatchFile.h"
 #include "protocol/SafeFile.h"
-#include "tests/midi/FakeMidiBackend.h"
-#include "tests/shell/ShellFixture.h"
+#include "tests/app/ShellFixture.h"
+#include "tests/support/FakeMidiBackend.h"
 
 namespace corvan::testing {
 

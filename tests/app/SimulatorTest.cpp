@@ -19,7 +19,7 @@
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
 #include "protocol/DataSet.h"
-#include "tests/midi/FakeMidiBackend.h"
+#include "tests/support/FakeMidiBackend.h"
 
 using namespace corvan;
 using Bytes = std::vector<std::uint8_t>;

@@ -10,7 +10,7 @@
 #include "device/Bank.h"
 #include "protocol/SafeFile.h"
 #include "tests/device/BankInvariants.h"
-#include "tests/protocol/PatchFileFixtures.h"
+#include "tests/support/PatchFileFixtures.h"
 
 namespace corvan::testing {
 namespace {

@@ -7,8 +7,8 @@
 #include "device/Decode.h"
 #include "protocol/DataSet.h"
 #include "protocol/PatchFile.h"
-#include "tests/protocol/PatchFileFixtures.h"
 #include "tests/support/CatalogueFacts.h"
+#include "tests/support/PatchFileFixtures.h"
 
 namespace corvan::device {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "device/PatchCheck.h"
-#include "tests/protocol/PatchFileFixtures.h"
+#include "tests/support/PatchFileFixtures.h"
 
 namespace corvan::device {
 namespace {

@@ -5,7 +5,7 @@
 #include "device/SimulatedDevice.h"
 #include "protocol/DataSet.h"
 #include "protocol/PatchFile.h"
-#include "tests/protocol/PatchFileFixtures.h"
+#include "tests/support/PatchFileFixtures.h"
 
 namespace corvan::device {
 namespace {

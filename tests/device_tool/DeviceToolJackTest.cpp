@@ -7,12 +7,12 @@
 
 #include "device/Decode.h"
 #include "device/Memory.h"
-#include "DeviceProcess.h"
 #include "JackServer.h"
-#include "TestWatchdog.h"
 #include "midi/JackOutput.h"
 #include "protocol/DataSet.h"
 #include "protocol/PatchFile.h"
+#include "tests/support/DeviceProcess.h"
+#include "TestWatchdog.h"
 
 namespace corvan {
 namespace {

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "device/SimulatedDevice.h"
-#include "DeviceProcess.h"
 #include "protocol/DataSet.h"
+#include "tests/support/DeviceProcess.h"
 #include "tools/corvan-device/MessageLines.h"
 
 namespace corvan {

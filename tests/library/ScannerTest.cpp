@@ -8,7 +8,7 @@
 
 #include "library/Scanner.h"
 #include "tests/library/LibraryFixtures.h"
-#include "tests/protocol/PatchFileFixtures.h"
+#include "tests/support/PatchFileFixtures.h"
 
 namespace corvan::testing {
 namespace {

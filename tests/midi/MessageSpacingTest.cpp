@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "FakeMidiBackend.h"
 #include "midi/MessageSpacing.h"
 #include "midi/TMidiOutput.h"
+#include "tests/support/FakeMidiBackend.h"
 
 namespace corvan {
 namespace {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "FakeMidiBackend.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
+#include "tests/support/FakeMidiBackend.h"
 
 namespace corvan {
 namespace {

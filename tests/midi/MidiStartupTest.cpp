@@ -8,8 +8,8 @@
 #include <fstream>
 #include <memory>
 
-#include "FakeMidiBackend.h"
 #include "midi/MidiStartup.h"
+#include "tests/support/FakeMidiBackend.h"
 
 namespace corvan {
 namespace {

@@ -15,10 +15,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "FakeMidiBackend.h"
 #include "midi/dialog/TMididevs.h"
 #include "midi/MidiStartup.h"
 #include "protocol/ErrorGuard.h"
+#include "tests/support/FakeMidiBackend.h"
 
 using namespace corvan;
 using corvan::testing::FakeMidiBackend;

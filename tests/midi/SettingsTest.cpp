@@ -15,7 +15,7 @@
 
 #include "midi/IniFile.h"
 #include "midi/Settings.h"
-#include "tests/protocol/PatchFileFixtures.h"
+#include "tests/support/PatchFileFixtures.h"
 
 namespace corvan {
 namespace {

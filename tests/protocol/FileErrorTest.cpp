@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "PatchFileFixtures.h"
 #include "protocol/FileError.h"
+#include "tests/support/PatchFileFixtures.h"
 
 namespace corvan {
 namespace {

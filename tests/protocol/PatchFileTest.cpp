@@ -8,11 +8,11 @@
 
 #include <filesystem>
 
-#include "PatchFileFixtures.h"
 #include "protocol/FileError.h"
 #include "protocol/PatchFile.h"
 #include "protocol/PatchSession.h"
 #include "RecordingPort.h"
+#include "tests/support/PatchFileFixtures.h"
 
 namespace corvan {
 namespace {

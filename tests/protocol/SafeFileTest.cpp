@@ -8,8 +8,8 @@
 
 #include <filesystem>
 
-#include "PatchFileFixtures.h"
 #include "protocol/SafeFile.h"
+#include "tests/support/PatchFileFixtures.h"
 
 namespace corvan {
 namespace {

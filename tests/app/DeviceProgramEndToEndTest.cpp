@@ -12,7 +12,6 @@
 #include "app/SimulatorBackend.h"
 #include "device/Decode.h"
 #include "device/Memory.h"
-#include "DeviceProcess.h"
 #include "editor/widgets/TAbPositionControl.h"
 #include "JackClients.h"
 #include "JackServer.h"
@@ -23,6 +22,7 @@
 #include "protocol/PatchFile.h"
 #include "RecordingPort.h"
 #include "ShellFixture.h"
+#include "tests/support/DeviceProcess.h"
 
 using namespace corvan;
 using namespace corvan::testing;

@@ -6,10 +6,10 @@
 
 #include "editor/widgets/TAbPositionControl.h"
 #include "editor/widgets/TEdit.h"
-#include "FakeMidiBackend.h"
 #include "protocol/PatchFile.h"
 #include "protocol/SafeFile.h"
 #include "ShellFixture.h"
+#include "tests/support/FakeMidiBackend.h"
 
 using namespace corvan;
 using namespace corvan::testing;

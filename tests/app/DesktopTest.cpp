@@ -8,11 +8,11 @@
 #include <QUrl>
 
 #include "editor/widgets/TAbPositionControl.h"
-#include "FakeMidiBackend.h"
 #include "midi/IniFile.h"
 #include "protocol/PatchFile.h"
 #include "protocol/SafeFile.h"
 #include "ShellFixture.h"
+#include "tests/support/FakeMidiBackend.h"
 
 using namespace corvan;
 using namespace corvan::testing;

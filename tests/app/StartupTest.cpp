@@ -8,11 +8,11 @@
 
 #include "editor/widgets/TAbPositionControl.h"
 #include "editor/widgets/TEdit.h"
-#include "FakeMidiBackend.h"
 #include "midi/Settings.h"
 #include "protocol/DataSet.h"
 #include "protocol/PatchFile.h"
 #include "ShellFixture.h"
+#include "tests/support/FakeMidiBackend.h"
 
 using namespace corvan;
 using namespace corvan::testing;

@@ -6,11 +6,11 @@
 #include <set>
 
 #include "data/DefaultPatch.h"
-#include "PatchFileFixtures.h"
 #include "protocol/DataSet.h"
 #include "protocol/PatchFile.h"
 #include "protocol/PatchSession.h"
 #include "tests/support/CatalogueFacts.h"
+#include "tests/support/PatchFileFixtures.h"
 
 namespace corvan {
 namespace {
