@@ -277,12 +277,6 @@ constexpr std::array kFreeLabels{
     FreeLabelSpec{kChorus, {"ChorusPreDelUnit", "ms", 140, 6, L::SansSerif, 0}},
 };
 
-constexpr std::array<const char*, kHandlerCount> kHandlerNames{"",
-#define CORVAN_HANDLER_NAME(name) #name,
-                                                               CORVAN_HANDLERS(CORVAN_HANDLER_NAME)
-#undef CORVAN_HANDLER_NAME
-};
-
 }  // namespace
 
 std::string_view HandlerName(Handler handler) { return kHandlerNames[static_cast<std::size_t>(handler)]; }

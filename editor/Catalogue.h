@@ -52,9 +52,16 @@ enum class Handler : std::uint8_t {
   CORVAN_HANDLERS(CORVAN_HANDLER_ENUMERATOR)
 #undef CORVAN_HANDLER_ENUMERATOR
 };
-#define CORVAN_HANDLER_ONE(name) +1
-inline constexpr std::size_t kHandlerCount = 1 CORVAN_HANDLERS(CORVAN_HANDLER_ONE);
-#undef CORVAN_HANDLER_ONE
+// Each handler's name, "" for None, in enumerator order.
+// clang-format off
+inline constexpr std::array kHandlerNames{
+    "",
+#define CORVAN_HANDLER_NAME(name) #name,
+    CORVAN_HANDLERS(CORVAN_HANDLER_NAME)
+#undef CORVAN_HANDLER_NAME
+};
+// clang-format on
+inline constexpr std::size_t kHandlerCount = kHandlerNames.size();
 
 // The handler's name as the design gives it ("DialChange", "WAHTypeClick", ...); "" for None.
 std::string_view HandlerName(Handler handler);
