@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "protocol/DataSet.h"
@@ -60,7 +61,8 @@ class Splitter {
     std::size_t q = 0;
     while (q < bytes_.size()) {
       if (bytes_[q] == kStart && OpensGroup(q)) {
-        bank.groups.push_back(Group(q, static_cast<int>(bank.groups.size()) + 1));
+        const int number = static_cast<int>(bank.groups.size()) + 1;
+        Group(bank.groups.emplace_back(), q, number);
         q += bank.groups.back().length;
         continue;
       }
@@ -116,38 +118,54 @@ class Splitter {
     return end < bytes_.size() && At(end) == kEnd;
   }
 
-  BankGroup Group(std::size_t offset, int number) const {
+  // The first offset from `from` (within the group's available bytes) that holds a start or
+  // an end byte: only those can cut a group, and a whole patch has five, so the search goes
+  // by memchr rather than byte by byte.
+  std::size_t NextMark(std::size_t offset, std::size_t from, std::size_t available) const {
+    if (from >= available) return available;
+    const std::uint8_t* begin = bytes_.data() + offset;
+    const auto* start = static_cast<const std::uint8_t*>(std::memchr(begin + from, kStart, available - from));
+    const std::size_t limit = start ? static_cast<std::size_t>(start - begin) : available;
+    const auto* end = static_cast<const std::uint8_t*>(std::memchr(begin + from, kEnd, limit - from));
+    return end ? static_cast<std::size_t>(end - begin) : limit;
+  }
+
+  // Fills group in place (a group's image is too large to copy for nothing).
+  void Group(BankGroup& group, std::size_t offset, int number) const {
     Cut cut = Cut::None;
-    std::size_t length = 0;
-    for (; length < kPatchBytes; ++length) {
-      const std::size_t q = offset + length;
-      if (q >= bytes_.size()) {
-        cut = Cut::FileEnds;
+    const std::size_t available = std::min(kPatchBytes, bytes_.size() - offset);
+    std::size_t length = 1;
+    for (;;) {
+      length = NextMark(offset, length, available);
+      if (length == available) {
+        if (available < kPatchBytes) cut = Cut::FileEnds;
         break;
       }
-      if (length == 0) continue;
-      const std::uint8_t b = At(q);
-      if (b == kStart) {
+      const std::size_t q = offset + length;
+      if (At(q) == kStart) {
         // A start byte where a message of the patch starts goes on with the patch, unless a
         // new patch's opening stands there and the message does not end where the patch's
         // would (a third message may open as a first one does: a data-set message).
-        if (IsStartOffset(length) && (!FirstOpeningAt(q, false) || EndsAsExpected(offset, length))) continue;
+        if (IsStartOffset(length) && (!FirstOpeningAt(q, false) || EndsAsExpected(offset, length))) {
+          ++length;
+          continue;
+        }
         cut = Cut::MessageBegins;
         break;
       }
-      if (b == kEnd && !IsEndOffset(length)) {
-        ++length;
+      ++length;
+      if (!IsEndOffset(length - 1)) {
         cut = Cut::MessageEnds;
         break;
       }
     }
 
-    BankGroup group;
     group.number = number;
     group.offset = offset;
     group.length = length;
-    for (std::size_t k = 0; k < kPatchBytes; ++k)
-      group.image[static_cast<int>(k) + 1] = k < length ? At(offset + k) : kShortFileFill;
+    const std::uint8_t* bytes = bytes_.data() + offset;
+    for (std::size_t k = 0; k < length; ++k) group.image[static_cast<int>(k) + 1] = bytes[k];
+    for (std::size_t k = length; k < kPatchBytes; ++k) group.image[static_cast<int>(k) + 1] = kShortFileFill;
 
     // An end byte that cut the patch is reported as the cut, not again as a wrong entry.
     const std::size_t examined = cut == Cut::MessageEnds ? length - 1 : length;
@@ -155,11 +173,11 @@ class Splitter {
     const auto add = [&](std::size_t k, std::string text) { problems.push_back({offset + k + 1, std::move(text)}); };
 
     for (std::size_t m = 0; m < kStarts.size(); ++m) {
-      const std::string message = std::string(kOrdinals[m]) + " message";
+      const std::string message = kOrdinals[m];
       if (kStarts[m] < examined && At(offset + kStarts[m]) != kStart)
-        add(kStarts[m], "start of the " + message + " is " + Hex(At(offset + kStarts[m])) + ", should be F0");
+        add(kStarts[m], "start of the " + message + " message is " + Hex(At(offset + kStarts[m])) + ", should be F0");
       if (kEnds[m] < examined && At(offset + kEnds[m]) != kEnd)
-        add(kEnds[m], "end of the " + message + " is " + Hex(At(offset + kEnds[m])) + ", should be F7");
+        add(kEnds[m], "end of the " + message + " message is " + Hex(At(offset + kEnds[m])) + ", should be F7");
     }
     CheckBytes(group, examined, kStarts[0] + 1, kHeaderTail, "header of the first message");
     CheckBytes(group, examined, kStarts[1] + 1, kHeaderTail, "header of the second message");
@@ -169,7 +187,12 @@ class Splitter {
     CheckBytes(group, examined, kStarts[2] + 6, kThirdAddressField, "address field of the third message");
     // Runs of entries above 15 are one problem each, as check counts them.
     for (const Span& data : kDataEntries) {
-      for (std::size_t k = data.first; k <= data.last && k < examined; ++k) {
+      const std::size_t stop = std::min(data.last + 1, examined);
+      // Most patches hold none: one pass that the compiler does many bytes at a time says so.
+      std::uint8_t highest = 0;
+      for (std::size_t k = data.first; k < stop; ++k) highest = std::max(highest, bytes[k]);
+      if (highest <= 15) continue;
+      for (std::size_t k = data.first; k < stop; ++k) {
         if (At(offset + k) <= 15) continue;
         std::size_t last = k;
         while (last < data.last && last + 1 < examined && At(offset + last + 1) > 15) ++last;
@@ -182,19 +205,19 @@ class Splitter {
       }
     }
 
-    const std::string n = std::to_string(length);
-    const std::string patch = ", a patch has " + std::to_string(kPatchSize);
+    const auto n = [&] { return std::to_string(length); };
+    const auto patch = [] { return ", a patch has " + std::to_string(kPatchSize); };
     switch (cut) {
       case Cut::None: break;
-      case Cut::FileEnds: add(length, "the file ends after " + n + " bytes of this patch" + patch); break;
+      case Cut::FileEnds: add(length, "the file ends after " + n() + " bytes of this patch" + patch()); break;
       case Cut::MessageBegins:
-        add(length, "an exclusive message begins after " + n + " bytes of this patch" + patch);
+        add(length, "an exclusive message begins after " + n() + " bytes of this patch" + patch());
         break;
       case Cut::MessageEnds: {
         // An end byte where the next message should start ends the one before, too late.
         const int m = MessageAt(length - 1) - (IsStartOffset(length - 1) ? 1 : 0);
-        add(length - 1, "the " + std::string(kOrdinals[static_cast<std::size_t>(m)]) + " message ends after " + n +
-                            " bytes of this patch" + patch);
+        add(length - 1, "the " + std::string(kOrdinals[static_cast<std::size_t>(m)]) + " message ends after " + n() +
+                            " bytes of this patch" + patch());
         break;
       }
     }
@@ -208,14 +231,13 @@ class Splitter {
     }
     std::stable_sort(problems.begin(), problems.end(),
                      [](const BankProblem& a, const BankProblem& b) { return a.byte < b.byte; });
-    return group;
   }
 
   // Reported at the first byte that differs, with all of them, as check reports a header;
   // only where the group holds the whole field.
   template <std::size_t N>
   void CheckBytes(BankGroup& group, std::size_t examined, std::size_t first, const std::array<std::uint8_t, N>& want,
-                  const std::string& what) const {
+                  const char* what) const {
     if (first + N > examined) return;
     for (std::size_t i = 0; i < N; ++i) {
       if (At(group.offset + first + i) == want[i]) continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <tuple>
 
 #include "device/Decode.h"
 #include "device/Parameters.h"
@@ -40,7 +41,7 @@ std::string HexBytes(const PatchImage& image, int first, int count) {
 }
 
 template <std::size_t N>
-void CheckBytes(const PatchImage& image, int first, const std::array<std::uint8_t, N>& want, const std::string& what,
+void CheckBytes(const PatchImage& image, int first, const std::array<std::uint8_t, N>& want, const char* what,
                 std::vector<PatchProblem>& problems) {
   for (std::size_t i = 0; i < N; ++i) {
     if (image[first + static_cast<int>(i)] != want[i]) {
@@ -82,13 +83,14 @@ std::vector<PatchProblem> CheckPatch(const PatchImage& image, std::size_t length
 
   for (std::size_t m = 0; m < kMessages.size(); ++m) {
     const MessageRange range = kMessages[m];
-    const std::string message = std::string(kOrdinals[m]) + " message";
+    const std::string message = kOrdinals[m];
     if (image[range.first] != 0xF0)
-      problems.push_back(
-          {range.first, "start of the " + message + " is " + Hex(image[range.first]) + ", should be F0", true});
+      problems.push_back({range.first,
+                          "start of the " + message + " message is " + Hex(image[range.first]) + ", should be F0",
+                          true});
     if (image[range.last] != kEndOfExclusive)
       problems.push_back(
-          {range.last, "end of the " + message + " is " + Hex(image[range.last]) + ", should be F7", true});
+          {range.last, "end of the " + message + " message is " + Hex(image[range.last]) + ", should be F7", true});
   }
   const std::array<std::uint8_t, 5> header{kExclusiveHeader[1], kExclusiveHeader[2], kExclusiveHeader[3],
                                            kExclusiveHeader[4], kExclusiveHeader[5]};
@@ -101,15 +103,16 @@ std::vector<PatchProblem> CheckPatch(const PatchImage& image, std::size_t length
 
   // No checksum refuses a file: the editor sends the first two with the checksums a save would
   // write, and the third as it stands, as it carries it.
-  PatchImage saved = image;
-  RecomputeChecksums(saved);
-  for (const auto& [index, ordinal] :
-       {std::pair{kFirstChecksumIndex, kOrdinals[0]}, std::pair{kSecondChecksumIndex, kOrdinals[1]}})
-    if (image[index] != saved[index])
+  for (const auto& [index, span, ordinal] :
+       {std::tuple{kFirstChecksumIndex, kFirstChecksummed, kOrdinals[0]},
+        std::tuple{kSecondChecksumIndex, kSecondChecksummed, kOrdinals[1]}}) {
+    const int saved = SysExChecksum(image.Bytes(span));
+    if (image[index] != saved)
       problems.push_back({index,
                           "checksum of the " + std::string(ordinal) + " message is " + Hex(image[index]) +
-                              ", should be " + Hex(saved[index]) + " (hex)",
+                              ", should be " + Hex(saved) + " (hex)",
                           false});
+  }
   const int thirdChecksum = SysExChecksum(image.Bytes(kThirdChecksummed));
   if (image[kThirdChecksumIndex] != thirdChecksum)
     problems.push_back({kThirdChecksumIndex,

@@ -37,91 +37,59 @@ std::int64_t TimeNs(const struct stat& st) {
   return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
 }
 
-struct Found {
-  std::string path;
-  std::size_t folder;  // index into the scan's normal folders
-  struct stat st;
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
 };
 
-// One folder's names, read while it is open; its subfolders are walked after it is closed, so
-// that a deep tree holds one descriptor at a time. Files are looked at relative to the open
-// folder (no walk of the whole path for each). Links to files are taken, links to folders are
-// not followed, so a loop ends; folders that cannot be read are left out, as a file manager
-// leaves them.
-void Walk(const std::string& folder, std::size_t index, std::vector<Found>& found, int& topError, bool top) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (top ? 0 : O_NOFOLLOW));
-  if (fd < 0) {
-    if (top) topError = errno;
-    return;
-  }
-  DIR* dir = ::fdopendir(fd);
-  if (!dir) {
-    if (top) topError = errno;
-    ::close(fd);
-    return;
-  }
-  std::vector<std::string> subfolders;
-  const std::string prefix = folder.back() == '/' ? folder : folder + "/";
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string_view name = e->d_name;
-    if (name == "." || name == "..") continue;
-    unsigned char type = e->d_type;
-    struct stat st {};
-    if (type == DT_UNKNOWN) {
-      if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;
-    }
-    if (type == DT_DIR) {
-      subfolders.push_back(prefix + std::string(name));
-      continue;
-    }
-    if ((type != DT_REG && type != DT_LNK) || !IsPatchFileName(name)) continue;
-    // The file's own kind, through a link: a folder, pipe, device or socket named .syx is left.
-    if (::fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-    found.push_back({prefix + std::string(name), index, st});
-  }
-  ::closedir(dir);
-  for (const std::string& sub : subfolders) Walk(sub, index, found, topError, false);
-}
-
-// The file's bytes, up to one past the bound. Opened without waiting and checked again once
-// open, as the name may have changed since it was looked at.
-std::vector<std::uint8_t> ReadFile(const std::string& path, struct stat& st) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) RaiseFileError(errno, path);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  if (::fstat(fd, &st) != 0) RaiseFileError(errno, path);
+// The bytes of the file name in the folder open as dirfd, with the stat of the open file.
+// Opened without waiting and checked once open, as the name may have changed since it was
+// listed. The read stops at the size the file has when opened (plus what it grew by).
+std::vector<std::uint8_t> ReadFileAt(int dirfd, const char* name, const std::string& path, struct stat& st) {
+  const Descriptor file(::openat(dirfd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.get() < 0) RaiseFileError(errno, path);
+  if (::fstat(file.get(), &st) != 0) RaiseFileError(errno, path);
   if (!S_ISREG(st.st_mode)) throw EInOutError(file_error::kAccessDenied);
   const std::size_t limit = device::kMaxBankBytes + 1;
-  std::vector<std::uint8_t> bytes(std::min<std::size_t>(static_cast<std::size_t>(st.st_size) + 1, limit));
+  const auto size = static_cast<std::size_t>(st.st_size);
+  if (size >= limit) throw device::BankError(kTooLarge);
+  // One byte more than its size, so that a file that grew since fstat is seen to.
+  std::vector<std::uint8_t> bytes(size + 1);
   std::size_t got = 0;
   for (;;) {
     if (got == bytes.size()) {
       if (bytes.size() >= limit) break;
-      bytes.resize(std::min(limit, bytes.size() * 2));  // the file grew since fstat
+      bytes.resize(std::min(limit, bytes.size() * 2));
     }
-    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    const ssize_t n = ::read(file.get(), bytes.data() + got, bytes.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       RaiseFileError(errno, path);
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
+    if (got == size) break;  // what the file held when opened: no second read to find its end
   }
   bytes.resize(got);
   if (bytes.size() > device::kMaxBankBytes) throw device::BankError(kTooLarge);
   return bytes;
 }
 
-FileEntry Entry(const std::string& folder, std::string path, const struct stat& st,
+FileEntry Entry(const std::string& folder, const std::string& path, const struct stat& st,
                 const std::vector<std::uint8_t>& bytes, const device::PatchCheck& check) {
   FileEntry file;
   file.folder = folder;
   file.relative = path.substr(folder.size() + (folder.back() == '/' ? 0 : 1));
-  file.path = std::move(path);
+  file.path = path;
   file.size = static_cast<std::int64_t>(bytes.size());
   file.mtimeNs = TimeNs(st);
   file.hash = ContentHash(bytes);
@@ -135,6 +103,136 @@ FileEntry Entry(const std::string& folder, std::string path, const struct stat& 
         {1, {}, {{1, "no patch in the file: none of its " + std::to_string(bytes.size()) + " bytes opens one"}}});
   return file;
 }
+
+// One scan: the folders walked one after another, each file read while its folder is open (a
+// name opened relative to the folder costs no walk of the whole path), its subfolders walked
+// after it is closed, so that a deep tree holds one descriptor at a time.
+class ScanRun {
+ public:
+  ScanRun(const ScanCache& cache, const ScanOptions& options, const device::PatchCheck& check)
+      : cache_(cache), options_(options), check_(check) {}
+
+  void Folder(const std::string& folder) {
+    int error = 0;
+    Walk(folder, folder, error, true);
+    if (error) result_.failures.push_back({folder, FileErrorText(FileErrorCode(error, folder))});
+  }
+
+  ScanResult Finish() {
+    std::sort(result_.files.begin(), result_.files.end(),
+              [](const FileEntry& a, const FileEntry& b) { return a.path < b.path; });
+    return std::move(result_);
+  }
+
+  bool Stopped() {
+    if (options_.stop && options_.stop->load()) result_.stopped = true;
+    return result_.stopped;
+  }
+
+ private:
+  // Links to files are taken, links to folders are not followed, so a loop ends; folders that
+  // cannot be read are left out, as a file manager leaves them.
+  void Walk(const std::string& top, const std::string& folder, int& topError, bool isTop) {
+    const int opened = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (isTop ? 0 : O_NOFOLLOW));
+    if (opened < 0) {
+      if (isTop) topError = errno;
+      return;
+    }
+    DIR* dir = ::fdopendir(opened);
+    if (!dir) {
+      if (isTop) topError = errno;
+      ::close(opened);
+      return;
+    }
+    const int fd = ::dirfd(dir);
+    // Names first, then each file in the order of its name: the order files are usually made
+    // in, which keeps the system's look-ups near each other (far faster than the folder's own
+    // order on a large folder).
+    struct Name {
+      std::string name;
+      unsigned char type;
+    };
+    std::vector<Name> names;
+    while (const dirent* e = ::readdir(dir)) {
+      const std::string_view name = e->d_name;
+      if (name == "." || name == "..") continue;
+      if (e->d_type != DT_DIR && e->d_type != DT_UNKNOWN && !IsPatchFileName(name)) continue;
+      names.push_back({std::string(name), e->d_type});
+    }
+    std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) { return a.name < b.name; });
+
+    std::vector<std::string> subfolders;
+    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    for (const Name& entry : names) {
+      if (Stopped()) break;
+      const char* name = entry.name.c_str();
+      unsigned char type = entry.type;
+      struct stat st {};
+      bool looked = false;  // st holds the file's own kind, through a link
+      if (type == DT_UNKNOWN) {
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;
+        looked = type == DT_REG;
+      }
+      if (type == DT_DIR) {
+        subfolders.push_back(prefix + entry.name);
+        continue;
+      }
+      if ((type != DT_REG && type != DT_LNK) || !IsPatchFileName(entry.name)) continue;
+      std::string path = prefix + entry.name;
+      if (!seen_.insert(path).second) continue;  // under an earlier folder too
+      // A link is looked through before anything is opened: a folder, pipe, device or socket
+      // named .syx is left alone.
+      if (type == DT_LNK && (::fstatat(fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))) continue;
+      looked = looked || type == DT_LNK;
+      File(fd, name, top, std::move(path), looked ? &st : nullptr);
+    }
+    ::closedir(dir);
+    for (const std::string& sub : subfolders) {
+      if (Stopped()) return;
+      Walk(top, sub, topError, false);
+    }
+  }
+
+  // An unchanged file (its size and time as cached) is taken from the cache; only then is a
+  // stat needed before the file is opened.
+  void File(int dirfd, const char* name, const std::string& folder, std::string path, const struct stat* looked) {
+    try {
+      const auto cached = cache_.find(path);
+      if (cached != cache_.end()) {
+        struct stat st {};
+        if (looked) st = *looked;
+        if (!looked && ::fstatat(dirfd, name, &st, 0) != 0) RaiseFileError(errno, path);
+        if (cached->second.size == static_cast<std::int64_t>(st.st_size) && cached->second.mtimeNs == TimeNs(st)) {
+          FileEntry& file = result_.files.emplace_back(cached->second);
+          file.folder = folder;
+          file.relative = path.substr(folder.size() + (folder.back() == '/' ? 0 : 1));
+          Done();
+          return;
+        }
+      }
+      struct stat st {};
+      const std::vector<std::uint8_t> bytes = ReadFileAt(dirfd, name, path, st);
+      result_.files.push_back(Entry(folder, path, st, bytes, check_));
+      ++result_.read;
+    } catch (const EInOutError& e) {
+      result_.failures.push_back({path, e.what()});
+    } catch (const device::BankError& e) {
+      result_.failures.push_back({path, e.what()});
+    }
+    Done();
+  }
+
+  void Done() const {
+    if (options_.progress) options_.progress(result_.files.size() + result_.failures.size());
+  }
+
+  const ScanCache& cache_;
+  const ScanOptions& options_;
+  const device::PatchCheck& check_;
+  std::unordered_set<std::string> seen_;
+  ScanResult result_;
+};
 
 }  // namespace
 
@@ -153,58 +251,25 @@ std::uint64_t ContentHash(const std::vector<std::uint8_t>& bytes) {
 
 FileEntry ScanFile(const std::string& folder, const std::string& relative, const device::PatchCheck& check) {
   const std::string normal = Normal(folder);
-  std::string path = normal.back() == '/' ? normal + relative : normal + "/" + relative;
+  const std::string path = normal.back() == '/' ? normal + relative : normal + "/" + relative;
+  // Looked at first, so that a device is never opened (a tape or a serial line reacts to that).
   struct stat st {};
-  const std::vector<std::uint8_t> bytes = ReadFile(path, st);
-  return Entry(normal, std::move(path), st, bytes, check);
+  if (::stat(path.c_str(), &st) != 0) RaiseFileError(errno, path);
+  if (!S_ISREG(st.st_mode)) throw EInOutError(file_error::kAccessDenied);
+  const std::vector<std::uint8_t> bytes = ReadFileAt(AT_FDCWD, path.c_str(), path, st);
+  return Entry(normal, path, st, bytes, check);
 }
 
 ScanResult Scan(const std::vector<std::string>& folders, const ScanCache& cache, const ScanOptions& options) {
-  ScanResult result;
-  std::vector<std::string> normal;
-  std::vector<Found> found;
-  for (const std::string& given : folders) {
-    normal.push_back(Normal(given));
-    int error = 0;
-    Walk(normal.back(), normal.size() - 1, found, error, true);
-    if (error) result.failures.push_back({normal.back(), FileErrorText(FileErrorCode(error, normal.back()))});
-  }
-  // A file under two of the folders (one inside the other) is listed once, under the first.
-  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.path < b.path; });
-  found.erase(std::unique(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.path == b.path; }),
-              found.end());
-
   // Without a check of its own, a scan words problems as corvan-patch check does.
   const device::PatchCheck check =
       options.check ? options.check : [](const PatchImage& image) { return device::CheckPatch(image, kPatchSize); };
-  result.files.reserve(found.size());
-  for (Found& each : found) {
-    if (options.stop && options.stop->load()) {
-      result.stopped = true;
-      break;
-    }
-    const std::string& folder = normal[each.folder];
-    try {
-      const auto cached = cache.find(each.path);
-      if (cached != cache.end() && cached->second.size == static_cast<std::int64_t>(each.st.st_size) &&
-          cached->second.mtimeNs == TimeNs(each.st)) {
-        FileEntry& file = result.files.emplace_back(cached->second);
-        file.folder = folder;
-        file.relative = each.path.substr(folder.size() + (folder.back() == '/' ? 0 : 1));
-      } else {
-        struct stat st {};
-        const std::vector<std::uint8_t> bytes = ReadFile(each.path, st);
-        result.files.push_back(Entry(folder, std::move(each.path), st, bytes, check));
-        ++result.read;
-      }
-    } catch (const EInOutError& e) {
-      result.failures.push_back({each.path, e.what()});
-    } catch (const device::BankError& e) {
-      result.failures.push_back({each.path, e.what()});
-    }
-    if (options.progress) options.progress(result.files.size() + result.failures.size());
+  ScanRun run(cache, options, check);
+  for (const std::string& given : folders) {
+    if (run.Stopped()) break;
+    run.Folder(Normal(given));
   }
-  return result;
+  return run.Finish();
 }
 
 }  // namespace corvan::library

@@ -12,9 +12,10 @@ void PatchImage::StoreParam(std::int32_t address, std::int32_t value) {
 }
 
 std::vector<std::uint8_t> PatchImage::Bytes(MessageRange range) const {
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(static_cast<std::size_t>(range.size()));
-  for (int i = range.first; i <= range.last; ++i) bytes.push_back(static_cast<std::uint8_t>((*this)[i] & 0xFF));
+  // Sized once and filled by index: a library scan takes the bytes of every patch it checks.
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(range.size()));
+  for (std::size_t k = 0; k < bytes.size(); ++k)
+    bytes[k] = static_cast<std::uint8_t>(entries_[static_cast<std::size_t>(range.first - 1) + k] & 0xFF);
   return bytes;
 }
 
