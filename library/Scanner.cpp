@@ -109,8 +109,9 @@ FileEntry Entry(const std::string& folder, const std::string& path, const struct
 // after it is closed, so that a deep tree holds one descriptor at a time.
 class ScanRun {
  public:
-  ScanRun(const ScanCache& cache, const ScanOptions& options, const device::PatchCheck& check)
-      : cache_(cache), options_(options), check_(check) {}
+  ScanRun(const ScanCache& cache, const ScanOptions& options, const device::PatchCheck& check,
+          const std::vector<std::string>& folders)
+      : cache_(cache), options_(options), check_(check), overlap_(Overlap(folders)) {}
 
   void Folder(const std::string& folder) {
     int error = 0;
@@ -119,8 +120,13 @@ class ScanRun {
   }
 
   ScanResult Finish() {
-    std::sort(result_.files.begin(), result_.files.end(),
-              [](const FileEntry& a, const FileEntry& b) { return a.path < b.path; });
+    // Each folder's files come in the order of their names, its subfolders' after them: sorted
+    // already, unless a folder holds files named after a subfolder's name, or folders were given
+    // out of order.
+    const auto byPath = [](const FileEntry& a, const FileEntry& b) { return a.path < b.path; };
+    if (!std::is_sorted(result_.files.begin(), result_.files.end(), byPath))
+      std::sort(result_.files.begin(), result_.files.end(),
+              byPath);
     return std::move(result_);
   }
 
@@ -180,7 +186,7 @@ class ScanRun {
       }
       if ((type != DT_REG && type != DT_LNK) || !IsPatchFileName(entry.name)) continue;
       std::string path = prefix + entry.name;
-      if (!seen_.insert(path).second) continue;  // under an earlier folder too
+      if (overlap_ && !seen_.insert(path).second) continue;  // under an earlier folder too
       // A link is looked through before anything is opened: a folder, pipe, device or socket
       // named .syx is left alone.
       if (type == DT_LNK && (::fstatat(fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))) continue;
@@ -227,9 +233,22 @@ class ScanRun {
     if (options_.progress) options_.progress(result_.files.size() + result_.failures.size());
   }
 
+  // Whether one folder lies in another, so that a file may be met twice: only then is each
+  // file's path kept to tell (a look-up per file that a scan of separate folders need not pay).
+  static bool Overlap(const std::vector<std::string>& folders) {
+    for (std::size_t i = 0; i < folders.size(); ++i)
+      for (std::size_t j = 0; j < folders.size(); ++j) {
+        const std::string inner = folders[i].back() == '/' ? folders[i] : folders[i] + "/";
+        const std::string outer = folders[j].back() == '/' ? folders[j] : folders[j] + "/";
+        if (i != j && inner.compare(0, outer.size(), outer) == 0) return true;
+      }
+    return false;
+  }
+
   const ScanCache& cache_;
   const ScanOptions& options_;
   const device::PatchCheck& check_;
+  const bool overlap_;
   std::unordered_set<std::string> seen_;
   ScanResult result_;
 };
@@ -264,10 +283,12 @@ ScanResult Scan(const std::vector<std::string>& folders, const ScanCache& cache,
   // Without a check of its own, a scan words problems as corvan-patch check does.
   const device::PatchCheck check =
       options.check ? options.check : [](const PatchImage& image) { return device::CheckPatch(image, kPatchSize); };
-  ScanRun run(cache, options, check);
-  for (const std::string& given : folders) {
+  std::vector<std::string> normal;
+  for (const std::string& given : folders) normal.push_back(Normal(given));
+  ScanRun run(cache, options, check, normal);
+  for (const std::string& folder : normal) {
     if (run.Stopped()) break;
-    run.Folder(Normal(given));
+    run.Folder(folder);
   }
   return run.Finish();
 }

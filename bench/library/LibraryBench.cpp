@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -104,16 +106,26 @@ Folder& Files(bool nested) {
   return nested ? deep : flat;
 }
 
+// The floors: open, read 423 bytes of and close each file; stat each file.
+void ReadLoop(const Folder& f) {
+  std::uint8_t buffer[corvan::kPatchSize];
+  for (const std::string& path : f.paths) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    benchmark::DoNotOptimize(::read(fd, buffer, sizeof buffer));
+    ::close(fd);
+  }
+}
+
+void StatLoop(const Folder& f) {
+  for (const std::string& path : f.paths) {
+    struct stat st {};
+    benchmark::DoNotOptimize(::stat(path.c_str(), &st));
+  }
+}
+
 void ReadLoopFloor(benchmark::State& state) {
   const Folder& f = Files(state.range(0) != 0);
-  std::uint8_t buffer[corvan::kPatchSize];
-  for (auto _ : state) {
-    for (const std::string& path : f.paths) {
-      const int fd = ::open(path.c_str(), O_RDONLY);
-      benchmark::DoNotOptimize(::read(fd, buffer, sizeof buffer));
-      ::close(fd);
-    }
-  }
+  for (auto _ : state) ReadLoop(f);
 }
 BENCHMARK(ReadLoopFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -125,12 +137,7 @@ BENCHMARK(FirstScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void StatLoopFloor(benchmark::State& state) {
   const Folder& f = Files(state.range(0) != 0);
-  for (auto _ : state) {
-    for (const std::string& path : f.paths) {
-      struct stat st {};
-      benchmark::DoNotOptimize(::stat(path.c_str(), &st));
-    }
-  }
+  for (auto _ : state) StatLoop(f);
 }
 BENCHMARK(StatLoopFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -141,6 +148,49 @@ void CachedScan(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(corvan::library::Scan({f.folder.path()}, cache));
 }
 BENCHMARK(CachedScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A scan and its floor taken in turns, five pairs per iteration, so that a shared machine's
+// load falls on both alike; the ratio is of their medians (the bound: at most 2).
+template <typename Floor, typename Work>
+void AgainstFloor(benchmark::State& state, Floor floor, Work work) {
+  const auto time = [](auto&& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::vector<double> floors;
+  std::vector<double> works;
+  for (auto _ : state) {
+    for (int i = 0; i < 5; ++i) {
+      floors.push_back(time(floor));
+      works.push_back(time(work));
+    }
+  }
+  state.counters["floor_ms"] = median(floors);
+  state.counters["scan_ms"] = median(works);
+  state.counters["ratio"] = median(works) / median(floors);
+}
+
+void FirstScanAgainstFloor(benchmark::State& state) {
+  const Folder& f = Files(state.range(0) != 0);
+  AgainstFloor(
+      state, [&] { ReadLoop(f); }, [&] { benchmark::DoNotOptimize(corvan::library::Scan({f.folder.path()})); });
+}
+BENCHMARK(FirstScanAgainstFloor)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void CachedScanAgainstFloor(benchmark::State& state) {
+  const Folder& f = Files(state.range(0) != 0);
+  corvan::library::ScanCache cache;
+  for (corvan::library::FileEntry& e : corvan::library::Scan({f.folder.path()}).files) cache.emplace(e.path, e);
+  AgainstFloor(
+      state, [&] { StatLoop(f); },
+      [&] { benchmark::DoNotOptimize(corvan::library::Scan({f.folder.path()}, cache)); });
+}
+BENCHMARK(CachedScanAgainstFloor)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // One keystroke: the query parsed and matched against every row.
 void SearchKeystroke(benchmark::State& state) {
