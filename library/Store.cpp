@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "protocol/SafeFile.h"
+
 namespace corvan::library {
 
 namespace fs = std::filesystem;
@@ -158,19 +160,6 @@ std::string Stamp() {
 
 const char* DamageWord(Damage damage) { return damage == Damage::NewerSchema ? "newer-schema" : "damaged"; }
 
-// A rename that never replaces: where the file system cannot promise that, a name that is
-// taken is refused first (only the editor's own files live in its data folder).
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  struct stat st {};
-  if (::lstat(to.c_str(), &st) == 0) {
-    errno = EEXIST;
-    return false;
-  }
-  return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
 // Moves the database and its -wal and -shm files aside under one free name; never replaces
 // a file there. Returns the database's new path.
 std::string MoveAside(const std::string& path, Damage damage) {
@@ -181,7 +170,7 @@ std::string MoveAside(const std::string& path, Damage damage) {
       if (errno == EEXIST && n < 1000) continue;
       throw StoreError("cannot move " + path + " aside: " + std::strerror(errno));
     }
-    for (const char* side : {"-wal", "-shm"}) RenameNoReplace(path + side, target + side);  // absent is fine
+    for (const char* side : {"-wal", "-shm"}) (void)RenameNoReplace(path + side, target + side);  // absent is fine
     return target;
   }
 }
@@ -347,7 +336,31 @@ void RequireSetList(SQLite::Database& db, std::int64_t id) {
   if (!q.executeStep()) throw StoreError("no set list " + std::to_string(id));
 }
 
+// The tags, favourite marks and set-list places of every patch of the file at from go to the
+// file at to, within the caller's transaction; marks to already has stay.
+void MoveMarks(SQLite::Database& db, const std::string& from, const std::string& to) {
+  for (const char* sql :
+       {"UPDATE OR IGNORE tags SET path = ?2 WHERE path = ?1", "DELETE FROM tags WHERE path = ?1",
+        "UPDATE OR IGNORE favourites SET path = ?2 WHERE path = ?1", "DELETE FROM favourites WHERE path = ?1",
+        "UPDATE set_list_items SET path = ?2 WHERE path = ?1"}) {
+    SQLite::Statement q(db, sql);
+    q.bind(1, from);
+    if (q.getBindParameterCount() > 1) q.bind(2, to);
+    q.exec();
+  }
+}
+
 }  // namespace
+
+void Store::FollowFile(const std::string& from, const std::string& to) {
+  InTransaction(*db_, [&] {
+    MoveMarks(*db_, from, to);
+    // Its cached rows go; the file is read again under its new name.
+    SQLite::Statement drop(*db_, "DELETE FROM files WHERE path = ?");
+    drop.bind(1, from);
+    drop.exec();
+  });
+}
 
 std::vector<PatchRef> Store::SetListItems(std::int64_t id) const {
   return Reading([&] { return ItemsOf(*db_, id); });
@@ -453,15 +466,7 @@ std::vector<std::pair<std::string, std::string>> Store::ApplyScan(const std::vec
       const auto match = added.find(was.hash);
       if (match != added.end() && match->second.size() == 1) {
         const std::string& to = match->second.front()->path;
-        for (const char* sql :
-             {"UPDATE OR IGNORE tags SET path = ?2 WHERE path = ?1", "DELETE FROM tags WHERE path = ?1",
-              "UPDATE OR IGNORE favourites SET path = ?2 WHERE path = ?1", "DELETE FROM favourites WHERE path = ?1",
-              "UPDATE set_list_items SET path = ?2 WHERE path = ?1"}) {
-          SQLite::Statement q(*db_, sql);
-          q.bind(1, path);
-          if (q.getBindParameterCount() > 1) q.bind(2, to);
-          q.exec();
-        }
+        MoveMarks(*db_, path, to);
         moves.emplace_back(path, to);
       }
       SQLite::Statement drop(*db_, "DELETE FROM files WHERE path = ?");

@@ -95,6 +95,10 @@ class Store {
   // The item at from goes to position to, the others keeping their order (a drag).
   void MoveInSetList(std::int64_t id, std::size_t from, std::size_t to);
 
+  // A file renamed or moved by the editor: the tags, favourite marks and set-list places of its
+  // patches (every patch of a bank) go with it, and its cached rows are dropped.
+  void FollowFile(const std::string& from, const std::string& to);
+
   // The cached rows of every file, for Scan.
   ScanCache LoadCache() const;
 

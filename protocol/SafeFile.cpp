@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <random>
 #include <stdexcept>
 #include <utility>
@@ -311,6 +312,50 @@ void SafeFileWriter::CommitReplacement(std::span<const std::uint8_t> bytes) {
 void WriteFileSafely(const std::string& path, std::span<const std::uint8_t> bytes) {
   SafeFileWriter writer(path);
   writer.Commit(bytes);
+}
+
+bool CreateFileSafely(const std::string& path, std::span<const std::uint8_t> bytes) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return false;
+  if (errno != ENOENT) RaiseFileError(errno, path);
+  std::string temporary;
+  FileDescriptor file = CreateTemporaryBeside(path, temporary);
+  if (!file.valid()) RaiseFileError(errno, path);
+  struct Dropper {
+    std::string& path;
+    ~Dropper() {
+      if (!path.empty()) ::unlink(path.c_str());
+    }
+  } dropper{temporary};
+  int fd = file.Release();
+  int err = WriteAll(fd, bytes, false);
+  if (!err) err = Sync(fd);
+  if (const int closing = CloseDescriptor(fd); !err) err = closing;
+  if (err) RaiseFileError(err, path);
+  if (!RenameNoReplace(temporary, path)) {
+    if (errno == EEXIST) return false;
+    RaiseFileError(errno, path);
+  }
+  temporary.clear();
+  SyncFolder(path);
+  return true;
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A second name made only where none is, then the first taken away: a file is never lost.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return true;
+  }
+  if (errno == EEXIST || errno == EXDEV || errno == ENOENT) return false;
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 }  // namespace corvan

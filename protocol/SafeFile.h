@@ -78,4 +78,16 @@ class SafeFileWriter {
 // Replaces the file at path with bytes, as SafeFileWriter does.
 void WriteFileSafely(const std::string& path, std::span<const std::uint8_t> bytes);
 
+// Makes a new file at path holding bytes, never replacing anything: returns false, with nothing
+// written, where path names a file, a folder, a link or anything else already (also one made
+// while the bytes were going in). The bytes go into a new file beside it, are synced, and only
+// then is that file given the name. Raises EInOutError where the file cannot be made.
+[[nodiscard]] bool CreateFileSafely(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// Renames from to to, never replacing what to names: false with errno set (EEXIST where to is
+// taken, EXDEV where they lie on two file systems). Where the file system cannot promise it
+// (no renameat2 and no hard links), a name that is taken is refused first, which a program
+// making that name at the same moment could still beat.
+[[nodiscard]] bool RenameNoReplace(const std::string& from, const std::string& to);
+
 }  // namespace corvan
