@@ -100,6 +100,59 @@ TEST(ReadRegularFile, ReadsAllOrTheFirstMaxBytes) {
   EXPECT_EQ(ReadRegularFile(folder.Path("empty")), Bytes{});
 }
 
+// A new file is made only where its name names nothing yet: a file, a folder, a link (also a
+// dangling one) and a FIFO all keep it from being made, and nothing is left beside them.
+struct TakenCase {
+  const char* name;
+  std::function<void(const std::string& path)> make;  // what stands at the name first; none for a free name
+};
+
+std::ostream& operator<<(std::ostream& out, const TakenCase& c) { return out << c.name; }
+
+class NeverReplacing : public ::testing::TestWithParam<TakenCase> {};
+
+TEST_P(NeverReplacing, CreateAndRenameRefuseATakenName) {
+  TempFolder folder;
+  const std::string path = folder.Path("new.syx");
+  const Bytes bytes = Pattern(423, 3);
+  testing::WriteFileBytes(folder.Path("from"), Pattern(10, 1));
+  if (GetParam().make) GetParam().make(path);
+  const bool taken = static_cast<bool>(GetParam().make);
+  const std::vector<std::string> before = folder.Names();
+
+  EXPECT_EQ(CreateFileSafely(path, bytes), !taken);
+  if (!taken) {
+    EXPECT_EQ(testing::ReadFileBytes(path), bytes);
+    std::filesystem::remove(path);
+  } else {
+    EXPECT_EQ(folder.Names(), before) << "nothing beside it";
+  }
+  errno = 0;
+  EXPECT_EQ(RenameNoReplace(folder.Path("from"), path), !taken);
+  if (taken) {
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(testing::ReadFileBytes(folder.Path("from")), Pattern(10, 1));
+  } else {
+    EXPECT_EQ(testing::ReadFileBytes(path), Pattern(10, 1));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("from")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachKindOfName, NeverReplacing,
+    ::testing::Values(TakenCase{"free", {}},
+                      TakenCase{"a file", [](const std::string& p) { testing::WriteFileBytes(p, Pattern(5, 2)); }},
+                      TakenCase{"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+                      TakenCase{"a dangling link",
+                                [](const std::string& p) { std::filesystem::create_symlink(p + ".gone", p); }},
+                      TakenCase{"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }}));
+
+TEST(CreateFileSafely, AFolderThatCannotBeReachedIsAFileError) {
+  TempFolder folder;
+  testing::WriteFileBytes(folder.Path("file"), Pattern(5, 2));
+  EXPECT_THROW((void)CreateFileSafely(folder.Path("file/new.syx"), Pattern(5, 2)), EInOutError) << "ENOTDIR binds root too";
+}
+
 // A real full disk: a small file system of the test's own, mounted in a mount namespace of a
 // child process (root only, and only where the system allows it). Filled up, a replacement
 // cannot make its temporary file's blocks and an in-place write cannot reserve its new size;
