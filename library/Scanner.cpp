@@ -127,6 +127,8 @@ class ScanRun {
     if (!std::is_sorted(result_.files.begin(), result_.files.end(), byPath))
       std::sort(result_.files.begin(), result_.files.end(),
               byPath);
+    // The window keeps the result while the library is open: no room for a doubling left over.
+    result_.files.shrink_to_fit();
     return std::move(result_);
   }
 

@@ -197,6 +197,10 @@ Store::Store(const std::string& path) {
     const std::string mode = db_->execAndGet("PRAGMA journal_mode=WAL").getString();
     if (mode != "wal") throw StoreError("it cannot be put in WAL mode (" + mode + ")");
     db_->exec("PRAGMA foreign_keys=ON");
+    // The database is read whole once a start (the cache) and then changed a row at a time; the
+    // system keeps its file's pages anyway, so a page cache of 1 MiB (half SQLite's default) is
+    // enough, and the rest stays free while the library is open.
+    db_->exec("PRAGMA cache_size=-1024");
     Migrate();
   } catch (const SQLite::Exception& e) {
     if (IsDamage(e)) throw DamagedStore(Damage::NotADatabase, e.what());

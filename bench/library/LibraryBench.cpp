@@ -18,35 +18,13 @@
 #include "library/Search.h"
 #include "protocol/DataSet.h"
 #include "protocol/PatchFile.h"
+#include "bench/library/BenchPatches.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
 using corvan::testing::Bytes;
-
-Bytes Patch(int seed) {
-  corvan::PatchImage image;
-  int i = 1;
-  for (std::uint8_t b : corvan::kExclusiveHeader) image[i++] = b;
-  for (std::uint8_t b : corvan::AddressField(0)) image[i++] = b;
-  i = corvan::kSecondMessage.first;
-  for (std::uint8_t b : corvan::kExclusiveHeader) image[i++] = b;
-  for (std::uint8_t b : corvan::AddressField(244)) image[i++] = b;
-  for (int k = 10; k <= 253; ++k) image[k] = (k + seed) % 16;
-  for (int k = 265; k <= 408; ++k) image[k] = (k * 3 + seed) % 16;
-  image[12] = 0;
-  image[13] = 0;
-  for (int k = 18; k <= 43; k += 2) {
-    image[k] = 4;
-    image[k + 1] = 1 + (k + seed) % 10;
-  }
-  image[corvan::kFirstMessage.last] = corvan::kEndOfExclusive;
-  image[corvan::kSecondMessage.last] = corvan::kEndOfExclusive;
-  const Bytes third = corvan::BuildDataSetMessage(corvan::AddressField(2), 0);
-  for (int k = 0; k < 13; ++k) image[corvan::kThirdMessage.first + k] = third[static_cast<std::size_t>(k)];
-  corvan::RecomputeChecksums(image);
-  return image.Bytes();
-}
+using corvan::bench::Patch;
 
 void SplitBank(benchmark::State& state) {
   Bytes bank;
