@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <span>
 #include <tuple>
 
 #include "device/Decode.h"
@@ -66,6 +67,12 @@ bool Showable(std::int32_t code) { return (code >= 0x20 && code < 0x7F) || code 
 
 std::vector<PatchProblem> CheckPatch(const PatchImage& image, std::size_t length) {
   std::vector<PatchProblem> problems;
+  // The patch's bytes once, on the stack: a library scan checks every patch it finds.
+  std::array<std::uint8_t, kPatchSize> all{};
+  for (int i = 1; i <= kPatchSize; ++i) all[static_cast<std::size_t>(i - 1)] = static_cast<std::uint8_t>(image[i] & 0xFF);
+  const auto bytesOf = [&](MessageRange range) {
+    return std::span<const std::uint8_t>(all.data() + (range.first - 1), static_cast<std::size_t>(range.size()));
+  };
 
   if (length < static_cast<std::size_t>(kPatchSize)) {
     const int next = static_cast<int>(length) + 1;
@@ -106,14 +113,14 @@ std::vector<PatchProblem> CheckPatch(const PatchImage& image, std::size_t length
   for (const auto& [index, span, ordinal] :
        {std::tuple{kFirstChecksumIndex, kFirstChecksummed, kOrdinals[0]},
         std::tuple{kSecondChecksumIndex, kSecondChecksummed, kOrdinals[1]}}) {
-    const int saved = SysExChecksum(image.Bytes(span));
+    const int saved = SysExChecksum(bytesOf(span));
     if (image[index] != saved)
       problems.push_back({index,
                           "checksum of the " + std::string(ordinal) + " message is " + Hex(image[index]) +
                               ", should be " + Hex(saved) + " (hex)",
                           false});
   }
-  const int thirdChecksum = SysExChecksum(image.Bytes(kThirdChecksummed));
+  const int thirdChecksum = SysExChecksum(bytesOf(kThirdChecksummed));
   if (image[kThirdChecksumIndex] != thirdChecksum)
     problems.push_back({kThirdChecksumIndex,
                         "checksum of the third message is " + Hex(image[kThirdChecksumIndex]) + ", should be " +
@@ -165,8 +172,7 @@ std::vector<PatchProblem> CheckPatch(const PatchImage& image, std::size_t length
       return p.index >= range.first && p.index <= range.last;
     });
     if (said) continue;
-    const std::vector<std::uint8_t> bytes = image.Bytes(range);
-    const MessageCheck verdict = CheckMessage(bytes);
+    const MessageCheck verdict = CheckMessage(bytesOf(range));
     if (!verdict.ok)
       problems.push_back({range.first,
                           "the device refuses the " + std::string(kOrdinals[m]) +

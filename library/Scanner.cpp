@@ -53,8 +53,9 @@ class Descriptor {
 
 // The bytes of the file name in the folder open as dirfd, with the stat of the open file.
 // Opened without waiting and checked once open, as the name may have changed since it was
-// listed. The read stops at the size the file has when opened (plus what it grew by).
-std::vector<std::uint8_t> ReadFileAt(int dirfd, const char* name, const std::string& path, struct stat& st) {
+// listed. The read stops at the size the file has when opened (plus what it grew by). bytes
+// is the caller's, kept from file to file so that a scan allocates it once.
+void ReadFileAt(int dirfd, const char* name, const std::string& path, struct stat& st, std::vector<std::uint8_t>& bytes) {
   const Descriptor file(::openat(dirfd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) RaiseFileError(errno, path);
   if (::fstat(file.get(), &st) != 0) RaiseFileError(errno, path);
@@ -63,7 +64,7 @@ std::vector<std::uint8_t> ReadFileAt(int dirfd, const char* name, const std::str
   const auto size = static_cast<std::size_t>(st.st_size);
   if (size >= limit) throw device::BankError(kTooLarge);
   // One byte more than its size, so that a file that grew since fstat is seen to.
-  std::vector<std::uint8_t> bytes(size + 1);
+  bytes.resize(size + 1);
   std::size_t got = 0;
   for (;;) {
     if (got == bytes.size()) {
@@ -81,7 +82,6 @@ std::vector<std::uint8_t> ReadFileAt(int dirfd, const char* name, const std::str
   }
   bytes.resize(got);
   if (bytes.size() > device::kMaxBankBytes) throw device::BankError(kTooLarge);
-  return bytes;
 }
 
 FileEntry Entry(const std::string& folder, const std::string& path, const struct stat& st,
@@ -93,11 +93,11 @@ FileEntry Entry(const std::string& folder, const std::string& path, const struct
   file.size = static_cast<std::int64_t>(bytes.size());
   file.mtimeNs = TimeNs(st);
   file.hash = ContentHash(bytes);
-  const device::Bank bank = device::SplitBank(bytes, check);
+  device::Bank bank = device::SplitBank(bytes, check);
   file.bank = bank.groups.size() > 1;
   file.patches.reserve(bank.groups.size());
-  for (const device::BankGroup& group : bank.groups)
-    file.patches.push_back({group.number, Summarize(group.image), group.problems});
+  for (device::BankGroup& group : bank.groups)
+    file.patches.push_back({group.number, Summarize(group.image), std::move(group.problems)});
   if (file.patches.empty())
     file.patches.push_back(
         {1, {}, {{1, "no patch in the file: none of its " + std::to_string(bytes.size()) + " bytes opens one"}}});
@@ -220,8 +220,8 @@ class ScanRun {
         }
       }
       struct stat st {};
-      const std::vector<std::uint8_t> bytes = ReadFileAt(dirfd, name, path, st);
-      result_.files.push_back(Entry(folder, path, st, bytes, check_));
+      ReadFileAt(dirfd, name, path, st, buffer_);
+      result_.files.push_back(Entry(folder, path, st, buffer_, check_));
       ++result_.read;
     } catch (const EInOutError& e) {
       result_.failures.push_back({path, e.what()});
@@ -252,6 +252,7 @@ class ScanRun {
   const device::PatchCheck& check_;
   const bool overlap_;
   std::unordered_set<std::string> seen_;
+  std::vector<std::uint8_t> buffer_;  // the file being read
   ScanResult result_;
 };
 
@@ -277,7 +278,8 @@ FileEntry ScanFile(const std::string& folder, const std::string& relative, const
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) RaiseFileError(errno, path);
   if (!S_ISREG(st.st_mode)) throw EInOutError(file_error::kAccessDenied);
-  const std::vector<std::uint8_t> bytes = ReadFileAt(AT_FDCWD, path.c_str(), path, st);
+  std::vector<std::uint8_t> bytes;
+  ReadFileAt(AT_FDCWD, path.c_str(), path, st, bytes);
   return Entry(normal, path, st, bytes, check);
 }
 

@@ -16,6 +16,7 @@
 #include "device/Bank.h"
 #include "library/Scanner.h"
 #include "library/Search.h"
+#include "library/Summary.h"
 #include "protocol/DataSet.h"
 #include "protocol/PatchFile.h"
 #include "bench/library/BenchPatches.h"
@@ -62,6 +63,23 @@ void JoinPatches(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * patches.size() * 423));
 }
 BENCHMARK(JoinPatches)->Arg(1)->Arg(100)->Arg(10'000)->Unit(benchmark::kMicrosecond);
+
+// What a first scan does with one file's bytes once read: its hash, its split with the check a
+// scan makes, and each patch's summary. Against the floor's 5 µs or so a file, this is what a
+// first scan adds beyond its system calls.
+void PatchWork(benchmark::State& state) {
+  const Bytes bytes = Patch(7);
+  const corvan::device::PatchCheck check = [](const corvan::PatchImage& image) {
+    return corvan::device::CheckPatch(image, corvan::kPatchSize);
+  };
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(corvan::library::ContentHash(bytes));
+    const corvan::device::Bank bank = corvan::device::SplitBank(bytes, check);
+    for (const corvan::device::BankGroup& group : bank.groups)
+      benchmark::DoNotOptimize(corvan::library::Summarize(group.image));
+  }
+}
+BENCHMARK(PatchWork)->Unit(benchmark::kMicrosecond);
 
 // 10,000 patch files: 100 subfolders of 100 (range 1), or all in one folder (range 0).
 struct Folder {
