@@ -35,8 +35,13 @@ void DeviceMemory::Store(std::int32_t address, std::int32_t value) {
 }
 
 DeviceMemory MemoryFromImage(const PatchImage& image) {
+  // Each message's addresses lie one after another in the image: two runs, copied as such (a
+  // library scan sums up every patch it finds).
   DeviceMemory memory;
-  for (std::int32_t a = 0; a < kMemorySize; ++a) memory.nibbles[static_cast<std::size_t>(a)] = image[IndexOf(a)];
+  for (std::int32_t a = 0; a < kSecondMessageAddress; ++a)
+    memory.nibbles[static_cast<std::size_t>(a)] = image[IndexOf(0) + a];
+  for (std::int32_t a = kSecondMessageAddress; a < kMemorySize; ++a)
+    memory.nibbles[static_cast<std::size_t>(a)] = image[IndexOf(kSecondMessageAddress) + (a - kSecondMessageAddress)];
   return memory;
 }
 

@@ -129,6 +129,10 @@ std::vector<PatchProblem> CheckPatch(const PatchImage& image, std::size_t length
 
   // Runs of entries above 15 are one problem each: a short file's filling is one run.
   for (const MessageRange& data : kDataEntries) {
+    // Most patches hold none: one pass that the compiler does many bytes at a time says so.
+    std::int32_t highest = 0;
+    for (int i = data.first; i <= data.last; ++i) highest = std::max(highest, image[i]);
+    if (highest <= 15) continue;
     for (int i = data.first; i <= data.last; ++i) {
       if (image[i] <= 15) continue;
       int last = i;
