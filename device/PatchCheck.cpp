@@ -69,7 +69,8 @@ std::vector<PatchProblem> CheckPatch(const PatchImage& image, std::size_t length
   std::vector<PatchProblem> problems;
   // The patch's bytes once, on the stack: a library scan checks every patch it finds.
   std::array<std::uint8_t, kPatchSize> all{};
-  for (int i = 1; i <= kPatchSize; ++i) all[static_cast<std::size_t>(i - 1)] = static_cast<std::uint8_t>(image[i] & 0xFF);
+  for (int i = 1; i <= kPatchSize; ++i)
+    all[static_cast<std::size_t>(i - 1)] = static_cast<std::uint8_t>(image[i] & 0xFF);
   const auto bytesOf = [&](MessageRange range) {
     return std::span<const std::uint8_t>(all.data() + (range.first - 1), static_cast<std::size_t>(range.size()));
   };
@@ -92,9 +93,8 @@ std::vector<PatchProblem> CheckPatch(const PatchImage& image, std::size_t length
     const MessageRange range = kMessages[m];
     const std::string message = kOrdinals[m];
     if (image[range.first] != 0xF0)
-      problems.push_back({range.first,
-                          "start of the " + message + " message is " + Hex(image[range.first]) + ", should be F0",
-                          true});
+      problems.push_back(
+          {range.first, "start of the " + message + " message is " + Hex(image[range.first]) + ", should be F0", true});
     if (image[range.last] != kEndOfExclusive)
       problems.push_back(
           {range.last, "end of the " + message + " message is " + Hex(image[range.last]) + ", should be F7", true});
@@ -110,9 +110,8 @@ std::vector<PatchProblem> CheckPatch(const PatchImage& image, std::size_t length
 
   // No checksum refuses a file: the editor sends the first two with the checksums a save would
   // write, and the third as it stands, as it carries it.
-  for (const auto& [index, span, ordinal] :
-       {std::tuple{kFirstChecksumIndex, kFirstChecksummed, kOrdinals[0]},
-        std::tuple{kSecondChecksumIndex, kSecondChecksummed, kOrdinals[1]}}) {
+  for (const auto& [index, span, ordinal] : {std::tuple{kFirstChecksumIndex, kFirstChecksummed, kOrdinals[0]},
+                                             std::tuple{kSecondChecksumIndex, kSecondChecksummed, kOrdinals[1]}}) {
     const int saved = SysExChecksum(bytesOf(span));
     if (image[index] != saved)
       problems.push_back({index,

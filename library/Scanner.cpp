@@ -55,7 +55,8 @@ class Descriptor {
 // Opened without waiting and checked once open, as the name may have changed since it was
 // listed. The read stops at the size the file has when opened (plus what it grew by). bytes
 // is the caller's, kept from file to file so that a scan allocates it once.
-void ReadFileAt(int dirfd, const char* name, const std::string& path, struct stat& st, std::vector<std::uint8_t>& bytes) {
+void ReadFileAt(int dirfd, const char* name, const std::string& path, struct stat& st,
+                std::vector<std::uint8_t>& bytes) {
   const Descriptor file(::openat(dirfd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) RaiseFileError(errno, path);
   if (::fstat(file.get(), &st) != 0) RaiseFileError(errno, path);
@@ -125,8 +126,7 @@ class ScanRun {
     // out of order.
     const auto byPath = [](const FileEntry& a, const FileEntry& b) { return a.path < b.path; };
     if (!std::is_sorted(result_.files.begin(), result_.files.end(), byPath))
-      std::sort(result_.files.begin(), result_.files.end(),
-              byPath);
+      std::sort(result_.files.begin(), result_.files.end(), byPath);
     // The window keeps the result while the library is open: no room for a doubling left over.
     result_.files.shrink_to_fit();
     return std::move(result_);

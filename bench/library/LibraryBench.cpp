@@ -13,19 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "bench/library/BenchPatches.h"
 #include "device/Bank.h"
 #include "library/Scanner.h"
 #include "library/Search.h"
 #include "library/Summary.h"
 #include "protocol/DataSet.h"
 #include "protocol/PatchFile.h"
-#include "bench/library/BenchPatches.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
-using corvan::testing::Bytes;
 using corvan::bench::Patch;
+using corvan::testing::Bytes;
 
 void SplitBank(benchmark::State& state) {
   Bytes bank;
@@ -183,8 +183,7 @@ void CachedScanAgainstFloor(benchmark::State& state) {
   corvan::library::ScanCache cache;
   for (corvan::library::FileEntry& e : corvan::library::Scan({f.folder.path()}).files) cache.emplace(e.path, e);
   AgainstFloor(
-      state, [&] { StatLoop(f); },
-      [&] { benchmark::DoNotOptimize(corvan::library::Scan({f.folder.path()}, cache)); });
+      state, [&] { StatLoop(f); }, [&] { benchmark::DoNotOptimize(corvan::library::Scan({f.folder.path()}, cache)); });
 }
 BENCHMARK(CachedScanAgainstFloor)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 

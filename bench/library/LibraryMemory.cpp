@@ -77,8 +77,8 @@ int main() {
   rows.reserve(10'000);
   for (const corvan::library::FileEntry& f : scan.files)
     for (const corvan::library::PatchEntry& p : f.patches)
-      rows.emplace_back(p.summary.name, corvan::library::RowName(f, p), std::vector<std::string>{},
-                        p.summary.preAmp, false);
+      rows.emplace_back(p.summary.name, corvan::library::RowName(f, p), std::vector<std::string>{}, p.summary.preAmp,
+                        false);
   part("the search text of every row");
   store.ApplyScan({folder.path()}, scan.files);
   part("the scan recorded (nothing changed)");

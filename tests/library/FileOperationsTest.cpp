@@ -32,7 +32,9 @@ Bytes JunkyBank() {
   return bank;
 }
 
-std::size_t GroupOffset(int number) { return kJunk.size() + static_cast<std::size_t>(number - 1) * (423 + kJunk.size()); }
+std::size_t GroupOffset(int number) {
+  return kJunk.size() + static_cast<std::size_t>(number - 1) * (423 + kJunk.size());
+}
 
 Bytes GroupBytes(const Bytes& bank, int number) {
   const auto begin = bank.begin() + static_cast<std::ptrdiff_t>(GroupOffset(number));
@@ -54,13 +56,14 @@ class FileOperationsTest : public ::testing::Test {
   // Runs work in a child with a bound, so that an operation that opens the FIFO fails the
   // test instead of hanging it.
   static void Bounded(const std::function<void()>& work) {
-    ASSERT_NE(RunWithin(20, [&] {
-                try {
-                  work();
-                } catch (...) {
-                }
-                return 0;
-              }),
+    ASSERT_NE(RunWithin(20,
+                        [&] {
+                          try {
+                            work();
+                          } catch (...) {
+                          }
+                          return 0;
+                        }),
               kTimedOut)
         << "the operation waited on the FIFO";
   }
@@ -93,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
     EachOperation, FileOperationRefusals,
     ::testing::Values(
         Refusal{"rename to a taken name", [](auto& f) { library::RenameFile(f.Path("lead.syx"), "taken.syx"); }},
-        Refusal{"rename to a taken name, .syx added", [](auto& f) { library::RenameFile(f.Path("lead.syx"), "taken"); }},
+        Refusal{"rename to a taken name, .syx added",
+                [](auto& f) { library::RenameFile(f.Path("lead.syx"), "taken"); }},
         Refusal{"rename onto a folder", [](auto& f) { library::RenameFile(f.Path("lead.syx"), "folder.syx"); }},
         Refusal{"rename to a name with a slash", [](auto& f) { library::RenameFile(f.Path("lead.syx"), "sub/x"); }},
         Refusal{"rename to nothing", [](auto& f) { library::RenameFile(f.Path("lead.syx"), ""); }},
@@ -105,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"move into a file", [](auto& f) { library::MoveFile(f.Path("taken.syx"), f.Path("lead.syx")); }},
         Refusal{"move a FIFO", [](auto& f) { library::MoveFile(f.Path("pipe.syx"), f.Path("sub")); }},
         Refusal{"move a folder", [](auto& f) { library::MoveFile(f.Path("folder.syx"), f.Path("sub")); }},
-        Refusal{"name of 14 characters", [](auto& f) { library::SetPatchName(f.Path("lead.syx"), 1, "FOURTEEN CHARS"); }},
+        Refusal{"name of 14 characters",
+                [](auto& f) { library::SetPatchName(f.Path("lead.syx"), 1, "FOURTEEN CHARS"); }},
         Refusal{"name with a control character", [](auto& f) { library::SetPatchName(f.Path("lead.syx"), 1, "a\tb"); }},
         Refusal{"name beyond Latin-1", [](auto& f) { library::SetPatchName(f.Path("lead.syx"), 1, "\xE2\x82\xAC"); }},
         Refusal{"name of patch 4 of 3", [](auto& f) { library::SetPatchName(f.Path("bank.syx"), 4, "X"); }},
@@ -113,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"name in a folder", [](auto& f) { library::SetPatchName(f.Path("folder.syx"), 1, "X"); }},
         Refusal{"duplicate patch 0", [](auto& f) { library::DuplicatePatch(f.Path("bank.syx"), 0); }},
         Refusal{"duplicate a FIFO", [](auto& f) { library::DuplicatePatch(f.Path("pipe.syx"), 1); }},
-        Refusal{"export a set list with a missing patch", [](auto& f) {
+        Refusal{"export a set list with a missing patch",
+                [](auto& f) {
                   library::ExportSetListAsFiles({{f.Path("lead.syx"), 1}, {f.Path("bank.syx"), 9}}, f.Path("sub"));
                 }},
         Refusal{"export an empty set list", [](auto& f) { library::ExportSetListAsBank({}, f.Path("out.syx")); }},
@@ -127,7 +133,8 @@ TEST_F(FileOperationsTest, ARefusalSaysWhy) {
     library::RenameFile(folder.Path("lead.syx"), "taken");
     FAIL() << "a taken name was not refused";
   } catch (const FileOperationError& e) {
-    EXPECT_EQ(std::string(e.what()), folder.path() + " already holds a file named \"taken.syx\"; no file is ever replaced");
+    EXPECT_EQ(std::string(e.what()),
+              folder.path() + " already holds a file named \"taken.syx\"; no file is ever replaced");
   }
   try {
     library::SetPatchName(folder.Path("bank.syx"), 4, "X");
@@ -266,7 +273,8 @@ TEST_F(FileOperationsTest, CopyInTakesPatchFilesAndRefusesTheRest) {
   EXPECT_EQ(result.copied, (std::vector<std::string>{folder.Path("new.syx"), folder.Path("LOUD.SYX")}));
   std::vector<std::string> refused;
   for (const library::ScanFailure& f : result.refused) refused.push_back(fs::path(f.path).filename().string());
-  EXPECT_EQ(refused, (std::vector<std::string>{"lead.syx", "notes.txt", "dir.syx", "fifo.syx", "taken.syx", "gone.syx"}));
+  EXPECT_EQ(refused,
+            (std::vector<std::string>{"lead.syx", "notes.txt", "dir.syx", "fifo.syx", "taken.syx", "gone.syx"}));
   EXPECT_EQ(ReadFileBytes(folder.Path("lead.syx")), PatchBytes("Lead")) << "a taken name is never replaced";
   EXPECT_EQ(ReadFileBytes(folder.Path("new.syx")), PatchBytes("New"));
   EXPECT_EQ(result.refused[1].text, "is not a .syx file");

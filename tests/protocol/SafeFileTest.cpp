@@ -150,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CreateFileSafely, AFolderThatCannotBeReachedIsAFileError) {
   TempFolder folder;
   testing::WriteFileBytes(folder.Path("file"), Pattern(5, 2));
-  EXPECT_THROW((void)CreateFileSafely(folder.Path("file/new.syx"), Pattern(5, 2)), EInOutError) << "ENOTDIR binds root too";
+  EXPECT_THROW((void)CreateFileSafely(folder.Path("file/new.syx"), Pattern(5, 2)), EInOutError)
+      << "ENOTDIR binds root too";
 }
 
 // A real full disk: a small file system of the test's own, mounted in a mount namespace of a
