@@ -134,6 +134,20 @@ TEST_F(ScannerTest, OnlyRegularFilesAreRead) {
   EXPECT_EQ(names(), want);
 }
 
+// Files come out ordered by path, also where a folder's file sorts after one of its subfolders'
+// ("sub/x" before "sub0"), and the folders were given out of order.
+TEST_F(ScannerTest, TheFilesAreOrderedByPath) {
+  WriteFileBytes(folder.Path("sub0.syx"), PatchBytes("Zero"));
+  TempFolder other;
+  WriteFileBytes(other.Path("a.syx"), PatchBytes("A"));
+  std::vector<std::string> paths;
+  for (const library::FileEntry& f : library::Scan({folder.path(), other.path()}).files) paths.push_back(f.path);
+  std::vector<std::string> sorted = paths;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(paths, sorted);
+  EXPECT_EQ(paths.size(), 5u);
+}
+
 TEST_F(ScannerTest, AFileUnderTwoFoldersIsListedOnce) {
   const library::ScanResult result = library::Scan({folder.path(), folder.Path("sub"), folder.path() + "/"});
   EXPECT_EQ(Rows(result).size(), 5u);
