@@ -107,7 +107,7 @@ std::string RenameFile(const std::string& path, const std::string& name, Store* 
     throw FileOperationError(Quoted(name) + " cannot be a file's name");
   const std::string newName = EndsInSyx(name) ? name : name + ".syx";
   const std::string folder = FolderOf(path);
-  const std::string target = Joined(folder, newName);
+  std::string target = Joined(folder, newName);
   if (newName == NameOf(path)) return path;
   RequireRegularFile(path);
   if (!RenameNoReplace(path, target)) {
@@ -121,7 +121,7 @@ std::string RenameFile(const std::string& path, const std::string& name, Store* 
 std::string MoveFile(const std::string& path, const std::string& folder, Store* store) {
   RequireFolder(folder);
   const std::string name = NameOf(path);
-  const std::string target = Joined(folder, name);
+  std::string target = Joined(folder, name);
   std::error_code ec;
   if (fs::equivalent(FolderOf(path), folder, ec)) return path;
   RequireRegularFile(path);
@@ -177,7 +177,7 @@ std::string DuplicatePatch(const std::string& path, int number) {
   const std::string folder = FolderOf(path);
   const std::vector<std::uint8_t> patch = group.image.Bytes();
   for (int n = 1; n < 1000; ++n) {
-    const std::string target = Joined(folder, base + " copy" + (n == 1 ? "" : " " + std::to_string(n)) + ".syx");
+    std::string target = Joined(folder, base + " copy" + (n == 1 ? "" : " " + std::to_string(n)) + ".syx");
     if (CreateFileSafely(target, patch)) return target;
   }
   throw FileOperationError(folder + " already holds " + Quoted(base + " copy.syx") + " and 998 more copies");

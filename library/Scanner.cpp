@@ -193,7 +193,7 @@ class ScanRun {
       // named .syx is left alone.
       if (type == DT_LNK && (::fstatat(fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))) continue;
       looked = looked || type == DT_LNK;
-      File(fd, name, top, std::move(path), looked ? &st : nullptr);
+      File(fd, name, top, path, looked ? &st : nullptr);
     }
     ::closedir(dir);
     for (const std::string& sub : subfolders) {
@@ -204,7 +204,8 @@ class ScanRun {
 
   // An unchanged file (its size and time as cached) is taken from the cache; only then is a
   // stat needed before the file is opened.
-  void File(int dirfd, const char* name, const std::string& folder, std::string path, const struct stat* looked) {
+  void File(int dirfd, const char* name, const std::string& folder, const std::string& path,
+            const struct stat* looked) {
     try {
       const auto cached = cache_.find(path);
       if (cached != cache_.end()) {
@@ -288,6 +289,7 @@ ScanResult Scan(const std::vector<std::string>& folders, const ScanCache& cache,
   const device::PatchCheck check =
       options.check ? options.check : [](const PatchImage& image) { return device::CheckPatch(image, kPatchSize); };
   std::vector<std::string> normal;
+  normal.reserve(folders.size());
   for (const std::string& given : folders) normal.push_back(Normal(given));
   ScanRun run(cache, options, check, normal);
   for (const std::string& folder : normal) {
