@@ -23,10 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTooLarge = "is too large for a bank (more than 16 MiB)";
 
-std::vector<device::PatchProblem> CheckOfAPatchFile(const PatchImage& image) {
-  return device::CheckPatch(image, kPatchSize);
-}
-
 std::string FolderOf(const std::string& path) {
   const std::string folder = fs::path(path).parent_path().string();
   return folder.empty() ? "." : folder;
@@ -144,14 +140,14 @@ void SetPatchName(const std::string& path, int number, std::string_view name) {
   const std::array<std::uint8_t, 13> codes = NameCodes(name);
   RequireRegularFile(path);
   const std::vector<std::uint8_t> bytes = ReadBankBytes(path);
-  const device::Bank bank = device::SplitBank(bytes, CheckOfAPatchFile);
+  const device::Bank bank = device::SplitBank(bytes, device::CheckBankPatch);
   const device::BankGroup& group = WholeGroup(bank, path, number);
   PatchImage image = group.image;
   for (int i = 0; i < 13; ++i)
     image.StoreParam(device::Row(device::NameCharacter(i)).address, codes[static_cast<std::size_t>(i)]);
   RecomputeChecksums(image);
   try {
-    WriteFileSafely(path, device::WritePatchIntoBank(bytes, device::PlaceOf(group), image, CheckOfAPatchFile));
+    WriteFileSafely(path, device::WritePatchIntoBank(bytes, device::PlaceOf(group), image, device::CheckBankPatch));
   } catch (const device::BankError& e) {
     throw FileOperationError(NameOf(path) + ": " + e.what());
   }
@@ -160,14 +156,14 @@ void SetPatchName(const std::string& path, int number, std::string_view name) {
 device::BankGroup ReadLibraryPatch(const std::string& path, int number) {
   RequireRegularFile(path);
   const std::vector<std::uint8_t> bytes = ReadBankBytes(path);
-  const device::Bank bank = device::SplitBank(bytes, CheckOfAPatchFile);
+  const device::Bank bank = device::SplitBank(bytes, device::CheckBankPatch);
   return WholeGroup(bank, path, number);
 }
 
 std::string DuplicatePatch(const std::string& path, int number) {
   RequireRegularFile(path);
   const std::vector<std::uint8_t> bytes = ReadBankBytes(path);
-  const device::Bank bank = device::SplitBank(bytes, CheckOfAPatchFile);
+  const device::Bank bank = device::SplitBank(bytes, device::CheckBankPatch);
   const device::BankGroup& group = WholeGroup(bank, path, number);
   std::string base = fs::path(path).stem().string();
   if (bank.groups.size() > 1) {

@@ -286,8 +286,7 @@ FileEntry ScanFile(const std::string& folder, const std::string& relative, const
 
 ScanResult Scan(const std::vector<std::string>& folders, const ScanCache& cache, const ScanOptions& options) {
   // Without a check of its own, a scan words problems as corvan-patch check does.
-  const device::PatchCheck check =
-      options.check ? options.check : [](const PatchImage& image) { return device::CheckPatch(image, kPatchSize); };
+  const device::PatchCheck check = options.check ? options.check : device::PatchCheck(device::CheckBankPatch);
   std::vector<std::string> normal;
   normal.reserve(folders.size());
   for (const std::string& given : folders) normal.push_back(Normal(given));

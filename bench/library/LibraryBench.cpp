@@ -69,9 +69,7 @@ BENCHMARK(JoinPatches)->Arg(1)->Arg(100)->Arg(10'000)->Unit(benchmark::kMicrosec
 // first scan adds beyond its system calls.
 void PatchWork(benchmark::State& state) {
   const Bytes bytes = Patch(7);
-  const corvan::device::PatchCheck check = [](const corvan::PatchImage& image) {
-    return corvan::device::CheckPatch(image, corvan::kPatchSize);
-  };
+  const corvan::device::PatchCheck check = corvan::device::CheckBankPatch;
   for (auto _ : state) {
     benchmark::DoNotOptimize(corvan::library::ContentHash(bytes));
     const corvan::device::Bank bank = corvan::device::SplitBank(bytes, check);
