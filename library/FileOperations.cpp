@@ -10,6 +10,7 @@
 
 #include "device/Decode.h"
 #include "device/Parameters.h"
+#include "device/Parse.h"
 #include "library/Store.h"
 #include "protocol/FileError.h"
 #include "protocol/PatchFile.h"

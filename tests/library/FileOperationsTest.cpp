@@ -9,7 +9,7 @@
 #include "library/SetListExport.h"
 #include "library/Store.h"
 #include "tests/library/LibraryFixtures.h"
-#include "tests/protocol/PatchFileFixtures.h"
+#include "tests/support/PatchFileFixtures.h"
 
 namespace corvan::testing {
 namespace {
