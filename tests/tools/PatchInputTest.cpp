@@ -12,12 +12,12 @@
 #include "device/Texts.h"
 #include "PatchToolFixtures.h"
 #include "tools/corvan-patch/Commands.h"
-#include "tools/corvan-patch/ParamInput.h"
+#include "device/ParamInput.h"
 
 namespace corvan::testing {
 namespace {
 
-namespace tool = corvan::patchtool;
+namespace tool = corvan::device;
 using device::ParamId;
 using device::ValueForm;
 
@@ -182,7 +182,7 @@ TEST_P(RefusedNames, EndWithTwoNamingTheCharacterAndWriteNothing) {
   const std::string file = folder.Path("p.syx");
   WriteBytes(file, CorrectPatch().Bytes());
   std::ostringstream out, err;
-  EXPECT_EQ(tool::Set(file, c.pairs, false, std::nullopt, out, err), 2);
+  EXPECT_EQ(corvan::patchtool::Set(file, c.pairs, false, std::nullopt, out, err), 2);
   EXPECT_EQ(err.str(), "corvan-patch: " + c.message + "\n");
   EXPECT_EQ(ReadBytes(file), CorrectPatch().Bytes());
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "device/Decode.h"
+#include "device/ParamInput.h"
 #include "midi/SystemMidiBackend.h"
 #include "midi/TMidiOutput.h"
 #include "protocol/PatchFile.h"
@@ -174,7 +175,7 @@ int Set(const std::string& file, const std::vector<std::string>& pairs, bool sho
     const PatchTarget target = Target(source, output);
     PatchImage& image = source.patch.image;
     const device::ValueForm form = shown ? device::ValueForm::Shown : device::ValueForm::Device;
-    for (const std::string& pair : pairs) ApplyAssignment(image, pair, form);
+    for (const std::string& pair : pairs) device::ApplyAssignment(image, pair, form);
     RecomputeChecksums(image);
     WritePatchTo(target, image);
     return kExitSuccess;

@@ -9,7 +9,7 @@
 #include "device/Memory.h"
 #include "device/Texts.h"
 #include "protocol/PatchFile.h"
-#include "tools/corvan-patch/ParamInput.h"
+#include "device/ParamInput.h"
 #include "tools/corvan-patch/PatchExport.h"
 #include "tools/corvan-patch/PatchFileIo.h"
 #include "tools/corvan-patch/PatchReport.h"
@@ -24,21 +24,8 @@ using device::Row;
 using device::ValueError;
 using nlohmann::json;
 
-void StoreName(PatchImage& image, std::string_view utf8) {
-  RequireShowableName(utf8);
-  const auto codes = device::NameCodes(utf8);
-  for (int i = 0; i < 13; ++i)
-    image.StoreParam(Row(device::NameCharacter(i)).address, codes[static_cast<std::size_t>(i)]);
-}
-
-// The address id writes in image now; ValueError where it has none under this WAH type.
-std::int32_t AddressNow(ParamId id, const PatchImage& image) {
-  const std::int32_t address = device::AddressIn(id, device::MemoryFromImage(image));
-  if (address == device::kNoAddress)
-    throw ValueError(std::string(Row(id).name) +
-                     ": is a parameter of the WAH type Auto only; set WAHType=Auto before it");
-  return address;
-}
+using device::AddressNow;
+using device::StoreName;
 
 void Store(PatchImage& image, ParamId id, std::int32_t value) { image.StoreParam(AddressNow(id, image), value); }
 
@@ -117,7 +104,7 @@ Entry ReadEntry(const json& param, std::size_t position, std::initializer_list<c
   OnlyKeys(param, keys, e.where + ": ");
   const json* name = Member(param, "name");
   if (!name || !name->is_string()) throw ToolError(e.where + " has no \"name\" text");
-  e.id = ParamNamed(name->get<std::string>());
+  e.id = device::ParamNamed(name->get<std::string>());
   if (Row(e.id).control == device::Control::NameEdit)
     throw ValueError(e.where + R"(: the whole name goes in "name"; "params" holds Patchname[0] to Patchname[12])");
   e.where += " (" + std::string(Row(e.id).name) + ")";
@@ -140,7 +127,7 @@ std::int32_t ValueOf(const Entry& e) {
 // The text of an entry is what the window shows, so it is read as a shown value ("0" of
 // CompTone is device value 50).
 std::int32_t TextValue(const Entry& e) {
-  return ParseInput(e.id, e.text->get<std::string>(), device::ValueForm::Shown);
+  return device::ParseInput(e.id, e.text->get<std::string>(), device::ValueForm::Shown);
 }
 
 // One entry of the earlier form's "params": true when it changed image. Its value is compared
@@ -293,25 +280,6 @@ std::string Reason(std::string what) {
 }
 
 }  // namespace
-
-void ApplyAssignment(PatchImage& image, std::string_view pair, device::ValueForm form) {
-  const std::size_t equals = pair.find('=');
-  if (equals == std::string_view::npos || equals == 0)
-    throw ToolError("'" + Printable(pair) + "' is no NAME=VALUE pair");
-  const std::string_view name = pair.substr(0, equals);
-  const std::string_view value = pair.substr(equals + 1);
-  const ParamId id = ParamNamed(name);
-  if (Row(id).control == device::Control::NameEdit) {
-    StoreName(image, value);
-    return;
-  }
-  const std::int32_t v = ParseInput(id, value, form);
-  if (Row(id).control == device::Control::NameCharacter && !ShowableCode(v) &&
-      !(value.size() >= 1 && value.front() >= '0' && value.front() <= '9'))
-    throw ValueError(std::string(Row(id).name) + ": code " + std::to_string(v) +
-                     " is a character the window cannot show");
-  Store(image, id, v);
-}
 
 json ParseJson(const std::string& text) {
   // Keys met so far in each open object, innermost last.

@@ -1,22 +1,15 @@
-// Changing a patch by parameter names: the NAME=VALUE pairs of set, and a patch in JSON (an
+// Changing a patch by parameter names: a patch in JSON (an
 // export, edited or not, of either form) made back into its bytes.
 #pragma once
 
 #include <nlohmann/json.hpp>
 #include <string>
-#include <string_view>
 
 #include "device/Decode.h"
 #include "device/Parse.h"
 #include "protocol/PatchImage.h"
 
 namespace corvan::patchtool {
-
-// Sets one NAME=VALUE pair in image, at the address the parameter has in image as it now
-// stands (so a WAHType set before decides where WAH1 and WAH2 go). "Patchname=..." sets the
-// whole name, filled with blanks to 13; only characters the window shows are taken. Raises
-// device::ValueError (or ToolError for a pair without "=") and leaves image unchanged then.
-void ApplyAssignment(PatchImage& image, std::string_view pair, device::ValueForm form);
 
 // The JSON text parsed, refusing a key that stands twice in one object. A text that is no
 // JSON raises ToolError saying the line and column in words.

@@ -17,6 +17,8 @@ using device::Row;
 bool IsNameCharacter(const ParamValue& p) { return Row(p.id).control == device::Control::NameCharacter; }
 bool IsAlgorithm(const ParamValue& p) { return p.id == device::ParamId::Algorithm; }
 
+std::string Quoted(const std::string& text) { return "\"" + Printable(text) + "\""; }
+
 std::string Hex(int byte) {
   char buffer[8];
   std::snprintf(buffer, sizeof buffer, "%02X", byte & 0xFF);
@@ -27,9 +29,6 @@ std::string Column(std::string text, std::size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
   return text + ' ';
 }
-
-// A name or text between quotes, with what a terminal would obey shown escaped.
-std::string Quoted(const std::string& text) { return "\"" + Printable(text) + "\""; }
 
 Json ParamJson(const ParamValue& p) {
   return Json{{"name", p.Name()}, {"label", p.label}, {"address", p.address}, {"value", p.value}, {"text", p.text}};
@@ -43,30 +42,6 @@ Json SideJson(const std::optional<ParamValue>& side, std::int32_t address) {
   return object;
 }
 
-std::string SideText(const std::optional<ParamValue>& side) {
-  if (!side) return "(none)";
-  return std::to_string(side->value) + " " + Quoted(side->text);
-}
-
-// The parameter whose value gives a row its meaning (WAHType for WAH1, CompType for Comp1).
-std::optional<device::ParamId> ModeSetter(device::ParamId id) {
-  switch (Row(id).mode) {
-    case device::ModeRule::CompressorLabels: return device::ParamId::CompType;
-    case device::ModeRule::WahAddress:
-    case device::ModeRule::WahAutoOnly: return device::ParamId::WAHType;
-    case device::ModeRule::None: break;
-  }
-  return std::nullopt;
-}
-
-// "Sens (Auto) 50 \"50\"": what the side means under its own mode, then its value.
-std::string MeantSide(const std::optional<ParamValue>& side, const PatchImage& image, device::ParamId setter) {
-  const device::ParamId modeId = setter;
-  const std::string mode = device::Text(modeId, image.GetParam(Row(modeId).address), ".");
-  if (!side) return "(none under " + mode + ")";
-  return Caption(*side) + " (" + mode + ") " + SideText(side);
-}
-
 }  // namespace
 
 std::array<Checksum, 2> Checksums(const PatchImage& image) {
@@ -74,18 +49,6 @@ std::array<Checksum, 2> Checksums(const PatchImage& image) {
   RecomputeChecksums(saved);
   return {Checksum{"first", kFirstChecksumIndex, image[kFirstChecksumIndex], saved[kFirstChecksumIndex]},
           Checksum{"second", kSecondChecksumIndex, image[kSecondChecksumIndex], saved[kSecondChecksumIndex]}};
-}
-
-std::vector<ParamValue> Params(const PatchImage& image) { return device::DecodePatch(image, "."); }
-
-std::string PatchName(const PatchImage& image) { return device::NameText(device::MemoryFromImage(image)); }
-
-std::string Caption(const ParamValue& param) {
-  std::string label = param.label;
-  const std::string block(device::BlockName(Row(param.id).block));
-  if (label.size() > block.size() && label.compare(0, block.size(), block) == 0 && label[block.size()] == ' ')
-    return label.substr(block.size() + 1);
-  return label;
 }
 
 void WriteShow(std::ostream& out, const LoadedPatch& patch) {
@@ -196,43 +159,9 @@ Json BankJson(const device::Bank& bank) {
   return Json{{"length", bank.size}, {"patches", std::move(patches)}, {"skipped", std::move(skipped)}};
 }
 
-std::vector<Difference> Differences(const PatchImage& a, const PatchImage& b) {
-  const std::vector<ParamValue> inA = Params(a);
-  const std::vector<ParamValue> inB = Params(b);
-  std::vector<Difference> differences;
-  const auto find = [](const std::vector<ParamValue>& in, device::ParamId id) -> std::optional<ParamValue> {
-    for (const ParamValue& p : in)
-      if (p.id == id) return p;
-    return std::nullopt;
-  };
-  // Address order of A, then what only B has, at its place in B's order.
-  for (const ParamValue& p : inA) {
-    const std::optional<ParamValue> other = find(inB, p.id);
-    if (!other || other->value != p.value || other->address != p.address || other->text != p.text)
-      differences.push_back({p, other});
-  }
-  for (const ParamValue& p : inB)
-    if (!find(inA, p.id)) differences.push_back({std::nullopt, p});
-  return differences;
-}
-
 void WriteDiff(std::ostream& out, const PatchImage& a, const PatchImage& b,
                const std::vector<Difference>& differences) {
-  const std::string nameA = PatchName(a);
-  const std::string nameB = PatchName(b);
-  if (nameA != nameB) out << "Main Patch Name (Patchname): " << Quoted(nameA) << " -> " << Quoted(nameB) << '\n';
-  for (const Difference& d : differences) {
-    const ParamValue& p = d.a ? *d.a : *d.b;
-    if (IsNameCharacter(p)) continue;  // said above, as the whole name
-    const std::optional<device::ParamId> setter = ModeSetter(p.id);
-    const bool meaningChanged =
-        setter && (!d.a || !d.b || std::string(d.a->label) != d.b->label ||
-                   (Row(p.id).mode != device::ModeRule::CompressorLabels && d.a->address != d.b->address));
-    if (meaningChanged)
-      out << p.Name() << ": " << MeantSide(d.a, a, *setter) << " -> " << MeantSide(d.b, b, *setter) << '\n';
-    else
-      out << p.label << " (" << p.Name() << "): " << SideText(d.a) << " -> " << SideText(d.b) << '\n';
-  }
+  for (const std::string& line : device::DiffLines(a, b, differences)) out << line << '\n';
 }
 
 Json DiffJson(const std::vector<Difference>& differences) {

@@ -1,4 +1,4 @@
-#include "tools/corvan-patch/ParamInput.h"
+#include "device/ParamInput.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,21 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "device/Memory.h"
 #include "device/Parse.h"
+#include "device/PrintableText.h"
 #include "device/Texts.h"
-#include "tools/corvan-patch/TextOutput.h"
 
-namespace corvan::patchtool {
+namespace corvan::device {
 
 namespace {
 
-using device::ParamId;
-using device::Row;
-using device::ValueError;
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string Folded(std::string_view text) { return device::FoldedText(text); }
+std::string Folded(std::string_view text) { return FoldedText(text); }
 
 // The words of a label or a name: "Pre-Amp Volume" and "MainFootVol" alike, lower case.
 std::vector<std::string> Words(std::string_view text) {
@@ -57,7 +55,7 @@ std::string Quoted(std::string_view text) { return "'" + Printable(text) + "'"; 
 // The allowed device values, each once, in order.
 std::vector<std::int32_t> Values(ParamId id) {
   std::vector<std::int32_t> values;
-  for (const device::ValueRange& r : device::AllowedValues(id))
+  for (const ValueRange& r : AllowedValues(id))
     for (std::int32_t v = r.lowest; v <= r.highest; ++v) values.push_back(v);
   return values;
 }
@@ -109,16 +107,16 @@ struct Reading {
 };
 
 std::int32_t ParseShown(ParamId id, std::string_view text) {
-  const device::ParamRow& row = Row(id);
+  const ParamRow& row = Row(id);
   std::vector<Reading> readings;
   for (const std::int32_t v : Values(id)) {
-    std::string t = device::Text(id, v, ".");
+    std::string t = Text(id, v, ".");
     if (t.empty()) continue;
     const auto q = QuantityOf(ReadOutValue(t));
     readings.push_back({v, std::move(t), q});
   }
   // A character is itself: case and spaces count.
-  if (row.control == device::Control::NameCharacter) {
+  if (row.control == Control::NameCharacter) {
     for (const Reading& r : readings)
       if (r.text == text) return r.value;
     throw ValueError(std::string(row.name) + ": give one character the window shows");
@@ -129,7 +127,7 @@ std::int32_t ParseShown(ParamId id, std::string_view text) {
 
   const std::optional<Quantity> given = QuantityOf(ReadOutValue(text));
   // Not a number: a text the window shows, with the device's own suggestions.
-  if (!given) return device::ParseValue(id, text, device::ValueForm::Device, ".");
+  if (!given) return ParseValue(id, text, ValueForm::Device, ".");
 
   const auto comparable = [&](const Reading& r) {
     return r.quantity && (given->dimension.empty() || r.quantity->dimension == given->dimension);
@@ -173,12 +171,12 @@ bool AllDigits(std::string_view text) {
 
 ParamId ParamNamed(std::string_view name) {
   try {
-    return device::ParamByName(name);
+    return ParamByName(name);
   } catch (const ValueError& e) {
     const std::vector<std::string> given = Words(name);
-    std::vector<std::pair<std::size_t, const device::ParamRow*>> ranked;
-    for (const device::ParamRow& row : device::Table()) {
-      if (row.control == device::Control::NameCharacter) continue;
+    std::vector<std::pair<std::size_t, const ParamRow*>> ranked;
+    for (const ParamRow& row : Table()) {
+      if (row.control == Control::NameCharacter) continue;
       std::vector<std::string> words = Words(row.name);
       for (const char* label : row.labels)
         if (label)
@@ -202,20 +200,20 @@ ParamId ParamNamed(std::string_view name) {
   }
 }
 
-std::int32_t ParseInput(ParamId id, std::string_view text, device::ValueForm form) {
+std::int32_t ParseInput(ParamId id, std::string_view text, ValueForm form) {
   const std::string name = Row(id).name;
-  if (form == device::ValueForm::Shown) return ParseShown(id, text);
+  if (form == ValueForm::Shown) return ParseShown(id, text);
   // A number too long for any parameter is out of range like any other.
   if (AllDigits(text)) {
     std::string_view digits = text.substr(text.front() == '-' || text.front() == '+' ? 1 : 0);
     while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
-    if (digits.size() > 9) throw ValueError(name + ": " + std::string(text) + " is outside " + device::RangeText(id));
+    if (digits.size() > 9) throw ValueError(name + ": " + std::string(text) + " is outside " + RangeText(id));
   }
   try {
-    return device::ParseValue(id, text, device::ValueForm::Device, ".");
+    return ParseValue(id, text, ValueForm::Device, ".");
   } catch (const ValueError& e) {
     std::string message = Printable(e.what());
-    if (Row(id).control != device::Control::NameCharacter && QuantityOf(ReadOutValue(text))) {
+    if (Row(id).control != Control::NameCharacter && QuantityOf(ReadOutValue(text))) {
       try {
         const std::int32_t shown = ParseShown(id, text);
         message += "; as the shown value it is device value " + std::to_string(shown) + " (--shown " + name + "=" +
@@ -228,11 +226,46 @@ std::int32_t ParseInput(ParamId id, std::string_view text, device::ValueForm for
 }
 
 void RequireShowableName(std::string_view utf8) {
-  const auto codes = device::NameCodes(utf8);
+  const auto codes = NameCodes(utf8);
   for (std::size_t i = 0; i < codes.size(); ++i)
     if (!ShowableCode(codes[i]))
       throw ValueError("Patchname: character " + std::to_string(i + 1) + " has code " + std::to_string(codes[i]) +
                        ", which the window cannot show");
 }
 
-}  // namespace corvan::patchtool
+
+void StoreName(PatchImage& image, std::string_view utf8) {
+  RequireShowableName(utf8);
+  const auto codes = NameCodes(utf8);
+  for (int i = 0; i < 13; ++i) image.StoreParam(Row(NameCharacter(i)).address, codes[static_cast<std::size_t>(i)]);
+}
+
+std::int32_t AddressNow(ParamId id, const PatchImage& image) {
+  const std::int32_t address = AddressIn(id, MemoryFromImage(image));
+  if (address == kNoAddress)
+    throw ValueError(std::string(Row(id).name) +
+                     ": is a parameter of the WAH type Auto only; set WAHType=Auto before it");
+  return address;
+}
+
+ParamId ApplyAssignment(PatchImage& image, std::string_view pair, ValueForm form) {
+  const std::size_t equals = pair.find('=');
+  if (equals == std::string_view::npos || equals == 0)
+    throw ValueError("'" + Printable(pair) + "' is no NAME=VALUE pair");
+  const std::string_view name = pair.substr(0, equals);
+  const std::string_view value = pair.substr(equals + 1);
+  const ParamId id = ParamNamed(name);
+  if (Row(id).control == Control::NameEdit) {
+    StoreName(image, value);
+    return id;
+  }
+  const std::int32_t v = ParseInput(id, value, form);
+  if (Row(id).control == Control::NameCharacter && !ShowableCode(v) &&
+      !(value.size() >= 1 && value.front() >= '0' && value.front() <= '9'))
+    throw ValueError(std::string(Row(id).name) + ": code " + std::to_string(v) +
+                     " is a character the window cannot show");
+  image.StoreParam(AddressNow(id, image), v);
+  return id;
+}
+
+}  // namespace corvan::device
