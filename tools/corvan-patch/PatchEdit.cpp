@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "device/ExportEntry.h"
 #include "device/Memory.h"
 #include "device/Texts.h"
 #include "protocol/PatchFile.h"
@@ -215,23 +216,8 @@ PatchImage ImportReading(const json& object) {
       const Entry e = ReadEntry((*params)[i], i, {"name", "value", "text"});
       if (!seen.insert(e.id).second) throw ToolError(e.where + ": the parameter is listed twice");
       const std::int32_t held = image.GetParam(AddressNow(e.id, image));
-      std::optional<std::int32_t> want;
-      if (e.value) {
-        const auto v = WholeNumber(*e.value);
-        if (!v) throw ToolError(e.where + ": \"value\" is " + Shape(*e.value) + ", should be a whole number");
-        if (*v != held) want = ValueOf(e);
-        // Nothing here says which of the two was edited: rather than guess and lose one, ask.
-        const std::int32_t meant = want ? *want : held;
-        if (e.text && e.text->get<std::string>() != device::Text(e.id, meant, ".") && TextValue(e) != meant)
-          throw ToolError(e.where + R"(: "value" )" + std::to_string(meant) + R"( and "text" ")" +
-                          Printable(e.text->get<std::string>()) + "\" disagree (" + std::to_string(meant) +
-                          " shows \"" + device::Text(e.id, meant, ".") +
-                          "\"); change both, or leave out the one not meant");
-      } else if (e.text) {
-        const std::int32_t v = TextValue(e);
-        if (v != held) want = v;
-      }
-      if (want) Store(image, e.id, *want);
+      const std::int32_t want = device::ExportEntryValue(e.id, e.value, e.text, held, e.where);
+      if (want != held) Store(image, e.id, want);
     }
   }
   RecomputeChecksums(image);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "device/ExportEntry.h"
 #include "device/Memory.h"
 #include "device/Parse.h"
 #include "protocol/PatchFile.h"
@@ -55,7 +56,7 @@ std::string ExportText(const PatchImage& image) {
       nameSaid = nameSaid && ShowableCode(p.value) && Carried(image, p);
       continue;
     }
-    paramLines.push_back(Line(Json{{"name", p.Name()}, {"value", p.value}, {"text", p.text}}));
+    paramLines.push_back(device::ExportLine(p));
     if (Carried(image, p)) said[HighNibbleIndex(p.address)] = said[HighNibbleIndex(p.address) + 1] = true;
   }
   if (nameSaid)
