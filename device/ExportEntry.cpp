@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
+#include <vector>
 
 #include "device/ParamInput.h"
 #include "device/PrintableText.h"
@@ -27,7 +29,49 @@ bool Allowed(ParamId id, std::int64_t v) {
   return std::any_of(ranges.begin(), ranges.end(), [&](ValueRange r) { return v >= r.lowest && v <= r.highest; });
 }
 
+// The column of byte offset in text, counted from 1, and its line.
+std::string Place(const std::string& text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// nlohmann's message without its own prefix: "[json.exception.parse_error.101] parse error at
+// line 1, column 3: syntax error while parsing value - invalid literal; last read: 'x'".
+std::string Reason(std::string what) {
+  for (const char* marker : {": ", " - "}) {
+    const std::size_t at = what.find(marker);
+    if (at != std::string::npos) what.erase(0, at + std::string(marker).size());
+  }
+  return what;
+}
+
 }  // namespace
+
+nlohmann::json ParseJson(const std::string& text) {
+  // Keys met so far in each open object, innermost last.
+  std::vector<std::set<std::string>> open;
+  const nlohmann::json::parser_callback_t noteKeys = [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+    if (event == nlohmann::json::parse_event_t::object_start) open.emplace_back();
+    if (event == nlohmann::json::parse_event_t::object_end && !open.empty()) open.pop_back();
+    if (event == nlohmann::json::parse_event_t::key && !open.empty() && !open.back().insert(parsed.get<std::string>()).second)
+      throw ValueError("the key \"" + Printable(parsed.get<std::string>()) + "\" stands twice in one object");
+    return true;
+  };
+  try {
+    return nlohmann::json::parse(text, noteKeys);
+  } catch (const nlohmann::json::parse_error& e) {
+    throw ValueError("is no JSON: " + Place(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + Reason(e.what()));
+  }
+}
 
 std::string ExportLine(const ParamValue& param) {
   return EscapedJson(nlohmann::ordered_json{{"name", param.Name()}, {"value", param.value}, {"text", param.text}}.dump());

@@ -11,6 +11,10 @@
 
 namespace corvan::device {
 
+// The JSON text parsed, refusing a key that stands twice in one object. A text that is no
+// JSON raises ValueError saying the line and column in words.
+nlohmann::json ParseJson(const std::string& text);
+
 // The line, its control characters escaped (EscapedJson).
 std::string ExportLine(const ParamValue& param);
 

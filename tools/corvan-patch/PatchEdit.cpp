@@ -240,49 +240,7 @@ PatchImage ImportReading(const json& object) {
   return image;
 }
 
-// The column of byte offset in text, counted from 1, and its line.
-std::string Place(const std::string& text, std::size_t offset) {
-  offset = std::min(offset, text.size());
-  std::size_t line = 1, column = 1;
-  for (std::size_t i = 0; i < offset; ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-// nlohmann's message without its own prefix: "[json.exception.parse_error.101] parse error at
-// line 1, column 3: syntax error while parsing value - invalid literal; last read: 'x'".
-std::string Reason(std::string what) {
-  for (const char* marker : {": ", " - "}) {
-    const std::size_t at = what.find(marker);
-    if (at != std::string::npos) what.erase(0, at + std::string(marker).size());
-  }
-  return what;
-}
-
 }  // namespace
-
-json ParseJson(const std::string& text) {
-  // Keys met so far in each open object, innermost last.
-  std::vector<std::set<std::string>> open;
-  const json::parser_callback_t noteKeys = [&](int, json::parse_event_t event, json& parsed) {
-    if (event == json::parse_event_t::object_start) open.emplace_back();
-    if (event == json::parse_event_t::object_end && !open.empty()) open.pop_back();
-    if (event == json::parse_event_t::key && !open.empty() && !open.back().insert(parsed.get<std::string>()).second)
-      throw ToolError("the key \"" + Printable(parsed.get<std::string>()) + "\" stands twice in one object");
-    return true;
-  };
-  try {
-    return json::parse(text, noteKeys);
-  } catch (const json::parse_error& e) {
-    throw ToolError("is no JSON: " + Place(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + Reason(e.what()));
-  }
-}
 
 PatchImage ImportPatch(const json& object) {
   if (!object.is_object()) throw ToolError("the JSON is no object (an export of corvan-patch is one)");

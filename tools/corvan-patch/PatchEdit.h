@@ -6,14 +6,14 @@
 #include <string>
 
 #include "device/Decode.h"
+#include "device/ExportEntry.h"
 #include "device/Parse.h"
 #include "protocol/PatchImage.h"
 
 namespace corvan::patchtool {
 
-// The JSON text parsed, refusing a key that stands twice in one object. A text that is no
-// JSON raises ToolError saying the line and column in words.
-nlohmann::json ParseJson(const std::string& text);
+// The JSON text parsed, refusing a key that stands twice in one object (the device library's).
+using device::ParseJson;
 
 // The patch a JSON object stands for. The reading form of export ("format"): the default
 // patch, the bytes it lists, the name, every parameter that differs, right checksums (or a
