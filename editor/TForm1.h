@@ -24,6 +24,7 @@
 
 class QAction;
 class QActionGroup;
+class QContextMenuEvent;
 class QMenu;
 class QFrame;
 class QLabel;
@@ -97,6 +98,21 @@ class TForm1 : public QMainWindow {
   // Switches back to the edit if the reference is shown; every command that would change or
   // lose the edit runs this first.
   void LeaveCompare();
+
+  // Copy Block and Paste Block (Edit's submenus, and a right-click on a panel for the block
+  // under the mouse): copy puts the block's parameters on the clipboard as
+  // application/x-corvan-block+json and as NAME=VALUE lines; paste applies the clipboard's block
+  // (the JSON where it is there, else the text) to the edit as one undo step, sending each
+  // address that changes once, in address order, nothing where the value is already there. A
+  // text that names what does not belong, or a value out of range, raises device::ValueError
+  // naming it, and nothing is sent. Available once a patch is loaded.
+  void CopyBlock(device::Block block);
+  void PasteBlock(device::Block block);
+  // The block as source holds it, pasted in the same way (a patch of the library, say).
+  void PasteBlockFrom(device::Block block, const PatchImage& source);
+  // The block of the panel that widget lies in, or nothing.
+  std::optional<device::Block> BlockUnder(const QWidget* widget) const;
+  void EnableBlockCommands(bool enabled);
 
   // Show Differences: every control whose value differs from the reference is marked, and
   // its tooltip adds "Reference: TEXT". The text the reference holds for the control, where
@@ -172,6 +188,8 @@ class TForm1 : public QMainWindow {
   QAction* SetReference1 = nullptr;
   QAction* Compare1 = nullptr;
   QAction* ShowDifferences1 = nullptr;
+  QMenu* CopyBlock1 = nullptr;
+  QMenu* PasteBlock1 = nullptr;
   QAction* MidiDevices = nullptr;
   QAction* DeviceMonitor = nullptr;
   QMenu* ZoomMenu = nullptr;
@@ -180,6 +198,7 @@ class TForm1 : public QMainWindow {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
@@ -197,6 +216,10 @@ class TForm1 : public QMainWindow {
   void ShowComparing(bool comparing);
   // (TForm1Differences.cpp)
   void MarkDifferences();
+  // Blocks (TForm1Blocks.cpp).
+  void BuildBlockMenus();
+  const PatchImage& EditShown();
+  void ApplyAsOneStep(const PatchImage& target);
 
   // Tooltips, accessibility and the Tab order (TForm1Access.cpp).
   const ControlSpec& ParameterSpecOf(const QWidget* control) const;
@@ -304,6 +327,7 @@ class TForm1 : public QMainWindow {
   bool comparing_ = false;
   bool showDifferences_ = false;
   std::function<void(bool)> showDifferencesListener_;
+  QMenu* blockMenu_ = nullptr;  // the last right-click's menu
   QHash<const QWidget*, QWidget*> marks_;  // each control's difference mark, made when first needed
   // The status line's parts; the last message is put into words only when the event loop comes
   // back, once for however many sends came before it.

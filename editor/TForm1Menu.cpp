@@ -92,6 +92,10 @@ std::vector<MenuRow> MenuBarRows() {
   // B for the A/B of a hardware unit's Compare button.
   rows.push_back(Item(&TForm1::Compare1, "Compare1", "Compare", {ctrl(Qt::Key_B)}).Runs(&TForm1::Compare).Disabled());
   rows.push_back(Item(&TForm1::ShowDifferences1, "ShowDifferences1", "Show Differences").Checkable());
+  rows.push_back(Separator());
+  // Each holds the device table's blocks (TForm1Blocks.cpp).
+  rows.push_back(Submenu(&TForm1::CopyBlock1, "CopyBlock1", "Copy Block"));
+  rows.push_back(Submenu(&TForm1::PasteBlock1, "PasteBlock1", "Paste Block"));
 
   rows.push_back(Menu(&TForm1::Options, "Options", "Options"));
   rows.push_back(Item(&TForm1::MidiDevices, "MidiDevices", "Midi Devices"));
@@ -141,6 +145,7 @@ void TForm1::BuildMenu() {
     });
   });
   BuildZoomMenu();
+  BuildBlockMenus();
 }
 
 }  // namespace corvan

@@ -70,6 +70,7 @@ void TForm1::ShowUndelivered(std::size_t count) {
 }
 
 void TForm1::ShowPatchLoaded(bool loaded) {
+  EnableBlockCommands(loaded);
   if (loaded == patchLoaded_) return;
   patchLoaded_ = loaded;
   WriteStatus();
