@@ -9,6 +9,7 @@
 #include <QTest>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Simulator.h"
@@ -157,6 +158,32 @@ struct SimulatedEditor {
   EditorMidi midi;
   TMidiInput input;
   TMidiOutput output;
+};
+
+// The address of each message the device takes from now on: the one parameter it wrote, or
+// -1 for a message that wrote none or more than one (a whole block, a rejected message).
+class SentAddresses {
+ public:
+  explicit SentAddresses(SimulatedEditor& editor) : simulator_(*editor.midi.simulator) {
+    seen_ = simulator_.LinesLogged();
+    simulator_.SetChangeNotice([this] {
+      if (simulator_.LinesLogged() == seen_) return;  // a port opened or closed
+      seen_ = simulator_.LinesLogged();
+      const std::vector<device::ParamValue>& written = simulator_.LastWritten();
+      addresses_.push_back(written.size() == 1 ? written.front().address : -1);
+    });
+  }
+  ~SentAddresses() { simulator_.SetChangeNotice(nullptr); }
+  SentAddresses(const SentAddresses&) = delete;
+  SentAddresses& operator=(const SentAddresses&) = delete;
+
+  // What came since the last call.
+  std::vector<std::int32_t> Take() { return std::exchange(addresses_, {}); }
+
+ private:
+  Simulator& simulator_;
+  std::uint64_t seen_ = 0;
+  std::vector<std::int32_t> addresses_;
 };
 
 // Lines of the simulator that say a message was rejected.
