@@ -53,8 +53,10 @@ void TForm1::BuildBlockMenus() {
 void TForm1::EnableBlockCommands(bool enabled) {
   // Before a patch is loaded the window shows no patch the device plays: a copy would carry
   // zeros, and a paste could not know what is already there.
-  CopyBlock1->setEnabled(enabled);
-  PasteBlock1->setEnabled(enabled);
+  for (QMenu* menu : {CopyBlock1, PasteBlock1}) {
+    menu->setEnabled(enabled);
+    for (QAction* item : menu->actions()) item->setEnabled(enabled);
+  }
 }
 
 std::optional<device::Block> TForm1::BlockUnder(const QWidget* widget) const {

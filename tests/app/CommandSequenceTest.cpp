@@ -7,9 +7,14 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "editor/widgets/TAbVSlider.h"
+#include "device/BlockCopy.h"
 #include "SimulatedEditor.h"
 
 using namespace corvan;
@@ -32,6 +37,7 @@ enum class Command {
   SetReference,
   TypedValue,
   DoubleClick,
+  PasteBlock,
   kCount
 };
 
@@ -250,6 +256,35 @@ class Run {
         Note("Set as Reference");
         form.SetReference1->trigger();
         return;
+      case Command::PasteBlock: {
+        // A block of another patch, as another editor's JSON or as its text, or the window's
+        // own block copied a moment ago (which sends nothing).
+        const std::vector<device::Block> blocks = device::CopyableBlocks();
+        const device::Block block = blocks[random_() % blocks.size()];
+        const std::string name(device::BlockName(block));
+        const PatchImage other = RandomPatch(random_);
+        auto* data = new QMimeData;
+        switch (random_() % 3) {
+          case 0:
+            data->setData(QStringLiteral("application/x-corvan-block+json"),
+                          QByteArray::fromStdString(device::BlockJson(block, other)));
+            Note("Paste Block " + name + ", another patch's as JSON");
+            break;
+          case 1:
+            data->setText(QString::fromStdString(device::BlockText(block, other)));
+            Note("Paste Block " + name + ", another patch's as text");
+            break;
+          default:
+            data->setText(QString::fromStdString(device::BlockText(block, form.Session().Image())));
+            Note("Paste Block " + name + ", the window's own");
+            break;
+        }
+        QGuiApplication::clipboard()->setMimeData(data);
+        QString word = QString::fromStdString(name);
+        word.remove(QRegularExpression(QStringLiteral("[^A-Za-z]")));
+        form.findChild<QAction*>(QStringLiteral("PasteBlock") + word)->trigger();
+        return;
+      }
       case Command::kCount: break;
     }
   }
