@@ -278,6 +278,11 @@ void CorvanApplication::WireMenu() {
   };
   form.SetShowDifferences(ReadShowDifferences());
   form.SetShowDifferencesListener([](bool shown) { WriteShowDifferences(shown); });
+  form.SetDifferencesListener([this] {
+    // Worked out only for a monitor on the screen; showing it brings the list up to date.
+    if (deviceMonitor_ && deviceMonitor_->isVisible())
+      deviceMonitor_->ShowDifferences(form1_->DifferenceLines(), form1_->HasReference());
+  });
   editCommand(form.New, [this] { commands_->NewClick(); });
   editCommand(form.Open1, [this] { commands_->Open1Click(); });
   editCommand(form.Save1, [this] { commands_->Save1Click(); });
@@ -369,6 +374,7 @@ void CorvanApplication::OpenDeviceMonitor() {
     monitor.move(placed.topLeft());
   }
   monitor.show();
+  monitor.ShowDifferences(form1_->DifferenceLines(), form1_->HasReference());
   monitor.raise();
   monitor.activateWindow();
 }

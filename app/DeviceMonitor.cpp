@@ -175,10 +175,18 @@ TDeviceMonitor::TDeviceMonitor(std::shared_ptr<Simulator> simulator, const TMidi
   Memory->setColumnHidden(NameColumn, true);
   connect(ShowControlNames, &QAction::toggled, this,
           [this](bool shown) { Memory->setColumnHidden(NameColumn, !shown); });
+  Differences = new QPlainTextEdit(splitter);
+  Differences->setObjectName(QStringLiteral("Differences"));
+  Differences->setReadOnly(true);
+  Differences->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Differences->setAccessibleName(QStringLiteral("Differences from the reference"));
+  ShowDifferences({}, false);
   splitter->addWidget(Log);
   splitter->addWidget(Memory);
+  splitter->addWidget(Differences);
   splitter->setStretchFactor(0, 1);
   splitter->setStretchFactor(1, 2);
+  splitter->setStretchFactor(2, 1);
   layout->addWidget(splitter, 1);
   setCentralWidget(client);
   resize(560, 575);
@@ -239,6 +247,17 @@ void TDeviceMonitor::UpdateStatus() {
     text += QStringLiteral(" To see each change decoded, choose %1 in Options > Midi Devices.")
                 .arg(QLatin1String(kSimulatorName));
   Status->setText(text);
+}
+
+void TDeviceMonitor::ShowDifferences(const std::vector<std::string>& lines, bool hasReference) {
+  Differences->setPlaceholderText(hasReference ? QStringLiteral("Nothing differs from the reference.")
+                                               : QStringLiteral("No reference yet: New or Open makes one."));
+  QString text;
+  for (const std::string& line : lines) {
+    if (!text.isEmpty()) text += QLatin1Char('\n');
+    text += FromUtf8(line);
+  }
+  if (text != Differences->toPlainText()) Differences->setPlainText(text);
 }
 
 void TDeviceMonitor::UpdateLog() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <QMainWindow>
+#include <string>
 #include <vector>
 
 #include "device/Parameters.h"
@@ -49,6 +50,11 @@ class TDeviceMonitor : public QMainWindow {
   QLabel* Status = nullptr;
   QPlainTextEdit* Log = nullptr;
   QTableView* Memory = nullptr;  // its model holds a row a parameter, the columns above
+  // What the edit changed from its reference, by label, one a line (the editor's
+  // DifferenceLines): a list of its own rather than lines in the log, since it is what differs
+  // now, whatever device the editor sends to, where the log is what the simulator received.
+  QPlainTextEdit* Differences = nullptr;
+  void ShowDifferences(const std::vector<std::string>& lines, bool hasReference);
 
   // Runs when the user closes the monitor, while it is still on the screen.
   std::function<void()> OnClose;

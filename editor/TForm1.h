@@ -14,6 +14,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <string>
 #include <vector>
 
 #include "device/Parameters.h"
@@ -124,6 +125,13 @@ class TForm1 : public QMainWindow {
   void SetShowDifferencesListener(std::function<void(bool)> listener) {
     showDifferencesListener_ = std::move(listener);
   }
+
+  // The differences from the reference by label, as corvan-patch diff words them with the
+  // reference first ("Pre-Amp Volume (AmpVol): 50 "50" -> 53 "53""); empty where nothing
+  // differs or there is no reference. The listener runs once the window's sends of a moment,
+  // or a new reference, may have changed them.
+  std::vector<std::string> DifferenceLines() const;
+  void SetDifferencesListener(std::function<void()> listener) { differencesListener_ = std::move(listener); }
 
   // What a control says of itself (tooltip, accessible name and value): its parameter's label
   // under the mode the window shows, the device value it shows, the text shown for that value.
@@ -327,6 +335,7 @@ class TForm1 : public QMainWindow {
   bool comparing_ = false;
   bool showDifferences_ = false;
   std::function<void(bool)> showDifferencesListener_;
+  std::function<void()> differencesListener_;
   QMenu* blockMenu_ = nullptr;  // the last right-click's menu
   QHash<const QWidget*, QWidget*> marks_;  // each control's difference mark, made when first needed
   // The status line's parts; the last message is put into words only when the event loop comes

@@ -22,6 +22,7 @@ void TForm1::SetReference() {
   SetReference1->setEnabled(true);
   Compare1->setEnabled(true);
   MarkDifferences();
+  if (differencesListener_) differencesListener_();
 }
 
 void TForm1::StartFromReference() {

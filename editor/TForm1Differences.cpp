@@ -5,6 +5,7 @@
 
 #include "Catalogue.h"
 #include "device/Decode.h"
+#include "device/PatchDiff.h"
 #include "TForm1.h"
 
 namespace corvan {
@@ -36,6 +37,13 @@ class DifferenceMark : public QWidget {
 constexpr int kMarkMargin = 3;
 
 }  // namespace
+
+std::vector<std::string> TForm1::DifferenceLines() const {
+  if (!reference_) return {};
+  // While the reference is shown, the edit is the one kept aside.
+  const PatchImage& edit = comparing_ ? edit_ : session_.Image();
+  return device::DiffLines(*reference_, edit, device::Differences(*reference_, edit));
+}
 
 std::optional<QString> TForm1::ReferenceText(const QWidget* control) const {
   if (!reference_ || !IsControl(control)) return std::nullopt;

@@ -132,6 +132,7 @@ QString TForm1::LastSentText() const {
 
 void TForm1::WriteStatus() {
   statusPending_ = false;
+  if (differencesListener_) differencesListener_();
   QStringList parts;
   if (!notice_.isEmpty()) parts << notice_;
   parts << (portName_.isEmpty() ? QStringLiteral("MIDI out: no device")

@@ -259,6 +259,38 @@ class DeviceMonitorTest : public QObject {
     QCOMPARE(MarkedRows(monitor), lastWritten);
   }
 
+  // The differences from the reference, in corvan-patch diff's words, follow each edit, a
+  // compare, a paste and Set as Reference.
+  void differencesByLabel() {
+    ShellFixture shell;
+    Editor editor({}, true);
+    CorvanApplication& app = editor.Start(shell);
+    app.Form1().DeviceMonitor->trigger();
+    TDeviceMonitor& monitor = *app.Monitor();
+    QCOMPARE(monitor.Differences->toPlainText(), QString());
+    QVERIFY(monitor.Differences->placeholderText().startsWith(QStringLiteral("No reference yet")));
+    app.Form1().New->trigger();
+    QCoreApplication::processEvents();
+    QCOMPARE(monitor.Differences->toPlainText(), QString());
+    QCOMPARE(monitor.Differences->placeholderText(), QStringLiteral("Nothing differs from the reference."));
+
+    QTest::keyClick(Knob(app, "AmpVol"), Qt::Key_Up);
+    QCoreApplication::processEvents();
+    const QString volume = QStringLiteral("Pre-Amp Volume (AmpVol): 50 \"50\" -> 51 \"51\"");
+    QCOMPARE(monitor.Differences->toPlainText(), volume);
+    app.Form1().Compare();
+    QCoreApplication::processEvents();
+    QCOMPARE(monitor.Differences->toPlainText(), volume);  // the same two patches, whichever is shown
+    app.Form1().Compare();
+    QTest::keyClick(Knob(app, "RevFXLev"), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    QCOMPARE(monitor.Differences->toPlainText(),
+             volume + QStringLiteral("\nReverb FX Level (RevFXLev): 30 \"30\" -> 29 \"29\""));
+    app.Form1().SetReference1->trigger();
+    QCOMPARE(monitor.Differences->toPlainText(), QString());
+    QCOMPARE(shell.reports, std::vector<std::string>{});
+  }
+
   // A rejected message is logged with its reason and marks nothing.
   void rejectedMessageIsLoggedWithItsReason() {
     ShellFixture shell;
