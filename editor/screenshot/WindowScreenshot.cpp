@@ -1,8 +1,14 @@
-// Renders the main window, as it stands at start-up, into a PNG: corvan-window-screenshot OUT.png
-// (run with QT_QPA_PLATFORM=offscreen to need no display). Nothing is sent anywhere.
+// Renders the main window into a PNG (run with QT_QPA_PLATFORM=offscreen to need no display):
+// corvan-window-screenshot OUT.png, as it stands at start-up; corvan-window-screenshot
+// --differences OUT.png, the default patch with a few edits marked by Show Differences. Nothing
+// is sent anywhere.
 #include <cstdio>
+#include <utility>
 #include <QApplication>
 #include <QPixmap>
+#include <string_view>
+
+#include "device/Memory.h"
 
 #include "editor/TForm1.h"
 #include "protocol/MidiSender.h"
@@ -17,18 +23,31 @@ class NoOutput : public corvan::MidiSender {
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUT.png\n", argv[0]);
+  const bool differences = argc == 3 && std::string_view(argv[1]) == "--differences";
+  if (argc != 2 && !differences) {
+    std::fprintf(stderr, "usage: %s [--differences] OUT.png\n", argv[0]);
     return 2;
   }
+  const char* out = argv[argc - 1];
   NoOutput output;
   corvan::PatchSession session(output);
   corvan::TForm1 form(session);
   form.FormCreate();
+  if (differences) {
+    // The default patch, then a louder, grittier amp with a longer delay and another reverb.
+    session.Image() = corvan::device::ImageFromMemory(corvan::device::DefaultMemory());
+    form.RefreshControls();
+    form.ShowPatchLoaded(true);
+    form.SetReference();
+    for (const auto& [address, value] : {std::pair{200, 72}, {214, 2}, {310, 55}, {334, 4}, {346, 45}})
+      session.SendParam(address, static_cast<float>(value));
+    form.RefreshControls();
+    form.SetShowDifferences(true);
+  }
   form.show();
   QApplication::processEvents();
-  if (!form.grab().save(QString::fromLocal8Bit(argv[1]))) {
-    std::fprintf(stderr, "cannot write %s\n", argv[1]);
+  if (!form.grab().save(QString::fromLocal8Bit(out))) {
+    std::fprintf(stderr, "cannot write %s\n", out);
     return 1;
   }
   return 0;
