@@ -39,8 +39,10 @@ int main(int argc, char* argv[]) {
     form.RefreshControls();
     form.ShowPatchLoaded(true);
     form.SetReference();
-    for (const auto& [address, value] : {std::pair{200, 72}, {214, 2}, {310, 55}, {334, 4}, {346, 45}})
-      session.SendParam(address, static_cast<float>(value));
+    using corvan::device::ParamId;
+    for (const auto& [id, value] : {std::pair{ParamId::AmpVol, 72}, {ParamId::AmpGain, 2}, {ParamId::DelayFeedback, 55},
+                                    {ParamId::RevType, 4}, {ParamId::RevFXLev, 45}})
+      session.SendParam(corvan::device::Row(id).address, static_cast<float>(value));
     form.RefreshControls();
     form.SetShowDifferences(true);
   }
