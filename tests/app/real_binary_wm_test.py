@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The real corvan-editor binary under a window manager (openbox) on an X server of its own, at the
 screen sizes of a laptop and a desktop, as a new user meets it: where its windows land, and, on a
-JACK server of the test's own with jack_midi_dump as the device, what a typed value and a
-double-click send.
+JACK server of the test's own with jack_midi_dump as the device, what a typed value, a
+double-click and Compare send.
 
 Usage: real_binary_wm_test.py EDITOR DATA_FOLDER [unittest arguments]
 """
@@ -144,6 +144,12 @@ class JackDevice:
         if self.dump is not None:
             stop_process(self.dump, first=signal.SIGINT, grace=10)
         stop_process(self.jackd, grace=10)
+
+
+def data_set_message(address, value):
+    """The 13 bytes that set one parameter, as the editor builds them."""
+    body = [0x20, address // 128, address % 128, value // 16, value % 16]
+    return bytes([0xF0, 0x41, 0x00, 0x00, 0x23, 0x12] + body + [(128 - sum(body) % 128) % 128, 0xF7])
 
 
 def data_set(message):
@@ -314,6 +320,77 @@ class ControlsOnJackTest(unittest.TestCase):
         self.assertEqual(sent(2), [(200, 75), (200, 50)], session.editor.output())
 
         # The turns are unsaved: closing would ask; the cleanup ends the editor by its pid.
+
+class CompareOnJackTest(unittest.TestCase):
+    """Compare (Ctrl+B) twice on a real JACK port: the reference's values of what differs, then the
+    edit's again, byte for byte as jack_midi_dump receives them."""
+
+    def test_compare_sends_only_the_differing_messages_and_back(self):
+        turn = JackTurn()
+        turn.__enter__()
+        self.addCleanup(turn.__exit__)
+        workdir = tempfile.mkdtemp(prefix="corvan-real-compare-")
+        self.addCleanup(shutil.rmtree, workdir, True)
+        device = JackDevice(workdir)
+        self.addCleanup(device.stop)
+        session = Session(self, "1600x1000", settings=f"[Midi]\nMidiOut={device.port()}\n",
+                          extra_env={"JACK_DEFAULT_SERVER": device.server, "JACK_NO_START_SERVER": "1"})
+        session.wait_for_frame(MAIN_TITLE)
+        client = session.client(MAIN_TITLE)
+        geometry = client.get_geometry()
+        left, top = session.settled_origin(client)
+        status = wait_until(session.editor.status_height, 10, "the status line is written")
+        menu = geometry.height - CLIENT_HEIGHT - status
+        disp = session.screen.disp
+        session.screen.focus(client)
+        wait_until(lambda: session.screen.has_focus(client), 10, "the main window has the keys")
+
+        def settled(at_least):
+            """Every message once at least that many arrived and no more came for a second."""
+            wait_until(lambda: len(device.messages()) >= at_least, 30, f"{at_least} message(s) reach the device")
+            last = [len(device.messages()), time.monotonic()]
+
+            def still():
+                n = len(device.messages())
+                if n != last[0]:
+                    last[0], last[1] = n, time.monotonic()
+                return time.monotonic() - last[1] >= 1.0
+            wait_until(still, 30, "the messages stop coming")
+            return device.messages()
+
+        def type_into_box(knob_left, text):
+            # A knob's value box: on top of the knob, 10 px below the Pre-Amp panel's top.
+            xtest.fake_input(disp, X.MotionNotify, x=left + PANEL_BORDER + knob_left + 16,
+                             y=top + menu + PANEL_BORDER + 5 + 8)
+            disp.sync()
+            time.sleep(0.1)
+            xtest.fake_input(disp, X.ButtonPress, 1)
+            xtest.fake_input(disp, X.ButtonRelease, 1)
+            disp.sync()
+            time.sleep(0.5)
+            session.screen.type_text(text)
+            session.screen.key("Return")
+
+        # New sends Default.syx whole (and the refresh what moved), and it is the reference.
+        session.screen.key("n", ("Control_L",))
+        loaded = settled(3)
+        self.assertEqual([len(m) for m in loaded[:3]], [255, 155, 13], session.editor.output())
+        n = len(loaded)
+        type_into_box(10, "75")  # Volume, 50 in Default.syx
+        type_into_box(60, "33")  # Bass, 50 too
+        edited = settled(n + 2)
+        self.assertEqual(edited[n:], [data_set_message(200, 75), data_set_message(202, 33)])
+
+        session.screen.key("b", ("Control_L",))
+        to_reference = settled(n + 4)
+        self.assertEqual(to_reference[n + 2:], [data_set_message(200, 50), data_set_message(202, 50)],
+                         session.editor.output())
+        session.screen.key("b", ("Control_L",))
+        back = settled(n + 6)
+        self.assertEqual(back[n + 4:], [data_set_message(200, 75), data_set_message(202, 33)],
+                         session.editor.output())
+        # The edits are unsaved: closing would ask; the cleanup ends the editor by its pid.
+
 
 if __name__ == "__main__":
     base.EDITOR, base.DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
