@@ -19,6 +19,7 @@ import unittest
 
 from Xlib import X, Xatom
 from Xlib.ext import xtest
+from Xlib.protocol import event as Xevent
 
 import real_binary_test as base
 from real_binary_test import Editor, Screen, Xvfb, stop_process, wait_until
@@ -391,6 +392,104 @@ class CompareOnJackTest(unittest.TestCase):
                          session.editor.output())
         # The edits are unsaved: closing would ask; the cleanup ends the editor by its pid.
 
+
+
+class BlockBetweenEditorsOnJackTest(unittest.TestCase):
+    """A block copied with a right-click in one editor and pasted in a second one running beside it,
+    through the X clipboard: the second sends exactly what the block changes."""
+
+    def test_pre_amp_copied_in_one_editor_and_pasted_in_another(self):
+        turn = JackTurn()
+        turn.__enter__()
+        self.addCleanup(turn.__exit__)
+        workdir = tempfile.mkdtemp(prefix="corvan-real-block-")
+        self.addCleanup(shutil.rmtree, workdir, True)
+        device = JackDevice(workdir)
+        self.addCleanup(device.stop)
+        settings = f"[Midi]\nMidiOut={device.port()}\n"
+        env = {"JACK_DEFAULT_SERVER": device.server, "JACK_NO_START_SERVER": "1"}
+        session = Session(self, "1600x1000", settings=settings, extra_env=env)
+        screen, disp = session.screen, session.screen.disp
+
+        def settled(at_least):
+            wait_until(lambda: len(device.messages()) >= at_least, 30, f"{at_least} message(s) reach the device")
+            last = [len(device.messages()), time.monotonic()]
+
+            def still():
+                n = len(device.messages())
+                if n != last[0]:
+                    last[0], last[1] = n, time.monotonic()
+                return time.monotonic() - last[1] >= 1.0
+            wait_until(still, 30, "the messages stop coming")
+            return device.messages()
+
+        def click(x, y, button=1):
+            xtest.fake_input(disp, X.MotionNotify, x=x, y=y)
+            disp.sync()
+            time.sleep(0.2)
+            xtest.fake_input(disp, X.ButtonPress, button)
+            xtest.fake_input(disp, X.ButtonRelease, button)
+            disp.sync()
+            time.sleep(0.5)
+
+        def started(editor):
+            """The editor's window (still titled as at start), its top left and its menu bar's height."""
+            wait_until(lambda: session.client(MAIN_TITLE), 30, "an editor's window is shown")
+            client = session.client(MAIN_TITLE)
+            left, top = session.settled_origin(client)
+            status = wait_until(editor.status_height, 10, "the status line is written")
+            menu = client.get_geometry().height - CLIENT_HEIGHT - status
+            # On top, as a click on it would bring it: the two editors lie one over the other.
+            active = disp.intern_atom("_NET_ACTIVE_WINDOW")
+            screen.root.send_event(Xevent.ClientMessage(window=client, client_type=active,
+                                                        data=(32, [2, X.CurrentTime, 0, 0, 0])),
+                                   event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+            disp.sync()
+            time.sleep(0.5)
+            screen.focus(client)
+            wait_until(lambda: screen.has_focus(client), 10, "the editor's window has the keys")
+            return client, left, top, menu
+
+        def block_menu_item(x, y, index):
+            """A right-click at x, y, then a click on item index of the menu it shows."""
+            before = {w.id for w, _, _, _, o in screen.viewable() if o}
+            click(x, y, button=3)
+
+            def popup():
+                return next((w for w, _, _, _, o in screen.viewable() if o and w.id not in before), None)
+            menu = wait_until(popup, 10, "the right-click shows the block's menu")
+            g = menu.get_geometry()
+            click(g.x + g.width // 2, g.y + g.height * (2 * index + 1) // 4)
+
+        def pre_amp_spot(left, top, menu):
+            # Inside the Pre-Amp panel, between the Mic Level knob and the gain slider.
+            return left + PANEL_BORDER + 395, top + menu + PANEL_BORDER + 40
+
+        def type_into_box(left, top, menu, knob_left, text):
+            click(left + PANEL_BORDER + knob_left + 16, top + menu + PANEL_BORDER + 13)
+            screen.type_text(text)
+            screen.key("Return")
+
+        _, left, top, menu = started(session.editor)
+        screen.key("n", ("Control_L",))
+        n = len(settled(3))
+        type_into_box(left, top, menu, 10, "75")  # Volume
+        type_into_box(left, top, menu, 60, "33")  # Bass
+        n = len(settled(n + 2))
+        block_menu_item(*pre_amp_spot(left, top, menu), 0)  # Copy Pre-Amp Block
+
+        # The second editor, over the first (each centres itself); the first keeps the clipboard.
+        second_dir = tempfile.mkdtemp(prefix="second-", dir=session.workdir)
+        second = Editor(session.xvfb.name, second_dir, settings, env)
+        self.addCleanup(second.stop)
+        _, left2, top2, menu2 = started(second)
+        screen.key("n", ("Control_L",))
+        n = len(settled(n + 3))
+        block_menu_item(*pre_amp_spot(left2, top2, menu2), 1)  # Paste Pre-Amp Block
+        pasted = settled(n + 2)
+        self.assertEqual(pasted[n:], [data_set_message(200, 75), data_set_message(202, 33)],
+                         second.output() + session.editor.output())
+        # Both hold unsaved edits: closing would ask; the cleanups end the editors by their pids.
 
 if __name__ == "__main__":
     base.EDITOR, base.DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
