@@ -18,7 +18,8 @@ std::string BlockWords(Block block) { return "the " + std::string(BlockName(bloc
 ParamId OwnParam(Block block, std::string_view name, const std::string& where) {
   const ParamId id = ParamNamed(name);
   const std::string named = where + Row(id).name;
-  if (!InCopiedBlock(id, Row(id).block)) throw ValueError(named + " belongs to no block; a block never carries the name");
+  if (!InCopiedBlock(id, Row(id).block))
+    throw ValueError(named + " belongs to no block; a block never carries the name");
   if (!InCopiedBlock(id, block))
     throw ValueError(named + " is a parameter of " + BlockWords(Row(id).block) + ", not of " + BlockWords(block));
   return id;
@@ -50,7 +51,8 @@ PatchImage FromJson(const PatchImage& current, Block block, const std::string& t
     if (!entry.is_object()) throw ValueError(where + " should be an object");
     for (auto it = entry.begin(); it != entry.end(); ++it)
       if (it.key() != "name" && it.key() != "value" && it.key() != "text")
-        throw ValueError(where + ": unknown key \"" + Printable(it.key()) + "\" (known: \"name\", \"value\", \"text\")");
+        throw ValueError(where + ": unknown key \"" + Printable(it.key()) +
+                         "\" (known: \"name\", \"value\", \"text\")");
     const nlohmann::json* entryName = Member(entry, "name");
     if (!entryName || !entryName->is_string()) throw ValueError(where + " has no \"name\" text");
     const ParamId id = OwnParam(block, entryName->get<std::string>(), where + ": ");
@@ -58,8 +60,8 @@ PatchImage FromJson(const PatchImage& current, Block block, const std::string& t
     if (!seen.insert(id).second) throw ValueError(where + ": the parameter is listed twice");
     // In the listed order, address order in a copy: the WAH type places the knobs after it.
     const std::int32_t address = AddressNow(id, image);
-    image.StoreParam(address, ExportEntryValue(id, Member(entry, "value"), Member(entry, "text"),
-                                               image.GetParam(address), where));
+    image.StoreParam(
+        address, ExportEntryValue(id, Member(entry, "value"), Member(entry, "text"), image.GetParam(address), where));
   }
   return image;
 }
@@ -129,8 +131,8 @@ std::vector<ParamValue> BlockParams(Block block, const PatchImage& image) {
 
 std::string BlockJson(Block block, const PatchImage& image) {
   const std::vector<ParamValue> params = BlockParams(block, image);
-  std::string text = "{\n  \"block\": " + EscapedJson(nlohmann::json(std::string(BlockName(block))).dump()) +
-                     ",\n  \"params\": [\n";
+  std::string text =
+      "{\n  \"block\": " + EscapedJson(nlohmann::json(std::string(BlockName(block))).dump()) + ",\n  \"params\": [\n";
   for (std::size_t i = 0; i < params.size(); ++i)
     text += "    " + ExportLine(params[i]) + (i + 1 < params.size() ? ",\n" : "\n");
   text += "  ]\n}\n";

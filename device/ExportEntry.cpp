@@ -59,10 +59,12 @@ std::string Reason(std::string what) {
 nlohmann::json ParseJson(const std::string& text) {
   // Keys met so far in each open object, innermost last.
   std::vector<std::set<std::string>> open;
-  const nlohmann::json::parser_callback_t noteKeys = [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+  const nlohmann::json::parser_callback_t noteKeys = [&](int, nlohmann::json::parse_event_t event,
+                                                         nlohmann::json& parsed) {
     if (event == nlohmann::json::parse_event_t::object_start) open.emplace_back();
     if (event == nlohmann::json::parse_event_t::object_end && !open.empty()) open.pop_back();
-    if (event == nlohmann::json::parse_event_t::key && !open.empty() && !open.back().insert(parsed.get<std::string>()).second)
+    if (event == nlohmann::json::parse_event_t::key && !open.empty() &&
+        !open.back().insert(parsed.get<std::string>()).second)
       throw ValueError("the key \"" + Printable(parsed.get<std::string>()) + "\" stands twice in one object");
     return true;
   };
@@ -74,7 +76,8 @@ nlohmann::json ParseJson(const std::string& text) {
 }
 
 std::string ExportLine(const ParamValue& param) {
-  return EscapedJson(nlohmann::ordered_json{{"name", param.Name()}, {"value", param.value}, {"text", param.text}}.dump());
+  return EscapedJson(
+      nlohmann::ordered_json{{"name", param.Name()}, {"value", param.value}, {"text", param.text}}.dump());
 }
 
 std::int32_t ExportEntryValue(ParamId id, const nlohmann::json* value, const nlohmann::json* text, std::int32_t held,

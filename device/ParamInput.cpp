@@ -16,7 +16,6 @@ namespace corvan::device {
 
 namespace {
 
-
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string Folded(std::string_view text) { return FoldedText(text); }
@@ -232,7 +231,6 @@ void RequireShowableName(std::string_view utf8) {
       throw ValueError("Patchname: character " + std::to_string(i + 1) + " has code " + std::to_string(codes[i]) +
                        ", which the window cannot show");
 }
-
 
 void StoreName(PatchImage& image, std::string_view utf8) {
   RequireShowableName(utf8);

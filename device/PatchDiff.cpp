@@ -70,7 +70,8 @@ std::vector<Difference> Differences(const PatchImage& a, const PatchImage& b) {
   return differences;
 }
 
-std::vector<std::string> DiffLines(const PatchImage& a, const PatchImage& b, const std::vector<Difference>& differences) {
+std::vector<std::string> DiffLines(const PatchImage& a, const PatchImage& b,
+                                   const std::vector<Difference>& differences) {
   std::vector<std::string> lines;
   const std::string nameA = PatchName(a);
   const std::string nameB = PatchName(b);

@@ -34,6 +34,7 @@ std::vector<Difference> Differences(const PatchImage& a, const PatchImage& b);
 // "B""), then "Pre-Amp Volume (AmpVol): 50 "50" -> 53 "53""; where the WAH or compressor type
 // gives a knob another meaning on each side, each side says what it means ("WAH1: Sens (Auto)
 // 50 "50" -> Pedal (Pedal) 70 "70"").
-std::vector<std::string> DiffLines(const PatchImage& a, const PatchImage& b, const std::vector<Difference>& differences);
+std::vector<std::string> DiffLines(const PatchImage& a, const PatchImage& b,
+                                   const std::vector<Difference>& differences);
 
 }  // namespace corvan::device

@@ -336,7 +336,7 @@ class TForm1 : public QMainWindow {
   bool showDifferences_ = false;
   std::function<void(bool)> showDifferencesListener_;
   std::function<void()> differencesListener_;
-  QMenu* blockMenu_ = nullptr;  // the last right-click's menu
+  QMenu* blockMenu_ = nullptr;             // the last right-click's menu
   QHash<const QWidget*, QWidget*> marks_;  // each control's difference mark, made when first needed
   // The status line's parts; the last message is put into words only when the event loop comes
   // back, once for however many sends came before it.

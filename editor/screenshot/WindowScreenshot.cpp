@@ -3,13 +3,12 @@
 // --differences OUT.png, the default patch with a few edits marked by Show Differences. Nothing
 // is sent anywhere.
 #include <cstdio>
-#include <utility>
 #include <QApplication>
 #include <QPixmap>
 #include <string_view>
+#include <utility>
 
 #include "device/Memory.h"
-
 #include "editor/TForm1.h"
 #include "protocol/MidiSender.h"
 #include "protocol/PatchSession.h"
@@ -40,8 +39,11 @@ int main(int argc, char* argv[]) {
     form.ShowPatchLoaded(true);
     form.SetReference();
     using corvan::device::ParamId;
-    for (const auto& [id, value] : {std::pair{ParamId::AmpVol, 72}, {ParamId::AmpGain, 2}, {ParamId::DelayFeedback, 55},
-                                    {ParamId::RevType, 4}, {ParamId::RevFXLev, 45}})
+    for (const auto& [id, value] : {std::pair{ParamId::AmpVol, 72},
+                                    {ParamId::AmpGain, 2},
+                                    {ParamId::DelayFeedback, 55},
+                                    {ParamId::RevType, 4},
+                                    {ParamId::RevFXLev, 45}})
       session.SendParam(corvan::device::Row(id).address, static_cast<float>(value));
     form.RefreshControls();
     form.SetShowDifferences(true);

@@ -4,17 +4,17 @@
 // seed and its steps; CORVAN_SEQUENCE_SEED=n runs that seed alone, CORVAN_SEQUENCE_STEPS=n
 // makes each run n steps long. Every new command that sends joins the Command list here.
 #include <QApplication>
-#include <QFile>
-#include <QLineEdit>
-#include <QMouseEvent>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTest>
 
-#include "editor/widgets/TAbVSlider.h"
 #include "device/BlockCopy.h"
+#include "editor/widgets/TAbVSlider.h"
 #include "SimulatedEditor.h"
 
 using namespace corvan;

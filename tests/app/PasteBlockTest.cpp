@@ -181,8 +181,8 @@ class PasteBlockTest : public QObject {
     const PatchImage before = form.Session().Image();
     const std::uint64_t received = editor.Received();
     PutText(text);
-    Item(form, QStringLiteral("PasteBlock") + QString::fromLatin1(device::BlockName(block).data()).remove(
-                                                   QRegularExpression(QStringLiteral("[^A-Za-z]"))))
+    Item(form, QStringLiteral("PasteBlock") + QString::fromLatin1(device::BlockName(block).data())
+                                                  .remove(QRegularExpression(QStringLiteral("[^A-Za-z]"))))
         ->trigger();
     QCOMPARE(editor.shell.reports, (std::vector<std::string>{report.toStdString()}));
     QCOMPARE(editor.Received(), received);

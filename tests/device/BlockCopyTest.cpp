@@ -77,17 +77,12 @@ TEST_P(PasteOfABlock, BothFormsGiveTheBlockAndTouchNothingElse) {
 INSTANTIATE_TEST_SUITE_P(
     Blocks, PasteOfABlock,
     ::testing::Values(BlockCase{"Compressor", Block::Compressor, -1, -1},
-                      BlockCase{"WahAutoOverAuto", Block::Wah, 1, 1},
-                      BlockCase{"WahPedalOverAuto", Block::Wah, 0, 1},
-                      BlockCase{"WahAutoOverPedal", Block::Wah, 1, 0},
-                      BlockCase{"WahPedalOverPedal", Block::Wah, 0, 0},
-                      BlockCase{"PreAmp", Block::PreAmp, -1, -1},
-                      BlockCase{"Eq", Block::Eq, -1, -1},
+                      BlockCase{"WahAutoOverAuto", Block::Wah, 1, 1}, BlockCase{"WahPedalOverAuto", Block::Wah, 0, 1},
+                      BlockCase{"WahAutoOverPedal", Block::Wah, 1, 0}, BlockCase{"WahPedalOverPedal", Block::Wah, 0, 0},
+                      BlockCase{"PreAmp", Block::PreAmp, -1, -1}, BlockCase{"Eq", Block::Eq, -1, -1},
                       BlockCase{"NoiseSuppressor", Block::NoiseSuppressor, -1, -1},
-                      BlockCase{"Delay", Block::Delay, -1, -1},
-                      BlockCase{"Chorus", Block::Chorus, -1, -1},
-                      BlockCase{"Reverb", Block::Reverb, -1, -1},
-                      BlockCase{"Main", Block::Main, -1, -1}),
+                      BlockCase{"Delay", Block::Delay, -1, -1}, BlockCase{"Chorus", Block::Chorus, -1, -1},
+                      BlockCase{"Reverb", Block::Reverb, -1, -1}, BlockCase{"Main", Block::Main, -1, -1}),
     [](const ::testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.what); });
 
 TEST(BlockForms, AreTheExportsLinesAndSetsPairs) {
@@ -138,22 +133,32 @@ TEST_P(TextFromAnotherEditor, IsTakenAsSetTakesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, TextFromAnotherEditor,
-    ::testing::Values(
-        TextCase{"WindowsLineEnds", Block::PreAmp, "AmpVol=60\r\nAmpType=CRUNCH\r\n",
-                 {{ParamId::AmpVol, 60}, {ParamId::AmpType, 2}}},
-        TextCase{"BlanksAndEmptyLines", Block::PreAmp, "\n  AmpVol = 61  \n\n\tAmpBass=\t40\n",
-                 {{ParamId::AmpVol, 61}, {ParamId::AmpBass, 40}}},
-        TextCase{"CaseAndShownTexts", Block::Reverb, "revtype=hall2\nRevHiCut=flat\n",
-                 {{ParamId::RevType, 3}, {ParamId::RevHiCut, 9}}},
-        TextCase{"OneLineOfTheBlock", Block::Delay, "DelayFeedback=77", {{ParamId::DelayFeedback, 77}}},
-        TextCase{"ANoteValue", Block::Delay, "DelayTime=3/4", {{ParamId::DelayTime, 105}}},
-        TextCase{"TheWahTypePlacesTheKnobsAfterIt", Block::Wah, "WAHType=Pedal\nWAH1=70\n",
-                 {{ParamId::WAHType, 0}, {ParamId::WAH1, 70}}},
-        TextCase{"JsonWithTheValueAlone", Block::Chorus,
-                 R"({"block": "chorus", "params": [{"name": "ChorusLevel", "value": 80}]})",
-                 {{ParamId::ChorusLevel, 80}}},
-        TextCase{"JsonWithTheTextAlone", Block::Reverb,
-                 R"({"block": "Reverb", "params": [{"name": "RevType", "text": "PLATE"}]})", {{ParamId::RevType, 4}}}),
+    ::testing::Values(TextCase{"WindowsLineEnds",
+                               Block::PreAmp,
+                               "AmpVol=60\r\nAmpType=CRUNCH\r\n",
+                               {{ParamId::AmpVol, 60}, {ParamId::AmpType, 2}}},
+                      TextCase{"BlanksAndEmptyLines",
+                               Block::PreAmp,
+                               "\n  AmpVol = 61  \n\n\tAmpBass=\t40\n",
+                               {{ParamId::AmpVol, 61}, {ParamId::AmpBass, 40}}},
+                      TextCase{"CaseAndShownTexts",
+                               Block::Reverb,
+                               "revtype=hall2\nRevHiCut=flat\n",
+                               {{ParamId::RevType, 3}, {ParamId::RevHiCut, 9}}},
+                      TextCase{"OneLineOfTheBlock", Block::Delay, "DelayFeedback=77", {{ParamId::DelayFeedback, 77}}},
+                      TextCase{"ANoteValue", Block::Delay, "DelayTime=3/4", {{ParamId::DelayTime, 105}}},
+                      TextCase{"TheWahTypePlacesTheKnobsAfterIt",
+                               Block::Wah,
+                               "WAHType=Pedal\nWAH1=70\n",
+                               {{ParamId::WAHType, 0}, {ParamId::WAH1, 70}}},
+                      TextCase{"JsonWithTheValueAlone",
+                               Block::Chorus,
+                               R"({"block": "chorus", "params": [{"name": "ChorusLevel", "value": 80}]})",
+                               {{ParamId::ChorusLevel, 80}}},
+                      TextCase{"JsonWithTheTextAlone",
+                               Block::Reverb,
+                               R"({"block": "Reverb", "params": [{"name": "RevType", "text": "PLATE"}]})",
+                               {{ParamId::RevType, 4}}}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.what); });
 
 struct RefusedCase {
@@ -183,8 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 1: unknown parameter 'AmpVolume'; did you mean AmpVol (Pre-Amp Volume)?"},
         RefusedCase{"AnotherBlocksParameter", Block::PreAmp, "AmpVol=50\nDelayOn=On",
                     "line 2: DelayOn is a parameter of the Delay block, not of the Pre-Amp block"},
-        RefusedCase{"TheName", Block::Main, "Patchname=LEAD", "line 1: Patchname belongs to no block; a block never "
-                                                              "carries the name"},
+        RefusedCase{"TheName", Block::Main, "Patchname=LEAD",
+                    "line 1: Patchname belongs to no block; a block never "
+                    "carries the name"},
         RefusedCase{"NoPair", Block::PreAmp, "AmpVol 50", "line 1: 'AmpVol 50' is no NAME=VALUE pair"},
         RefusedCase{"UnknownText", Block::Reverb, "RevType=HALL 9",
                     "line 1: RevType: no 'HALL 9'; did you mean HALL 1, HALL 2 or ROOM 1?"},
@@ -206,11 +212,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"JsonOtherBlocksParameter", Block::Reverb,
                     R"({"block": "Reverb", "params": [{"name": "AmpVol", "value": 1}]})",
                     "\"params\" entry 1: AmpVol is a parameter of the Pre-Amp block, not of the Reverb block"},
-        RefusedCase{"JsonListedTwice", Block::Reverb,
-                    R"({"block": "Reverb", "params": [{"name": "RevDens", "value": 1}, {"name": "RevDens", "value": 2}]})",
-                    "\"params\" entry 2 (RevDens): the parameter is listed twice"},
-        RefusedCase{"BrokenJson", Block::Reverb, "{\"block\": ", "is no JSON: line 1, column 11: unexpected end of input; "
-                                                                 "expected '[', '{', or a literal"}),
+        RefusedCase{
+            "JsonListedTwice", Block::Reverb,
+            R"({"block": "Reverb", "params": [{"name": "RevDens", "value": 1}, {"name": "RevDens", "value": 2}]})",
+            "\"params\" entry 2 (RevDens): the parameter is listed twice"},
+        RefusedCase{"BrokenJson", Block::Reverb, "{\"block\": ",
+                    "is no JSON: line 1, column 11: unexpected end of input; "
+                    "expected '[', '{', or a literal"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -309,15 +309,14 @@ void WindowLayoutTest::menu() {
   QList<QAction*> editItems;
   for (QAction* action : form.Edit1->actions())
     if (!action->isSeparator()) editItems << action;
-  QCOMPARE(editItems, (QList<QAction*>{form.Undo1, form.Redo1, form.SetReference1, form.Compare1,
-                                       form.ShowDifferences1, form.CopyBlock1->menuAction(),
-                                       form.PasteBlock1->menuAction()}));
+  QCOMPARE(editItems, (QList<QAction*>{form.Undo1, form.Redo1, form.SetReference1, form.Compare1, form.ShowDifferences1,
+                                       form.CopyBlock1->menuAction(), form.PasteBlock1->menuAction()}));
   // The device table's blocks, Main last, never the name.
   for (QMenu* blocks : {form.CopyBlock1, form.PasteBlock1}) {
     QStringList titles;
     for (const QAction* item : blocks->actions()) titles << item->text();
-    QCOMPARE(titles, (QStringList{"Compressor", "WAH", "Pre-Amp", "EQ", "Noise Suppressor", "Delay", "Chorus",
-                                  "Reverb", "Main"}));
+    QCOMPARE(titles, (QStringList{"Compressor", "WAH", "Pre-Amp", "EQ", "Noise Suppressor", "Delay", "Chorus", "Reverb",
+                                  "Main"}));
   }
   QCOMPARE(form.CopyBlock1->title(), QStringLiteral("Copy Block"));
   QCOMPARE(form.PasteBlock1->title(), QStringLiteral("Paste Block"));
