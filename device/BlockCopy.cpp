@@ -35,7 +35,7 @@ PatchImage FromJson(const PatchImage& current, Block block, const std::string& t
   if (!object.is_object()) throw ValueError("the block is no JSON object");
   for (auto it = object.begin(); it != object.end(); ++it)
     if (it.key() != "block" && it.key() != "params")
-      throw ValueError("unknown key \"" + Printable(it.key()) + "\" (known: \"block\", \"params\")");
+      throw ValueError("unknown key \"" + Printable(it.key()) + R"(" (known: "block", "params"))");
   const nlohmann::json* name = Member(object, "block");
   if (!name || !name->is_string()) throw ValueError("the JSON names no \"block\"");
   const Block given = BlockNamed(name->get<std::string>());
@@ -51,8 +51,7 @@ PatchImage FromJson(const PatchImage& current, Block block, const std::string& t
     if (!entry.is_object()) throw ValueError(where + " should be an object");
     for (auto it = entry.begin(); it != entry.end(); ++it)
       if (it.key() != "name" && it.key() != "value" && it.key() != "text")
-        throw ValueError(where + ": unknown key \"" + Printable(it.key()) +
-                         "\" (known: \"name\", \"value\", \"text\")");
+        throw ValueError(where + ": unknown key \"" + Printable(it.key()) + R"(" (known: "name", "value", "text"))");
     const nlohmann::json* entryName = Member(entry, "name");
     if (!entryName || !entryName->is_string()) throw ValueError(where + " has no \"name\" text");
     const ParamId id = OwnParam(block, entryName->get<std::string>(), where + ": ");
