@@ -14,14 +14,7 @@ namespace {
 
 using corvan::device::Block;
 
-class ByteCountingPort : public corvan::testing::DiscardingPort {
- public:
-  void SendLong(const std::uint8_t* data, std::uint16_t length) override {
-    bytes += length;
-    DiscardingPort::SendLong(data, length);
-  }
-  long long bytes = 0;
-};
+using corvan::testing::ByteCountingPort;
 
 // The default patch with every parameter of every block at another allowed value.
 corvan::PatchImage Other() {

@@ -17,14 +17,7 @@ namespace {
 using corvan::Catalogue;
 using corvan::ControlSpec;
 
-class ByteCountingPort : public corvan::testing::DiscardingPort {
- public:
-  void SendLong(const std::uint8_t* data, std::uint16_t length) override {
-    bytes += length;
-    DiscardingPort::SendLong(data, length);
-  }
-  long long bytes = 0;
-};
+using corvan::testing::ByteCountingPort;
 
 double CableMs(double bytes) { return bytes * 10 / 31.25; }
 

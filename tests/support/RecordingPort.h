@@ -44,4 +44,14 @@ class DiscardingPort : public MidiSender {
   volatile std::uint8_t sink = 0;
 };
 
+// A discarding port that counts what it was given: the bytes a command puts on the cable.
+class ByteCountingPort : public DiscardingPort {
+ public:
+  void SendLong(const std::uint8_t* data, std::uint16_t length) override {
+    bytes += length;
+    DiscardingPort::SendLong(data, length);
+  }
+  long long bytes = 0;
+};
+
 }  // namespace corvan::testing
