@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "device/Decode.h"
+#include "device/ParamInput.h"
 #include "device/Texts.h"
 #include "PatchToolFixtures.h"
 #include "tools/corvan-patch/Commands.h"
-#include "device/ParamInput.h"
 
 namespace corvan::testing {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "device/ExportEntry.h"
 #include "device/Memory.h"
+#include "device/ParamInput.h"
 #include "device/Texts.h"
 #include "protocol/PatchFile.h"
-#include "device/ParamInput.h"
 #include "tools/corvan-patch/PatchExport.h"
 #include "tools/corvan-patch/PatchFileIo.h"
 #include "tools/corvan-patch/PatchReport.h"
