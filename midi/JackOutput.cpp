@@ -305,6 +305,15 @@ bool JackOutput::ServerStopped() {
 
 void JackOutput::SetMessagePause(int milliseconds) { pauseMs_.store(milliseconds, std::memory_order_release); }
 
+bool JackOutput::Drained() {
+  if (queued_.load(std::memory_order_relaxed) != taken_.load(std::memory_order_acquire) + lostReported_) {
+    // What can no longer go out is counted lost here, so that nothing waits for it.
+    if (!ServerStopped() && link_.load(std::memory_order_acquire) != Link::Lost) return false;
+    return true;
+  }
+  return !pausing_.load(std::memory_order_acquire);
+}
+
 MidiOutputConnection::Undelivered JackOutput::TakeUndelivered() {
   // Nothing waits: nothing to ask the server.
   if (queued_.load(std::memory_order_relaxed) == taken_.load(std::memory_order_acquire) + lostReported_) return {};
@@ -406,10 +415,12 @@ int JackOutput::Process(std::uint32_t frames) {
     if (!event) break;
     queue_.Peek(kLengthBytes, event, length);
     queue_.Consume(kLengthBytes + length);
+    if (spacing_.Pause() != 0) pausing_.store(true, std::memory_order_release);
     taken_.fetch_add(1, std::memory_order_release);
     spacing_.Placed(*offset);
   }
   spacing_.EndPeriod(frames);
+  pausing_.store(spacing_.Wait() != 0, std::memory_order_release);
   lastCycleNs_.store(SteadyNowNs(), std::memory_order_release);
   cycles_.fetch_add(1, std::memory_order_release);
   return 0;

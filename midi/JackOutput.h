@@ -61,6 +61,10 @@ class JackOutput final : public MidiOutputConnection {
   // Lets what is queued go out (a bounded wait); the client and its connection stay.
   void LetQueueDrain() override;
 
+  // Every queued block placed in a period (or counted lost) and the pause after the last one
+  // over, as the last period that ran left it.
+  bool Drained() override;
+
   // Once the server has stopped or the target went, what is still queued is lost.
   Undelivered TakeUndelivered() override;
   // Whether this output can carry on to target as it is, without a new client or connection:
@@ -121,6 +125,10 @@ class JackOutput final : public MidiOutputConnection {
   std::atomic<int> pauseMs_{0};
   std::uint32_t sampleRate_ = 0;
   MessageSpacing spacing_;  // process thread only
+  // Whether the pause after the last block placed reaches past the period that placed it;
+  // set before a block counts as taken, so that Drained never sees the block gone and the
+  // pause not yet begun.
+  std::atomic<bool> pausing_{false};
   std::uint32_t droppedReported_ = 0;
   bool queuedAny_ = false;
 };

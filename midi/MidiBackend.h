@@ -36,6 +36,11 @@ class MidiOutputConnection {
   // Lets what is queued go out (a bounded wait), sending nothing of its own.
   virtual void LetQueueDrain() {}
 
+  // Whether every block handed to it has been handed on to the system (or counted lost), and
+  // the pause after the last one has passed: a block sent now would go at once. Never waits.
+  // An output that hands each block on within Send always is.
+  virtual bool Drained() { return true; }
+
   // Messages that were taken but can no longer go out (the device went, the server stopped),
   // each counted once: the next call counts only those lost since. Reason is the cause, for
   // the user, without a full stop.

@@ -64,6 +64,11 @@ class TMidiOutput : public MidiSender {
   // the standard guard. Does nothing otherwise, and nothing on a closed port with nothing lost.
   void Poll();
 
+  // Whether what was sent has left the output: each message handed on to the system (or lost),
+  // and the pause after the last one over. A closed port holds nothing. Never waits; the
+  // library's audition asks it before it sends the next patch.
+  bool Drained() const { return !connection_ || connection_->Drained(); }
+
   // Every message that did not reach the device since the port component was made: those Poll
   // reports lost and those a send refused.
   std::size_t UndeliveredCount() const { return undeliveredTotal_; }
