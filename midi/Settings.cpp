@@ -96,6 +96,29 @@ void WriteWindowKey(std::string_view key, const std::string& value, const std::s
   file.UpdateFile();
 }
 
+// The whole numbers of a key's value, or nothing where a word is none.
+std::optional<std::vector<int>> Numbers(const std::string& text) {
+  std::istringstream words(text);
+  std::vector<int> numbers;
+  for (std::string word; words >> word;) {
+    const std::optional<int> n = WholeNumber(word);
+    if (!n) return std::nullopt;
+    numbers.push_back(*n);
+  }
+  return numbers;
+}
+
+std::optional<WindowPlace> PlaceOf(const std::string& text) {
+  const std::optional<std::vector<int>> numbers = Numbers(text);
+  if (!numbers || numbers->size() != 4 || (*numbers)[2] < 1 || (*numbers)[3] < 1) return std::nullopt;
+  return WindowPlace{(*numbers)[0], (*numbers)[1], (*numbers)[2], (*numbers)[3]};
+}
+
+std::string PlaceText(const WindowPlace& place) {
+  return std::to_string(place.left) + " " + std::to_string(place.top) + " " + std::to_string(place.width) + " " +
+         std::to_string(place.height);
+}
+
 }  // namespace
 
 std::optional<int> ReadZoom(const std::string& path) {
@@ -105,22 +128,48 @@ std::optional<int> ReadZoom(const std::string& path) {
 void WriteZoom(int percent, const std::string& path) { WriteWindowKey(kZoomKey, std::to_string(percent), path); }
 
 std::optional<WindowPlace> ReadMonitorPlace(const std::string& path) {
-  std::istringstream words(IniFile(path).ReadString(kWindowSection, kMonitorPlaceKey));
-  std::vector<int> numbers;
-  for (std::string word; words >> word;) {
-    const std::optional<int> n = WholeNumber(word);
-    if (!n) return std::nullopt;
-    numbers.push_back(*n);
-  }
-  if (numbers.size() != 4 || numbers[2] < 1 || numbers[3] < 1) return std::nullopt;
-  return WindowPlace{numbers[0], numbers[1], numbers[2], numbers[3]};
+  return PlaceOf(IniFile(path).ReadString(kWindowSection, kMonitorPlaceKey));
 }
 
 void WriteMonitorPlace(const WindowPlace& place, const std::string& path) {
-  WriteWindowKey(kMonitorPlaceKey,
-                 std::to_string(place.left) + " " + std::to_string(place.top) + " " + std::to_string(place.width) +
-                     " " + std::to_string(place.height),
-                 path);
+  WriteWindowKey(kMonitorPlaceKey, PlaceText(place), path);
+}
+
+LibraryWindowSettings ReadLibraryWindow(const std::string& path) {
+  const IniFile file(path);
+  LibraryWindowSettings settings;
+  settings.open = file.ReadString(kWindowSection, kLibraryOpenKey) == "1";
+  settings.place = PlaceOf(file.ReadString(kWindowSection, kLibraryPlaceKey));
+  if (const auto sort = Numbers(file.ReadString(kWindowSection, kLibrarySortKey));
+      sort && sort->size() == 2 && (*sort)[0] >= 0 && ((*sort)[1] == 0 || (*sort)[1] == 1)) {
+    settings.sortColumn = (*sort)[0];
+    settings.descending = (*sort)[1] == 1;
+  }
+  if (const auto widths = Numbers(file.ReadString(kWindowSection, kLibraryColumnsKey));
+      widths && std::all_of(widths->begin(), widths->end(), [](int w) { return w >= 1; }))
+    settings.columnWidths = *widths;
+  return settings;
+}
+
+void WriteLibraryWindow(const LibraryWindowSettings& settings, const std::string& path) {
+  IniFile file(path);
+  file.WriteString(kWindowSection, kLibraryOpenKey, settings.open ? "1" : "0");
+  if (settings.place)
+    file.WriteString(kWindowSection, kLibraryPlaceKey, PlaceText(*settings.place));
+  else
+    file.DeleteKey(kWindowSection, kLibraryPlaceKey);
+  if (settings.sortColumn)
+    file.WriteString(kWindowSection, kLibrarySortKey,
+                     std::to_string(*settings.sortColumn) + (settings.descending ? " 1" : " 0"));
+  else
+    file.DeleteKey(kWindowSection, kLibrarySortKey);
+  std::string widths;
+  for (int w : settings.columnWidths) widths += (widths.empty() ? "" : " ") + std::to_string(w);
+  if (widths.empty())
+    file.DeleteKey(kWindowSection, kLibraryColumnsKey);
+  else
+    file.WriteString(kWindowSection, kLibraryColumnsKey, widths);
+  file.UpdateFile();
 }
 
 }  // namespace corvan

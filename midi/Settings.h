@@ -16,6 +16,10 @@ inline constexpr const char* kSimulatorKey = "Simulator";
 inline constexpr const char* kWindowSection = "Window";
 inline constexpr const char* kZoomKey = "Zoom";
 inline constexpr const char* kMonitorPlaceKey = "Monitor";
+inline constexpr const char* kLibraryPlaceKey = "Library";
+inline constexpr const char* kLibraryOpenKey = "LibraryOpen";
+inline constexpr const char* kLibrarySortKey = "LibrarySort";
+inline constexpr const char* kLibraryColumnsKey = "LibraryColumns";
 // Milliseconds from the start of one message to the start of the next, 0 to 100.
 inline constexpr const char* kMessagePauseKey = "MessagePause";
 inline constexpr int kMaxMessagePause = 100;
@@ -70,5 +74,20 @@ void WriteZoom(int percent, const std::string& path = SettingsPath());
 // or it does not read as four whole numbers with a size of at least 1 x 1.
 std::optional<WindowPlace> ReadMonitorPlace(const std::string& path = SettingsPath());
 void WriteMonitorPlace(const WindowPlace& place, const std::string& path = SettingsPath());
+
+// The library window as last left: whether it was open at exit, its place, the column it is
+// sorted by ("LibrarySort=column 0|1", 1 descending) and the columns' widths, in [Window].
+struct LibraryWindowSettings {
+  bool open = false;
+  std::optional<WindowPlace> place;
+  std::optional<int> sortColumn;  // nothing until the user sorts
+  bool descending = false;
+  std::vector<int> columnWidths;  // empty until the user has the window; each at least 1
+  bool operator==(const LibraryWindowSettings&) const = default;
+};
+// A key that does not read as it should is taken as absent.
+LibraryWindowSettings ReadLibraryWindow(const std::string& path = SettingsPath());
+// All four keys in one safe replacement of the file. Raises EIniFileError as WriteZoom does.
+void WriteLibraryWindow(const LibraryWindowSettings& settings, const std::string& path = SettingsPath());
 
 }  // namespace corvan
