@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/DefaultPatch.h"
+#include "device/Bank.h"
 #include "device/PatchCheck.h"
 #include "protocol/PatchFile.h"
 #include "protocol/PatchSession.h"
@@ -202,6 +203,40 @@ void PatchCommands::OpenPatch(const std::string& systemPath, int number) {
   window_.RefreshControls();
   window_.EnableControls(true);
   window_.PatchSent();
+}
+
+PatchCommands::Audition PatchCommands::OpenLibraryPatch(const std::string& systemPath, int number,
+                                                        const std::function<void()>& started) {
+  ReadFile file;
+  bool inPlace = false;  // the patch stands at the file's start, where Save writes
+  bool ofBank = false;   // the file holds more than one group: the caption names the number
+  try {
+    const device::Bank bank = device::ReadBank(systemPath);
+    const device::BankGroup* group = bank.Group(number);
+    if (!group || !group->whole) return Audition::Refused;
+    file.image = group->image;
+    file.length = bank.size > kPatchSize ? kLongerThanAPatch : static_cast<std::size_t>(kPatchSize);
+    inPlace = group->offset == 0;
+    ofBank = bank.groups.size() > 1;
+  } catch (const EInOutError& e) {
+    throw EInOutError(e.ErrorCode(), ShownPath(systemPath).toStdString());
+  } catch (const device::BankError&) {
+    return Audition::Refused;
+  }
+  if (device::FirstMalformation(device::CheckPatch(file.image, kPatchSize)) ||
+      file.image.GetParam(kAlgorithmAddress) != 0)
+    return Audition::Refused;
+  if (!MayReplacePatch()) return Audition::Cancelled;
+  if (started) started();
+  Replace(file);
+  currentFile_ = inPlace ? systemPath : std::string();
+  if (!inPlace) currentFileLonger_ = false;
+  window_.SetCaption(ofBank ? CaptionFor(systemPath + "@" + std::to_string(number)) : CaptionFor(systemPath));
+  SendPatch(PatchToSend(session_.Image()), session_.Output());
+  window_.RefreshControls();
+  window_.EnableControls(true);
+  window_.PatchSent();
+  return Audition::Sent;
 }
 
 bool PatchCommands::SaveAs() {

@@ -119,6 +119,17 @@ class PatchCommands {
   // back into its place in the bank, every other byte unchanged.
   void OpenPatch(const std::string& systemPath, int number);
 
+  // How an audition from the library ended.
+  enum class Audition { Sent, Refused, Cancelled };
+  // Opens patch number of the file (1 for a file of one patch; a bank's group otherwise) as
+  // OpenFile opens a file, asking first where the patch has unsaved changes, except that the
+  // file-used listener is not told (Open Recent is the user's own list) and a file Open would
+  // refuse is passed over without a box. started runs once the patch is to replace the window's,
+  // before its send begins. A bank's patch other than a first at the file's start has its
+  // caption "PATH@N", and Save then asks where to save, so that no bank is ever overwritten by
+  // one patch.
+  Audition OpenLibraryPatch(const std::string& systemPath, int number, const std::function<void()>& started = {});
+
   // Before the window closes: true when it may (no unsaved changes, or the user saved or
   // discarded them).
   bool MayClose() { return MayReplacePatch(); }

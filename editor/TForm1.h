@@ -83,6 +83,8 @@ class TForm1 : public QMainWindow {
   void StartFreshHistory();
   // Called with HasUnsavedChanges() whenever it changes.
   void SetUnsavedChangesListener(std::function<void(bool)> listener);
+  // Told of each edit of the user's (a change recorded, an undo, a redo), not of a refresh.
+  void SetEditListener(std::function<void()> listener) { editListener_ = std::move(listener); }
 
   // Compare. The reference is the patch as last opened, made new or saved, or as Set as
   // Reference found it; before any patch is loaded there is none, and Compare is not
@@ -302,6 +304,7 @@ class TForm1 : public QMainWindow {
   PatchSession& session_;
   EditHistory history_;
   std::function<void(bool)> unsavedListener_;
+  std::function<void()> editListener_;
   bool unsavedShown_ = false;         // what the listener was last told
   int notRecording_ = 0;              // a refresh or a replay is under way: its sends are no change
   bool quiet_ = false;                // a refresh that sends nothing: knobs and sliders move quietly

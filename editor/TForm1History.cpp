@@ -13,7 +13,10 @@ namespace corvan {
 
 void TForm1::StartRecording() {
   session_.SetParamObserver([this](std::int32_t address, std::int32_t oldValue, std::int32_t newValue) {
-    if (notRecording_ == 0) history_.Record(address, oldValue, newValue);
+    if (notRecording_ == 0) {
+      history_.Record(address, oldValue, newValue);
+      if (editListener_) editListener_();
+    }
     // A refresh or a replay marks once at its end.
     if (showDifferences_ && notRecording_ == 0 && !refreshing_ && !quiet_) MarkDifferences();
     MessageSent();
@@ -36,6 +39,7 @@ void TForm1::Undo() {
   const EditStep* step = history_.NextUndo();
   if (!step) return;
   history_.Break();
+  if (editListener_) editListener_();
   Replay(*step, true);
   history_.Undone();
 }
@@ -45,6 +49,7 @@ void TForm1::Redo() {
   const EditStep* step = history_.NextRedo();
   if (!step) return;
   history_.Break();
+  if (editListener_) editListener_();
   Replay(*step, false);
   history_.Redone();
 }
