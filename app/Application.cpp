@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -24,6 +25,8 @@
 #include "app/Simulator.h"
 #include "app/WindowPlacement.h"
 #include "device/Bank.h"
+#include "library/Store.h"
+#include "librarywindow/LibraryWindow.h"
 #include "midi/MidiStartup.h"
 #include "midi/Settings.h"
 #include "midi/SystemMidiBackend.h"
@@ -150,24 +153,25 @@ bool IsGone(const std::string& path) {
   return ::stat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
-// Lets the start-up's held MIDI connection go on once the main window is on the screen: at its
-// first expose, or a second after it was shown where none comes (a window started hidden).
-class ReleaseConnectsWhenExposed : public QObject {
+// Runs work once a window is on the screen: at its first expose, or a second after it was shown
+// where none comes (a window started hidden).
+class WhenExposed : public QObject {
  public:
-  explicit ReleaseConnectsWhenExposed(QWindow* window) : QObject(window) {
+  WhenExposed(QWindow* window, std::function<void()> work) : QObject(window), work_(std::move(work)) {
     window->installEventFilter(this);
-    QTimer::singleShot(std::chrono::seconds(1), this, &ReleaseConnectsWhenExposed::Release);
+    QTimer::singleShot(std::chrono::seconds(1), this, &WhenExposed::Run);
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) Release();
+    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) Run();
     return QObject::eventFilter(watched, event);
   }
 
  private:
-  void Release() {
-    ReleaseBackgroundConnects();
+  void Run() {
+    if (std::function<void()> work = std::exchange(work_, nullptr)) work();
     deleteLater();
   }
+  std::function<void()> work_;
 };
 
 }  // namespace
@@ -178,6 +182,7 @@ CorvanApplication::CorvanApplication(TMidiInput& midiInput, TMidiOutput& midiOut
 
 CorvanApplication::~CorvanApplication() {
   // The dialogs belong to the main window; they go before it.
+  library_.reset();
   deviceMonitor_.reset();
   aboutBox_.reset();
   mididevs_.reset();
@@ -256,7 +261,14 @@ void CorvanApplication::WireMenu() {
       [this] {
         form1_->LeaveCompare();
         const bool mayClose = commands_->MayClose();
-        if (mayClose) KeepMonitorPlace();
+        if (mayClose) {
+          KeepMonitorPlace();
+          if (library_) {
+            // The library goes with the main window; it reopens at the next start.
+            KeepLibraryPlace(library_->isVisible());
+            library_->hide();
+          }
+        }
         return mayClose;
       },
       [this](const std::string& path) { OpenLater(path); });
@@ -296,6 +308,11 @@ void CorvanApplication::WireMenu() {
     if (deviceMonitor_) deviceMonitor_->UpdateView();
   });
   guardedCommand(form.DeviceMonitor, [this] { OpenDeviceMonitor(); });
+  guardedCommand(form.PatchLibrary1, [this] { OpenLibrary(); });
+  // An edit made while a library row waits for the output drops that row.
+  form.SetEditListener([this] {
+    if (library_) library_->EditMade();
+  });
   guardedCommand(form.About1, [this] { aboutBox_->exec(); });
   form.SetZoomListener([this](int percent) { Guarded([&] { ZoomPicked(percent); }); });
 }
@@ -342,10 +359,18 @@ void CorvanApplication::ZoomPicked(int percent) {
 void CorvanApplication::Show() {
   FitZoom();
   form1_->show();
-  if (QWindow* window = form1_->windowHandle(); window && !window->isExposed())
-    new ReleaseConnectsWhenExposed(window);
-  else
+  // Lets the start-up's held MIDI connection go on once the main window is on the screen; a
+  // library window open at the last exit opens after it, so it costs the start nothing.
+  bool reopenLibrary = false;
+  Guarded([&] { reopenLibrary = ReadLibraryWindow().open; });
+  const auto mapped = [this, reopenLibrary] {
     ReleaseBackgroundConnects();
+    if (reopenLibrary && !library_) QTimer::singleShot(0, form1_.get(), [this] { Guarded([this] { OpenLibrary(); }); });
+  };
+  if (QWindow* window = form1_->windowHandle(); window && !window->isExposed())
+    new WhenExposed(window, mapped);
+  else
+    mapped();
   // A first start without MIDI hardware: show at once what each turn of a knob does.
   if (simulator_ && simulator_->Connected() && midiOutput_.DeviceCount() == 1) OpenDeviceMonitor();
 }
@@ -377,6 +402,64 @@ void CorvanApplication::OpenDeviceMonitor() {
   monitor.ShowDifferences(form1_->DifferenceLines(), form1_->HasReference());
   monitor.raise();
   monitor.activateWindow();
+}
+
+void CorvanApplication::OpenLibrary() {
+  const bool first = !library_;
+  if (first) {
+    LibraryHooks hooks;
+    hooks.outputFree = [this] { return midiOutput_.Drained(); };
+    hooks.open = [this](const library::PatchRef& patch) {
+      Guarded([&] {
+        form1_->LeaveCompare();
+        commands_->OpenLibraryPatch(patch.path, patch.number);
+      });
+    };
+    hooks.tell = [this](const QString& text) { dialogs_->ShowMessage(text); };
+    hooks.closed = [this] { KeepLibraryPlace(false); };
+    // Not parented to the main window, so that it stays a window of its own beside it; it goes
+    // before the main window all the same (the destructor).
+    library_ = std::make_unique<LibraryWindow>(library::DefaultStorePath(), std::move(hooks));
+    LibraryWindowSettings kept;
+    Guarded([&] { kept = ReadLibraryWindow(); });
+    library_->Restore(kept);
+    const QRect main = form1_->frameGeometry();
+    const QMargins frame = FrameOf(*form1_);
+    const QScreen* screen = form1_->screen() ? form1_->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    const QRect placed = kept.place ? KeepInside(QRect(QPoint(kept.place->left, kept.place->top),
+                                                       QSize(kept.place->width, kept.place->height).grownBy(frame)),
+                                                 room)
+                                    : PlaceBeside(main, library_->size().grownBy(frame), room);
+    library_->resize(placed.size().shrunkBy(frame));
+    library_->move(placed.topLeft());
+    library_->Rescan();
+  }
+  library_->show();
+  library_->raise();
+  library_->activateWindow();
+}
+
+void CorvanApplication::OpenLibraryAtStart(const QString& folder) {
+  const std::string path = SystemPath(QFileInfo(folder).absoluteFilePath());
+  QTimer::singleShot(0, form1_.get(), [this, path] {
+    Guarded([&] {
+      OpenLibrary();
+      library_->AddFolder(path);
+    });
+  });
+}
+
+void CorvanApplication::KeepLibraryPlace(bool open) {
+  if (!library_) return;
+  LibraryWindowSettings kept = library_->Kept();
+  kept.open = open;
+  try {
+    WriteLibraryWindow(kept);
+  } catch (const std::exception& error) {
+    if (!placeWriteReported_) ReportError(error.what());
+    placeWriteReported_ = true;
+  }
 }
 
 void CorvanApplication::KeepMonitorPlace() {

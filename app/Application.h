@@ -24,6 +24,7 @@ class QObject;
 namespace corvan {
 
 class Form1Window;
+class LibraryWindow;
 class Simulator;
 class TDeviceMonitor;
 
@@ -53,6 +54,15 @@ class CorvanApplication {
   void OpenDeviceMonitor();
   // Null until first opened.
   TDeviceMonitor* Monitor() { return deviceMonitor_.get(); }
+  // File > Patch Library: made on first use (which opens the library's database and scans),
+  // then kept; shown beside the main window, or where it was last time.
+  void OpenLibrary();
+  // --library DIR: adds the folder (relative to the working folder) and opens the window on it,
+  // once the event loop has shown the main window.
+  void OpenLibraryAtStart(const QString& folder);
+  // Null until first opened.
+  LibraryWindow* Library() { return library_.get(); }
+  QAction* PatchLibrary1() const { return form1_->PatchLibrary1; }
 
   TForm1& Form1() { return *form1_; }
   TMididevs& Mididevs() { return *mididevs_; }
@@ -80,6 +90,8 @@ class CorvanApplication {
   // Writes the monitor's place while it is shown (when it closes, and when the main window does).
   void KeepMonitorPlace();
   void OpenRecentFile(const std::string& systemPath);
+  // The library window's sort, columns, place and whether it is open, for the next run.
+  void KeepLibraryPlace(bool open);
   // Opens a dropped or named file after the event that brought it has ended.
   void OpenLater(const std::string& systemPath);
 
@@ -100,6 +112,7 @@ class CorvanApplication {
   QStringList creationOrder_;
   std::shared_ptr<Simulator> simulator_;
   std::unique_ptr<TDeviceMonitor> deviceMonitor_;
+  std::unique_ptr<LibraryWindow> library_;
 };
 
 }  // namespace corvan

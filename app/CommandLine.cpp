@@ -35,6 +35,11 @@ CommandLine ReadCommandLine(const QStringList& arguments, bool reportErrors) {
       QStringLiteral("A patch file (.syx) to open and send, as Open does; BANK@N opens patch N "
                      "of a bank file (many patches in one .syx), counted from 1."),
       QStringLiteral("[FILE]"));
+  const QCommandLineOption library(QStringLiteral("library"),
+                                   QStringLiteral("Add DIR (and its subfolders) to the patch library and open the\n"
+                                                  "library window on it."),
+                                   QStringLiteral("DIR"));
+  parser.addOption(library);
 
   CommandLine result;
   const QString program = QStringLiteral("corvan-editor");
@@ -69,6 +74,7 @@ CommandLine ReadCommandLine(const QStringList& arguments, bool reportErrors) {
   }
   result.simulator = !parser.isSet(noSimulator);
   result.files = parser.positionalArguments();
+  result.library = parser.value(library);
   return result;
 }
 

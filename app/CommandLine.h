@@ -1,4 +1,5 @@
-// The editor's command line: --help, --version, --no-simulator and a patch file to open.
+// The editor's command line: --help, --version, --no-simulator, --library DIR and a patch file to
+// open.
 #pragma once
 
 #include <optional>
@@ -9,6 +10,7 @@ namespace corvan {
 struct CommandLine {
   bool simulator = true;  // false with --no-simulator
   QStringList files;      // the patch file (or BANK@N) named, opened once the windows are up (at most one)
+  QString library;        // --library DIR: a folder added to the library, whose window opens on it
   // Set when the program ends here: 0 after --help or --version, 2 for a bad command line
   // (the message is on standard error).
   std::optional<int> exitCode;

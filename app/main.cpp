@@ -65,5 +65,6 @@ int main(int argc, char* argv[]) {
   editor.Show();
   // A patch file named on the command line is opened, as Open opens it, once the windows are up.
   editor.OpenAtStart(options.files);
+  if (!options.library.isEmpty()) editor.OpenLibraryAtStart(options.library);
   return app.exec();
 }

@@ -189,6 +189,7 @@ class TForm1 : public QMainWindow {
   QAction* New = nullptr;
   QAction* Open1 = nullptr;
   QMenu* OpenRecent = nullptr;
+  QAction* PatchLibrary1 = nullptr;
   QAction* Save1 = nullptr;
   QAction* Saveas1 = nullptr;
   QAction* SendPatch1 = nullptr;

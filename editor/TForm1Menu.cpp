@@ -74,6 +74,8 @@ std::vector<MenuRow> MenuBarRows() {
   rows.push_back(Item(&TForm1::New, "New", "New", {ctrl(Qt::Key_N)}));
   rows.push_back(Item(&TForm1::Open1, "Open1", "Open", {ctrl(Qt::Key_O)}));
   rows.push_back(Submenu(&TForm1::OpenRecent, "OpenRecent", "Open Recent"));
+  // L for the library.
+  rows.push_back(Item(&TForm1::PatchLibrary1, "PatchLibrary1", "Patch Library", {ctrl(Qt::Key_L)}));
   rows.push_back(Item(&TForm1::Save1, "Save1", "Save", {ctrl(Qt::Key_S)}));
   rows.push_back(Item(&TForm1::Saveas1, "Saveas1", "Save as ..."));
   rows.push_back(Item(&TForm1::SendPatch1, "SendPatch1", "Send Patch"));

@@ -282,6 +282,7 @@ void WindowLayoutTest::menu() {
   const Item items[] = {
       {form.New, "New", "New", QKeySequence(QStringLiteral("Ctrl+N"))},
       {form.Open1, "Open1", "Open", QKeySequence(QStringLiteral("Ctrl+O"))},
+      {form.PatchLibrary1, "PatchLibrary1", "Patch Library", QKeySequence(QStringLiteral("Ctrl+L"))},
       {form.Save1, "Save1", "Save", QKeySequence(QStringLiteral("Ctrl+S"))},
       {form.Saveas1, "Saveas1", "Save as ...", QKeySequence()},
       {form.SendPatch1, "SendPatch1", "Send Patch", QKeySequence()},
@@ -303,8 +304,9 @@ void WindowLayoutTest::menu() {
   }
   QCOMPARE(form.OpenRecent->title(), QStringLiteral("Open Recent"));
   QCOMPARE(form.OpenRecent->objectName(), QStringLiteral("OpenRecent"));
-  QCOMPARE(form.File1->actions(), (QList<QAction*>{form.New, form.Open1, form.OpenRecent->menuAction(), form.Save1,
-                                                   form.Saveas1, form.SendPatch1, form.Exit1}));
+  QCOMPARE(form.File1->actions(),
+           (QList<QAction*>{form.New, form.Open1, form.OpenRecent->menuAction(), form.PatchLibrary1, form.Save1,
+                            form.Saveas1, form.SendPatch1, form.Exit1}));
   QCOMPARE(form.Edit1->objectName(), QStringLiteral("Edit1"));
   QList<QAction*> editItems;
   for (QAction* action : form.Edit1->actions())

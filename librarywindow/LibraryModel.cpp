@@ -1,0 +1,145 @@
+#include "librarywindow/LibraryModel.h"
+
+#include <QDateTime>
+#include <QFile>
+
+namespace corvan {
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& words, const char* between) {
+  std::string all;
+  for (const std::string& w : words) all += (all.empty() ? "" : between) + w;
+  return all;
+}
+
+QString Shown(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+}  // namespace
+
+void LibraryModel::Reindex(LibraryRow& row) const {
+  row.search = library::SearchText(row.summary.name, row.name, row.tags, row.summary.preAmp, row.favourite);
+}
+
+void LibraryModel::SetRows(const std::vector<library::FileEntry>& files,
+                           const std::map<library::PatchRef, std::vector<std::string>>& tags,
+                           const std::set<library::PatchRef>& favourites) {
+  beginResetModel();
+  rows_.clear();
+  byRef_.clear();
+  for (const library::FileEntry& file : files) {
+    for (const library::PatchEntry& patch : file.patches) {
+      LibraryRow row{{file.path, patch.number},
+                     library::RowName(file, patch),
+                     patch.summary,
+                     file.mtimeNs,
+                     {},
+                     false,
+                     {},
+                     library::SearchText("", "", {}, "", false)};
+      if (const auto t = tags.find(row.ref); t != tags.end()) row.tags = t->second;
+      row.favourite = favourites.count(row.ref) != 0;
+      for (const device::BankProblem& problem : patch.problems)
+        row.problems += (row.problems.empty() ? "" : "\n") + row.name + ": byte " + std::to_string(problem.byte) +
+                        ": " + problem.text;
+      Reindex(row);
+      byRef_[row.ref] = static_cast<int>(rows_.size());
+      rows_.push_back(std::move(row));
+    }
+  }
+  endResetModel();
+}
+
+void LibraryModel::SetTags(int row, std::vector<std::string> tags) {
+  LibraryRow& r = rows_[static_cast<std::size_t>(row)];
+  r.tags = std::move(tags);
+  Reindex(r);
+  emit dataChanged(index(row, Tags), index(row, Tags));
+}
+
+void LibraryModel::SetFavourite(int row, bool favourite) {
+  LibraryRow& r = rows_[static_cast<std::size_t>(row)];
+  r.favourite = favourite;
+  Reindex(r);
+  emit dataChanged(index(row, Favourite), index(row, Favourite));
+}
+
+int LibraryModel::RowOf(const library::PatchRef& ref) const {
+  const auto found = byRef_.find(ref);
+  return found == byRef_.end() ? -1 : found->second;
+}
+
+QString LibraryModel::NameOf(const library::PatchRef& ref) const {
+  const int row = RowOf(ref);
+  if (row >= 0) return QFile::decodeName(QByteArray::fromStdString(Row(row).name));
+  const QString path = QFile::decodeName(QByteArray::fromStdString(ref.path));
+  return ref.number == 1 ? path : path + QLatin1Char('@') + QString::number(ref.number);
+}
+
+int LibraryModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int LibraryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant LibraryModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  const LibraryRow& row = Row(index.row());
+  const bool problem = !row.problems.empty() || !row.summary.openable;
+  if (role == Qt::DisplayRole || role == kSortRole) {
+    switch (index.column()) {
+      case Name: return Shown(row.summary.name);
+      case File: return QFile::decodeName(QByteArray::fromStdString(row.name));
+      case PreAmp: return Shown(row.summary.preAmp);
+      case Blocks: return Shown(Joined(row.summary.blocksOn, " "));
+      case Tags: return Shown(Joined(row.tags, ", "));
+      case Favourite:
+        if (role == kSortRole) return row.favourite ? 1 : 0;
+        return row.favourite ? QStringLiteral("\u2605") : QString();
+      case Time:
+        if (role == kSortRole) return static_cast<qlonglong>(row.mtimeNs);
+        return QDateTime::fromMSecsSinceEpoch(row.mtimeNs / 1'000'000).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+      case Problem:
+        if (role == kSortRole) return problem ? 1 : 0;
+        return problem ? QStringLiteral("\u26a0") : QString();
+      default: return {};
+    }
+  }
+  if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) {
+    if (index.column() == Problem && problem) {
+      // A patch of another algorithm is a correct file the editor does not edit.
+      if (row.problems.empty())
+        return QStringLiteral("%1: not a patch of algorithm 0: Open refuses it").arg(NameOf(row.ref));
+      return Shown(row.problems);
+    }
+    if (index.column() == Favourite) return row.favourite ? QStringLiteral("Favourite") : QVariant();
+  }
+  return {};
+}
+
+QVariant LibraryModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  switch (section) {
+    case Name: return QStringLiteral("Name");
+    case File: return QStringLiteral("File");
+    case PreAmp: return QStringLiteral("Pre-Amp");
+    case Blocks: return QStringLiteral("Blocks On");
+    case Tags: return QStringLiteral("Tags");
+    case Favourite: return QStringLiteral("Fav");
+    case Time: return QStringLiteral("Time");
+    case Problem: return QStringLiteral("Problem");
+    default: return {};
+  }
+}
+
+void LibraryFilter::SetQuery(const QString& text) {
+  query_ = library::SearchQuery(text.toStdString());
+  invalidateRowsFilter();
+}
+
+bool LibraryFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
+  if (query_.Empty()) return true;
+  return query_.Matches(static_cast<const LibraryModel*>(sourceModel())->Row(sourceRow).search);
+}
+
+}  // namespace corvan

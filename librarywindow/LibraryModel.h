@@ -1,0 +1,77 @@
+// The library window's rows: one per patch found, with what the columns show, and the filter
+// of the search field over them. The model keeps the rows in scan order (by path); the view
+// sorts through the filter.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "library/Scanner.h"
+#include "library/Search.h"
+#include "library/Store.h"
+
+namespace corvan {
+
+struct LibraryRow {
+  library::PatchRef ref;  // the file's system path and the patch's number
+  std::string name;       // "sub/bank.syx@3", relative to its folder
+  library::PatchSummary summary;
+  std::int64_t mtimeNs = 0;
+  std::vector<std::string> tags;
+  bool favourite = false;
+  std::string problems;  // one a line, as corvan-patch check words them; empty for none
+  library::SearchText search;
+};
+
+class LibraryModel : public QAbstractTableModel {
+ public:
+  enum Column { Name, File, PreAmp, Blocks, Tags, Favourite, Time, Problem, ColumnCount };
+  // What a column sorts by, beside its shown text.
+  static constexpr int kSortRole = Qt::UserRole + 1;
+
+  using QAbstractTableModel::QAbstractTableModel;
+
+  // The rows of a scan, with the database's tags and favourites.
+  void SetRows(const std::vector<library::FileEntry>& files,
+               const std::map<library::PatchRef, std::vector<std::string>>& tags,
+               const std::set<library::PatchRef>& favourites);
+  void SetTags(int row, std::vector<std::string> tags);
+  void SetFavourite(int row, bool favourite);
+
+  const LibraryRow& Row(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+  // The row of a patch, or -1.
+  int RowOf(const library::PatchRef& ref) const;
+  // "sub/bank.syx@3" for a patch of the library, or its path where it is no longer listed.
+  QString NameOf(const library::PatchRef& ref) const;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+ private:
+  void Reindex(LibraryRow& row) const;
+  std::vector<LibraryRow> rows_;
+  std::map<library::PatchRef, int> byRef_;
+};
+
+// The search field's filter: every word must match (library::SearchQuery), "fav" keeps
+// favourites only.
+class LibraryFilter : public QSortFilterProxyModel {
+ public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+  void SetQuery(const QString& text);
+
+ protected:
+  bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+ private:
+  library::SearchQuery query_{""};
+};
+
+}  // namespace corvan

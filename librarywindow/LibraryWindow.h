@@ -1,0 +1,151 @@
+// The "Patch Library" window: every patch under the user's folders, one row each, sorted and
+// searched; a row made the only current one is auditioned in the main window. Tags,
+// favourites and set lists are kept in the library's database, which its own thread owns.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <QString>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "library/Store.h"
+#include "librarywindow/Audition.h"
+#include "librarywindow/LibraryModel.h"
+#include "midi/Settings.h"
+
+class QCheckBox;
+class QComboBox;
+class QFileSystemWatcher;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QTimer;
+
+namespace corvan {
+
+class LibraryWorker;
+struct LibrarySnapshot;
+
+// What the window needs of the application.
+struct LibraryHooks {
+  // Whether the MIDI output has let go of what was sent (TMidiOutput::Drained).
+  std::function<bool()> outputFree;
+  // Opens the patch in the main window and sends it; runs under the application's guard.
+  std::function<void(const library::PatchRef& patch)> open;
+  // The folder the user picks for Add Folder, or nothing when cancelled; null gives the
+  // desktop's folder dialog.
+  std::function<std::optional<QString>()> askFolder;
+  // A message for the user, once (the database's, a folder that cannot be read).
+  std::function<void(const QString& text)> tell;
+  // The window was closed by the user (its place and columns are kept then).
+  std::function<void()> closed;
+};
+
+class LibraryWindow : public QWidget {
+ public:
+  // storePath: the database, opened on the library's first use (the first scan), not here.
+  LibraryWindow(std::string storePath, LibraryHooks hooks, QWidget* parent = nullptr);
+  ~LibraryWindow() override;
+
+  // Adds a folder (the system's bytes) to the library and scans again.
+  void AddFolder(const std::string& systemPath);
+  void RemoveFolder(const std::string& systemPath);
+  // Scans the library's folders again, with the cache; the first call opens the database.
+  void Rescan();
+  // An edit in the main window: a selection still waiting is dropped.
+  void EditMade() { audition_.Drop(); }
+
+  // The sort, the column widths and the place, for the settings file.
+  LibraryWindowSettings Kept() const;
+  void Restore(const LibraryWindowSettings& settings);
+
+  // The selected rows' patches, in the view's order.
+  std::vector<library::PatchRef> SelectedPatches() const;
+  // The rows' context menu: favourite and set-list items; the file operations (rename, set
+  // name, duplicate, delete, move) are added to it by their own code.
+  QMenu* RowsMenu() const { return rowsMenu_; }
+
+  // For tests and the real program's checks.
+  QTableView* View() const { return view_; }
+  QLineEdit* SearchField() const { return search_; }
+  QLineEdit* TagsField() const { return tags_; }
+  QListWidget* SetListView() const { return setListItems_; }
+  QComboBox* SetListChoice() const { return setLists_; }
+  QProgressBar* Progress() const { return progress_; }
+  LibraryModel& Model() { return model_; }
+  Audition& Auditioner() { return audition_; }
+  // Scans finished since the window was made.
+  int ScansDone() const { return scansDone_; }
+  // The folders being listed.
+  const std::vector<std::string>& Folders() const { return folders_; }
+  // Runs fn on the library's thread once everything posted before has run, then done here.
+  void AfterPendingWork(std::function<void()> done);
+
+  // Set lists: the one shown in the panel.
+  void CreateSetList(const QString& name);
+  void RenameSetList(const QString& name);
+  void DeleteSetList();
+  void AddSelectedToSetList();
+  void RemoveFromSetList();
+  // The item at from goes to to (what a drag in the panel does).
+  void MoveInSetList(int from, int to);
+  // One step through the set list shown (+1 Page Down, -1 Page Up), an audition.
+  void StepSetList(int step);
+  // Sets the tags of the selected rows to the comma-separated words of text.
+  void SetTagsOfSelection(const QString& text);
+  void SetFavouriteOfSelection(bool favourite);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void Build();
+  void ScanDone(LibrarySnapshot snapshot);
+  void SelectionMoved();
+  void ShowCurrentTags();
+  void ShowSetList();
+  void ShowSetListItems();
+  void AuditionPatch(const library::PatchRef& patch);
+  void AskFolder();
+  void AskRemoveFolder();
+  void WatchFolders(const std::vector<std::string>& folders);
+  std::optional<std::int64_t> ShownSetList() const;
+  void Tell(const QString& text);
+
+  LibraryHooks hooks_;
+  LibraryModel model_;
+  LibraryFilter filter_;
+  corvan::Audition audition_;
+  std::unique_ptr<LibraryWorker> worker_;
+  std::vector<std::string> folders_;
+  std::vector<library::SetList> setListNames_;
+  std::map<std::int64_t, std::vector<library::PatchRef>> setListItemsById_;
+  std::optional<library::PatchRef> lastSelected_;
+  bool restoring_ = false;  // the selection set again after a rescan is no new choice
+  bool scanning_ = false;
+  bool rescanAgain_ = false;
+  int scansDone_ = 0;
+  QTableView* view_ = nullptr;
+  QLineEdit* search_ = nullptr;
+  QLineEdit* tags_ = nullptr;
+  QCheckBox* favourite_ = nullptr;
+  QComboBox* setLists_ = nullptr;
+  QListWidget* setListItems_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QLabel* status_ = nullptr;
+  QMenu* rowsMenu_ = nullptr;
+  QTimer* poll_ = nullptr;
+  QTimer* slowScan_ = nullptr;
+  QTimer* progressTick_ = nullptr;
+  QTimer* debounce_ = nullptr;
+  QFileSystemWatcher* watcher_ = nullptr;
+};
+
+}  // namespace corvan

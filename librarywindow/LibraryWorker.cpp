@@ -1,0 +1,131 @@
+#include "librarywindow/LibraryWorker.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "device/PatchCheck.h"
+
+namespace corvan {
+
+LibraryWorker::LibraryWorker(std::string storePath, std::function<void(std::function<void()>)> deliver)
+    : storePath_(std::move(storePath)), deliver_(std::move(deliver)), thread_([this] { Run(); }) {}
+
+LibraryWorker::~LibraryWorker() {
+  {
+    const std::lock_guard lock(mutex_);
+    ending_ = true;
+    jobs_.clear();
+  }
+  stopScan_ = true;
+  wake_.notify_all();
+  thread_.join();
+}
+
+void LibraryWorker::Post(Job job) {
+  {
+    const std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
+  }
+  wake_.notify_all();
+}
+
+void LibraryWorker::Post(Job job, std::function<void()> then) {
+  Post([this, job = std::move(job), then = std::move(then)](library::Store* store) {
+    job(store);
+    deliver_(then);
+  });
+}
+
+void LibraryWorker::Run() {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return ending_ || !jobs_.empty(); });
+      if (ending_) break;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    try {
+      job(StoreForJob());
+    } catch (const std::exception& error) {
+      // A change the database refuses (it went read-only, another editor holds it too long)
+      // is told once; the files stay listed.
+      const std::string text = error.what();
+      deliver_([this, text] {
+        if (OnStoreMessage) OnStoreMessage(text);
+      });
+    }
+  }
+  store_.reset();
+}
+
+library::Store* LibraryWorker::StoreForJob() {
+  if (!storeTried_) {
+    storeTried_ = true;
+    library::OpenedStore opened = library::OpenStore(storePath_);
+    store_ = std::move(opened.store);
+    if (!opened.message.empty())
+      deliver_([this, message = opened.message] {
+        if (OnStoreMessage) OnStoreMessage(message);
+      });
+  }
+  return store_.get();
+}
+
+void LibraryWorker::RemoveFolder(std::string folder) {
+  Post([this, folder = std::move(folder)](library::Store* store) {
+    std::erase(memoryFolders_, folder);
+    if (store) store->RemoveFolder(folder);
+  });
+}
+
+void LibraryWorker::Scan(std::vector<std::string> add, std::function<void(LibrarySnapshot)> done) {
+  const int asked = ++scansAsked_;
+  stopScan_ = true;
+  Post([this, add = std::move(add), done = std::move(done), asked](library::Store* store) {
+    // Only the newest scan asked for runs to its end.
+    if (asked != scansAsked_.load()) return;
+    stopScan_ = false;
+    LibrarySnapshot snapshot;
+    for (const std::string& folder : add) {
+      if (store) store->AddFolder(folder);
+      if (std::find(memoryFolders_.begin(), memoryFolders_.end(), folder) == memoryFolders_.end())
+        memoryFolders_.push_back(folder);
+    }
+    snapshot.folders = store ? store->Folders() : memoryFolders_;
+    const library::ScanCache cache = store ? store->LoadCache() : memoryCache_;
+    library::ScanOptions options;
+    options.check = [](const PatchImage& image) { return device::CheckPatch(image, kPatchSize); };
+    options.stop = &stopScan_;
+    progress_ = 0;
+    options.progress = [this](std::size_t files) { progress_.store(files, std::memory_order_relaxed); };
+    snapshot.scan = library::Scan(snapshot.folders, cache, options);
+    if (snapshot.scan.stopped) return;
+    for (const std::string& folder : snapshot.folders) {
+      snapshot.directories.push_back(folder);
+      std::error_code error;
+      // Links to folders are not followed, as the scan does not follow them.
+      for (std::filesystem::recursive_directory_iterator
+               it(folder, std::filesystem::directory_options::skip_permission_denied, error),
+           end;
+           !error && it != end; it.increment(error))
+        if (it->is_directory(error) && !it->is_symlink(error)) snapshot.directories.push_back(it->path().string());
+    }
+    if (store) {
+      store->ApplyScan(snapshot.folders, snapshot.scan.files);
+      snapshot.tags = store->AllTags();
+      snapshot.favourites = store->Favourites();
+      snapshot.setLists = store->SetLists();
+      for (const library::SetList& list : snapshot.setLists)
+        snapshot.setListItems[list.id] = store->SetListItems(list.id);
+    } else {
+      memoryCache_.clear();
+      for (const library::FileEntry& file : snapshot.scan.files) memoryCache_[file.path] = file;
+    }
+    deliver_([done, snapshot = std::move(snapshot)]() mutable { done(std::move(snapshot)); });
+  });
+}
+
+}  // namespace corvan
