@@ -75,8 +75,10 @@ class SetListSteps : public QListWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_PageDown || event->key() == Qt::Key_PageUp) {
-      step_(event->key() == Qt::Key_PageDown ? 1 : -1);
+    const int key = event->key();
+    if (event->modifiers() == Qt::NoModifier &&
+        (key == Qt::Key_PageDown || key == Qt::Key_PageUp || key == Qt::Key_Down || key == Qt::Key_Up)) {
+      step_(key == Qt::Key_PageDown || key == Qt::Key_Down ? 1 : -1);
       event->accept();
       return;
     }
@@ -189,16 +191,17 @@ void LibraryWindow::Build() {
   // The set-list panel.
   setLists_ = new QComboBox(this);
   setLists_->setObjectName(QStringLiteral("SetLists"));
-  connect(setLists_, &QComboBox::currentIndexChanged, this, [this] { ShowSetListItems(); });
+  connect(setLists_, &QComboBox::currentIndexChanged, this, [this] {
+    stepped_ = false;
+    ShowSetListItems();
+  });
   setListItems_ =
       new SetListSteps([this](int step) { StepSetList(step); }, [this](int from, int to) { MoveInSetList(from, to); });
   setListItems_->setObjectName(QStringLiteral("SetListItems"));
-  connect(setListItems_, &QListWidget::currentRowChanged, this, [this](int row) {
-    const std::optional<std::int64_t> id = ShownSetList();
-    if (restoring_ || !id || row < 0) return;
-    const std::vector<library::PatchRef>& items = setListItemsById_[*id];
-    if (static_cast<std::size_t>(row) < items.size()) AuditionPatch(items[static_cast<std::size_t>(row)]);
-  });
+  // A click or a step is an audition; the row the toolkit makes current when the list takes
+  // the focus is not.
+  connect(setListItems_, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { AuditionSetListItem(setListItems_->row(item)); });
   auto button = [this](const char* text, const char* name, std::function<void()> work) {
     auto* b = new QPushButton(QString::fromUtf8(text), this);
     b->setObjectName(QString::fromLatin1(name));
@@ -401,8 +404,9 @@ void LibraryWindow::SelectionMoved() {
   AuditionPatch(model_.Row(filter_.mapToSource(current).row()).ref);
 }
 
-void LibraryWindow::AuditionPatch(const library::PatchRef& patch) {
-  if (lastSelected_ == patch && !audition_.Waiting()) return;
+void LibraryWindow::AuditionPatch(const library::PatchRef& patch, bool again) {
+  // The table tells of one move twice (its current row, its selection).
+  if (!again && lastSelected_ == patch && !audition_.Waiting()) return;
   lastSelected_ = patch;
   audition_.Select(patch);
   if (audition_.Waiting()) poll_->start();
@@ -577,9 +581,23 @@ void LibraryWindow::MoveInSetList(int from, int to) {
 void LibraryWindow::StepSetList(int step) {
   const int count = setListItems_->count();
   if (count == 0) return;
-  const int at = setListItems_->currentRow();
+  // The first step goes to the list's first item (or its last, stepping back), whatever row
+  // the toolkit made current when the list took the focus.
+  const int at = stepped_ ? setListItems_->currentRow() : -1;
   const int next = at < 0 ? (step > 0 ? 0 : count - 1) : std::clamp(at + step, 0, count - 1);
-  if (next != at) setListItems_->setCurrentRow(next);
+  if (next == at) return;
+  setListItems_->setCurrentRow(next);
+  AuditionSetListItem(next);
+}
+
+void LibraryWindow::AuditionSetListItem(int row) {
+  const std::optional<std::int64_t> id = ShownSetList();
+  if (!id || row < 0) return;
+  const std::vector<library::PatchRef>& items = setListItemsById_[*id];
+  if (static_cast<std::size_t>(row) >= items.size()) return;
+  stepped_ = true;
+  // A set list's step loads its patch even where it is the one before (the same patch twice).
+  AuditionPatch(items[static_cast<std::size_t>(row)], true);
 }
 
 void LibraryWindow::AskFolder() {

@@ -112,7 +112,8 @@ class LibraryWindow : public QWidget {
   void ShowCurrentTags();
   void ShowSetList();
   void ShowSetListItems();
-  void AuditionPatch(const library::PatchRef& patch);
+  void AuditionPatch(const library::PatchRef& patch, bool again = false);
+  void AuditionSetListItem(int row);
   void AskFolder();
   void AskRemoveFolder();
   void WatchFolders(const std::vector<std::string>& folders);
@@ -128,7 +129,9 @@ class LibraryWindow : public QWidget {
   std::vector<library::SetList> setListNames_;
   std::map<std::int64_t, std::vector<library::PatchRef>> setListItemsById_;
   std::optional<library::PatchRef> lastSelected_;
-  bool restoring_ = false;  // the selection set again after a rescan is no new choice
+  bool restoring_ = false;
+  bool stepped_ = false;  // the set list's current item was reached by a step or a click  // the selection set again
+                          // after a rescan is no new choice
   bool scanning_ = false;
   bool rescanAgain_ = false;
   int scansDone_ = 0;
