@@ -36,8 +36,7 @@ CommandLine ReadCommandLine(const QStringList& arguments, bool reportErrors) {
                      "of a bank file (many patches in one .syx), counted from 1."),
       QStringLiteral("[FILE]"));
   const QCommandLineOption library(QStringLiteral("library"),
-                                   QStringLiteral("Add DIR (and its subfolders) to the patch library and open the\n"
-                                                  "library window on it."),
+                                   QStringLiteral("Add DIR to the patch library and open its window."),
                                    QStringLiteral("DIR"));
   parser.addOption(library);
 
