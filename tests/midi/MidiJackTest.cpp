@@ -889,6 +889,38 @@ INSTANTIATE_TEST_SUITE_P(Pauses, PauseOverJack,
                                            PauseCase{"patch100ms", 100, true}),
                          [](const ::testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
 
+// What the library's audition waits for: the output drained means the patch has left, and the
+// pause after its last message is over, so a block sent then goes at the first frame allowed.
+TEST_P(PauseOverJack, DrainedOnceThePatchAndThePauseAfterItHaveGone) {
+  const PauseCase& c = GetParam();
+  if (!c.patch) GTEST_SKIP() << "a patch's case";
+  MidiDump dump(true);
+  ASSERT_TRUE(graph->WaitForPort(MidiDump::kPort, true));
+  TMidiOutput output;
+  output.SetMessagePause(c.pause);
+  output.SetProductName(MidiDump::kPort);
+  output.Open();
+  ASSERT_TRUE(output.IsOpen());
+  EXPECT_TRUE(output.Drained());
+  const std::vector<MidiBlock> patch{ExclusiveBlock(255, 1), ExclusiveBlock(155, 2), ExclusiveBlock(13, 3)};
+  for (const MidiBlock& block : patch) Send(output, block);
+  if (c.pause == 100) {
+    EXPECT_FALSE(output.Drained()) << "the last block leaves 200 ms after the first";
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!output.Drained() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(output.Drained()) << "the output never drained";
+  const MidiBlock next = ExclusiveBlock(13, 4);
+  Send(output, next);
+  const std::vector<MidiDump::Timed> timed = dump.WaitForTimed(4);
+  ASSERT_EQ(timed.size(), 4u);
+  EXPECT_EQ(timed[3].bytes, next);
+  const std::uint64_t least = static_cast<std::uint64_t>(c.pause) * kTestRate / 1000;
+  const std::uint64_t gap = timed[3].time - timed[2].time;
+  EXPECT_GE(gap, least) << "the next patch went before the pause after the last message was over";
+}
+
 TEST_F(OverJack, MessagesQueuedWhenTheServerStopsAreReportedOnceWithTheirCount) {
   JackMidiReceiver receiver;
   TMidiOutput output;
