@@ -273,6 +273,8 @@ void LibraryWindow::Build() {
   layout->addWidget(progress_);
   layout->addWidget(status_);
   resize(900, 560);
+  // The rows take the keys when the window opens: Down chooses the first.
+  view_->setFocus();
 
   poll_ = new QTimer(this);
   poll_->setInterval(kAuditionPollMs);

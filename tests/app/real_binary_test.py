@@ -100,7 +100,7 @@ def stop_process(proc, first=signal.SIGTERM, grace=5.0):
 class Editor:
     """corvan-editor started in data/ with a fresh settings folder, no JACK server to reach."""
 
-    def __init__(self, display_name, workdir, settings=None, extra_env=None):
+    def __init__(self, display_name, workdir, settings=None, extra_env=None, args=()):
         config = tempfile.mkdtemp(prefix="config-", dir=workdir)
         if settings is not None:
             with open(os.path.join(config, "CORVAN.INI"), "w") as f:
@@ -128,7 +128,7 @@ class Editor:
         env["CORVAN_STATUS_LOG"] = self.status_log
         self.log = os.path.join(workdir, "editor.log")
         with open(self.log, "wb") as log:
-            self.proc = subprocess.Popen([EDITOR], cwd=DATA, env=env, stdin=subprocess.DEVNULL, stdout=log,
+            self.proc = subprocess.Popen([EDITOR, *args], cwd=DATA, env=env, stdin=subprocess.DEVNULL, stdout=log,
                                          stderr=subprocess.STDOUT, start_new_session=True,
                                          preexec_fn=_die_with_test)
 

@@ -25,6 +25,7 @@ import real_binary_test as base
 from real_binary_test import Editor, Screen, Xvfb, stop_process, wait_until
 
 MAIN_TITLE = base.MAIN_TITLE
+LIBRARY_TITLE = "Patch Library"
 MONITOR_TITLE = base.MONITOR_TITLE
 # The main window's client area at 100 %: the panels, under the menu bar, above the status line.
 CLIENT_WIDTH, CLIENT_HEIGHT = 794, 531
@@ -163,7 +164,7 @@ def data_set(message):
 class Session:
     """An X server of a given size, openbox on it, and the editor started as a new user starts it."""
 
-    def __init__(self, test, size, settings=None, extra_env=None):
+    def __init__(self, test, size, settings=None, extra_env=None, args=()):
         self.workdir = tempfile.mkdtemp(prefix="corvan-real-wm-")
         test.addCleanup(shutil.rmtree, self.workdir, True)
         self.width, self.height = (int(n) for n in size.split("x"))
@@ -173,7 +174,7 @@ class Session:
         test.addCleanup(self.screen.close)
         self.wm = WindowManager(self.xvfb.name, self.workdir, self.screen)
         test.addCleanup(self.wm.stop)
-        self.editor = Editor(self.xvfb.name, self.workdir, settings, extra_env)
+        self.editor = Editor(self.xvfb.name, self.workdir, settings, extra_env, args)
         test.addCleanup(self.editor.stop)
 
     def describe(self):
@@ -490,6 +491,96 @@ class BlockBetweenEditorsOnJackTest(unittest.TestCase):
         self.assertEqual(pasted[n:], [data_set_message(200, 75), data_set_message(202, 33)],
                          second.output() + session.editor.output())
         # Both hold unsaved edits: closing would ask; the cleanups end the editors by their pids.
+
+
+def write_rows(folder, count):
+    """Rows 1 to count of a library: "01.syx" holding "Row 1", and so on, made by corvan-patch from
+    the default patch. Their bytes, in row order."""
+    os.makedirs(folder)
+    tool = os.path.join(os.path.dirname(base.EDITOR), "corvan-patch")
+    rows = []
+    for n in range(1, count + 1):
+        path = os.path.join(folder, f"{n:02d}.syx")
+        subprocess.run([tool, "set", os.path.join(base.DATA, "Default.syx"), f"PatchName=Row {n}", "-o", path],
+                       check=True, stdin=subprocess.DEVNULL, timeout=30)
+        with open(path, "rb") as f:
+            rows.append(f.read())
+    return rows
+
+
+def whole_patches(messages):
+    """The whole patches among the messages, each its 423 bytes, and whether any was cut short
+    (a first message not followed by the second and the third)."""
+    patches, cut = [], False
+    for i, m in enumerate(messages):
+        if len(m) != 255:
+            continue
+        if i + 2 < len(messages) and len(messages[i + 1]) == 155 and len(messages[i + 2]) == 13:
+            patches.append(m + messages[i + 1] + messages[i + 2])
+        else:
+            cut = True
+    return patches, cut
+
+
+class LibraryOnJackTest(unittest.TestCase):
+    """corvan-editor --library DIR on a real JACK port (20 ms between messages): Down auditions
+    the next row, and the device ends on the row the user stopped at."""
+
+    def start(self, rows):
+        turn = JackTurn()
+        turn.__enter__()
+        self.addCleanup(turn.__exit__)
+        workdir = tempfile.mkdtemp(prefix="corvan-real-library-")
+        self.addCleanup(shutil.rmtree, workdir, True)
+        files = write_rows(os.path.join(workdir, "patches"), rows)
+        device = JackDevice(workdir)
+        self.addCleanup(device.stop)
+        data = os.path.join(workdir, "data")
+        os.makedirs(data)
+        session = Session(self, "1600x1000", settings=f"[Midi]\nMidiOut={device.port()}\nMessagePause=20\n",
+                          extra_env={"JACK_DEFAULT_SERVER": device.server, "JACK_NO_START_SERVER": "1",
+                                     "XDG_DATA_HOME": data},
+                          args=["--library", os.path.join(workdir, "patches")])
+        session.wait_for_frame(MAIN_TITLE)
+        session.wait_for_frame(LIBRARY_TITLE)
+        library = session.client(LIBRARY_TITLE)
+        session.screen.focus(library)
+        wait_until(lambda: session.screen.has_focus(library), 10, "the library window has the keys")
+        self.assertEqual(device.messages(), [], "nothing is sent before a row is chosen")
+        return session, device, files
+
+    def test_down_three_times_sends_rows_one_to_three_whole_and_in_order(self):
+        session, device, files = self.start(5)
+        for n in range(1, 4):
+            session.screen.key("Down")
+            wait_until(lambda: len(whole_patches(device.messages())[0]) >= n, 30,
+                       f"row {n}'s patch reaches the device; {session.editor.output()}")
+        time.sleep(1.0)  # and nothing more after them
+        patches, cut = whole_patches(device.messages())
+        self.assertFalse(cut, "a patch was cut short")
+        self.assertEqual(patches, files[:3])
+
+    def test_ten_downs_in_a_burst_end_on_the_tenth_row_with_fewer_sends(self):
+        session, device, files = self.start(12)
+        for _ in range(10):
+            session.screen.key("Down")
+        # Settled: the tenth row's patch has arrived and nothing has come for a second.
+        wait_until(lambda: files[9] in whole_patches(device.messages())[0], 60,
+                   f"the tenth row's patch reaches the device; {session.editor.output()}")
+        count = [len(device.messages()), time.monotonic()]
+
+        def quiet():
+            if len(device.messages()) != count[0]:
+                count[0], count[1] = len(device.messages()), time.monotonic()
+            return time.monotonic() - count[1] >= 1.0
+        wait_until(quiet, 30, "the device gets nothing more")
+        patches, cut = whole_patches(device.messages())
+        self.assertFalse(cut, "a patch was cut short")
+        self.assertEqual(patches[-1], files[9], "the device does not end on the tenth row")
+        self.assertLess(len(patches), 10, "every press sent a patch")
+        rows = [files.index(p) for p in patches]
+        self.assertEqual(rows, sorted(set(rows)), "the rows did not arrive in order")
+
 
 if __name__ == "__main__":
     base.EDITOR, base.DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
