@@ -313,7 +313,8 @@ void LibraryWindow::AddFolder(const std::string& systemPath) {
   if (std::find(folders_.begin(), folders_.end(), systemPath) == folders_.end()) folders_.push_back(systemPath);
   scanning_ = true;
   slowScan_->start();
-  worker_->Scan({systemPath}, [this](LibrarySnapshot snapshot) { ScanDone(std::move(snapshot)); });
+  worker_->Scan({systemPath},
+                [this, asked = ++scansAsked_](LibrarySnapshot snapshot) { ScanDone(std::move(snapshot), asked); });
 }
 
 void LibraryWindow::RemoveFolder(const std::string& systemPath) {
@@ -325,18 +326,23 @@ void LibraryWindow::RemoveFolder(const std::string& systemPath) {
 void LibraryWindow::Rescan() {
   scanning_ = true;
   slowScan_->start();
-  worker_->Scan({}, [this](LibrarySnapshot snapshot) { ScanDone(std::move(snapshot)); });
+  worker_->Scan({}, [this, asked = ++scansAsked_](LibrarySnapshot snapshot) { ScanDone(std::move(snapshot), asked); });
 }
 
 void LibraryWindow::AfterPendingWork(std::function<void()> done) {
   worker_->Post([](library::Store*) {}, std::move(done));
 }
 
-void LibraryWindow::ScanDone(LibrarySnapshot snapshot) {
-  scanning_ = false;
-  slowScan_->stop();
-  progressTick_->stop();
-  progress_->hide();
+void LibraryWindow::ScanDone(LibrarySnapshot snapshot, int asked) {
+  // An older scan that ended before a newer one was asked for lists what it found meanwhile;
+  // the scan goes on until the newest ends.
+  const bool newest = asked == scansAsked_;
+  if (newest) {
+    scanning_ = false;
+    slowScan_->stop();
+    progressTick_->stop();
+    progress_->hide();
+  }
   folders_ = snapshot.folders;
   // The rows the user had stay chosen, found again by their patch; choosing them again is no
   // audition.
@@ -371,7 +377,7 @@ void LibraryWindow::ScanDone(LibrarySnapshot snapshot) {
                 .arg(Shown(first.path), QString::fromStdString(first.text));
   }
   if (status_->text().isEmpty() || status_->text().contains(QLatin1String(" patches in "))) status_->setText(line);
-  ++scansDone_;
+  if (newest) ++scansDone_;
 }
 
 void LibraryWindow::WatchFolders(const std::vector<std::string>& directories) {

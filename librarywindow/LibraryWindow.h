@@ -81,7 +81,7 @@ class LibraryWindow : public QWidget {
   QProgressBar* Progress() const { return progress_; }
   LibraryModel& Model() { return model_; }
   Audition& Auditioner() { return audition_; }
-  // Scans finished since the window was made.
+  // Scans finished since the window was made, each the newest asked for when it ended.
   int ScansDone() const { return scansDone_; }
   // The folders being listed.
   const std::vector<std::string>& Folders() const { return folders_; }
@@ -107,7 +107,7 @@ class LibraryWindow : public QWidget {
 
  private:
   void Build();
-  void ScanDone(LibrarySnapshot snapshot);
+  void ScanDone(LibrarySnapshot snapshot, int asked);
   void SelectionMoved();
   void ShowCurrentTags();
   void ShowSetList();
@@ -133,8 +133,8 @@ class LibraryWindow : public QWidget {
   bool stepped_ = false;  // the set list's current item was reached by a step or a click  // the selection set again
                           // after a rescan is no new choice
   bool scanning_ = false;
-  bool rescanAgain_ = false;
   int scansDone_ = 0;
+  int scansAsked_ = 0;
   QTableView* view_ = nullptr;
   QLineEdit* search_ = nullptr;
   QLineEdit* tags_ = nullptr;

@@ -124,6 +124,9 @@ void LibraryWorker::Scan(std::vector<std::string> add, std::function<void(Librar
       memoryCache_.clear();
       for (const library::FileEntry& file : snapshot.scan.files) memoryCache_[file.path] = file;
     }
+    // A scan asked for meanwhile lists what this one found too, and more: this one would only
+    // show the window an older list for a moment.
+    if (asked != scansAsked_.load()) return;
     deliver_([done, snapshot = std::move(snapshot)]() mutable { done(std::move(snapshot)); });
   });
 }

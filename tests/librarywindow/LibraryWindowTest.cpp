@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -411,6 +412,37 @@ class LibraryWindowTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(library.SetListChoice()->currentText(), QStringLiteral("Saturday"), 5000);
     library.DeleteSetList();
     QCOMPARE(library.SetListChoice()->count(), 0);
+  }
+
+  void aDamagedDatabaseIsMovedAsideToldOnceAndTheFilesStillList() {
+    Rows(2);
+    QDir().mkpath(data_->filePath("corvan-editor"));
+    WriteFile(data_->filePath("corvan-editor/library.sqlite3"), Bytes(4096, 0x5A));
+    std::unique_ptr<LibraryEditor> e;
+    LibraryEditor& editor = Start(e);
+    QCOMPARE(editor.Files(), (QStringList{"01.syx", "02.syx"}));
+    QTRY_COMPARE_WITH_TIMEOUT(editor.shell.dialogs->messages.size(), std::size_t{1}, 5000);
+    QVERIFY2(editor.shell.dialogs->messages.front().contains(data_->filePath("corvan-editor/library.sqlite3")),
+             qPrintable(editor.shell.dialogs->messages.front()));
+    QVERIFY(QDir(data_->filePath("corvan-editor")).entryList({"library.sqlite3.*"}).size() >= 1);
+  }
+
+  void aDatabaseFolderThatCannotBeWrittenLeavesTheFilesListedWithOneMessage() {
+    Rows(2);
+    // Under a regular file: no folder can be made there, root or not.
+    WriteFile(data_->filePath("corvan-editor"), Bytes{1});
+    std::unique_ptr<LibraryEditor> e;
+    LibraryEditor& editor = Start(e);
+    QCOMPARE(editor.Files(), (QStringList{"01.syx", "02.syx"}));
+    editor.Library().Rescan();
+    QVERIFY(editor.ScannedOnce(1));
+    QCOMPARE(editor.shell.dialogs->messages.size(), std::size_t{1});
+    // Tags still work for the run, in memory.
+    editor.Press(Qt::Key_Down);
+    editor.Library().SetTagsOfSelection(QStringLiteral("live"));
+    QCOMPARE(editor.Cell("01.syx", LibraryModel::Tags), QStringLiteral("live"));
+    QVERIFY(editor.Settled());
+    QCOMPARE(editor.shell.dialogs->messages.size(), std::size_t{1});
   }
 
   void aFileWrittenIntoAWatchedFolderShowsWithoutARescan() {
