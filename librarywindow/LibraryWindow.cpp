@@ -1,5 +1,7 @@
 #include "librarywindow/LibraryWindow.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <QAction>
 #include <QCheckBox>
@@ -310,6 +312,12 @@ void LibraryWindow::Tell(const QString& text) {
 }
 
 void LibraryWindow::AddFolder(const std::string& systemPath) {
+  // A mistyped --library is said at once, and kept out of the library for good.
+  struct stat status {};
+  if (::stat(systemPath.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    Tell(QStringLiteral("%1 is not a folder: nothing was added to the library.").arg(Shown(systemPath)));
+    return;
+  }
   if (std::find(folders_.begin(), folders_.end(), systemPath) == folders_.end()) folders_.push_back(systemPath);
   scanning_ = true;
   slowScan_->start();
@@ -329,8 +337,12 @@ void LibraryWindow::Rescan() {
   worker_->Scan({}, [this, asked = ++scansAsked_](LibrarySnapshot snapshot) { ScanDone(std::move(snapshot), asked); });
 }
 
-void LibraryWindow::AfterPendingWork(std::function<void()> done) {
-  worker_->Post([](library::Store*) {}, std::move(done));
+void LibraryWindow::AfterPendingWork(std::function<void()> done, std::function<void()> work) {
+  worker_->Post(
+      [work = std::move(work)](library::Store*) {
+        if (work) work();
+      },
+      std::move(done));
 }
 
 void LibraryWindow::ScanDone(LibrarySnapshot snapshot, int asked) {

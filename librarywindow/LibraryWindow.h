@@ -85,8 +85,9 @@ class LibraryWindow : public QWidget {
   int ScansDone() const { return scansDone_; }
   // The folders being listed.
   const std::vector<std::string>& Folders() const { return folders_; }
-  // Runs fn on the library's thread once everything posted before has run, then done here.
-  void AfterPendingWork(std::function<void()> done);
+  // Runs work on the library's thread once everything posted before has run, then done here
+  // (tests: a scan held up behind work, the end of what was posted).
+  void AfterPendingWork(std::function<void()> done, std::function<void()> work = {});
 
   // Set lists: the one shown in the panel.
   void CreateSetList(const QString& name);

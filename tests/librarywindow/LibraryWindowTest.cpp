@@ -2,6 +2,7 @@
 // their columns, sorting and search, the audition by the arrow and Page keys (the device ends
 // on the row the user stopped at, every patch whole and in order), tags, favourites and set
 // lists kept in a real SQLite file across runs, and a folder watched.
+#include <atomic>
 #include <memory>
 #include <QAction>
 #include <QCheckBox>
@@ -10,9 +11,11 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <thread>
 
 #include "device/Memory.h"
 #include "librarywindow/LibraryWindow.h"
@@ -412,6 +415,42 @@ class LibraryWindowTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(library.SetListChoice()->currentText(), QStringLiteral("Saturday"), 5000);
     library.DeleteSetList();
     QCOMPARE(library.SetListChoice()->count(), 0);
+  }
+
+  void aFolderThatIsNotThereIsToldAndNotAdded_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("a file") << "01.syx";
+  }
+  void aFolderThatIsNotThereIsToldAndNotAdded() {
+    QFETCH(QString, name);
+    Rows(1);
+    LibraryEditor editor(data_->path(), config_->path());
+    editor.Library().AddFolder(Path(name).toStdString());
+    QCOMPARE(
+        editor.shell.dialogs->messages,
+        std::vector<QString>{QStringLiteral("%1 is not a folder: nothing was added to the library.").arg(Path(name))});
+    QVERIFY(editor.Settled());
+    QVERIFY(editor.Library().Folders().empty());
+  }
+
+  void aScanLongerThanHalfASecondShowsItsProgress() {
+    Rows(2);
+    std::unique_ptr<LibraryEditor> e;
+    LibraryEditor& editor = Start(e);
+    QVERIFY(editor.Library().Progress()->isHidden());
+    // The library's thread held up: the next scan takes as long as the test wants.
+    std::atomic<bool> release{false};
+    bool held = false;
+    editor.Library().AfterPendingWork([&] { held = true; },
+                                      [&] {
+                                        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                      });
+    editor.Library().Rescan();
+    QTRY_VERIFY_WITH_TIMEOUT(editor.Library().Progress()->isVisible(), 5000);
+    release = true;
+    QTRY_VERIFY_WITH_TIMEOUT(held && editor.Library().Progress()->isHidden(), 5000);
+    QCOMPARE(editor.Files(), (QStringList{"01.syx", "02.syx"}));
   }
 
   void aDamagedDatabaseIsMovedAsideToldOnceAndTheFilesStillList() {
