@@ -59,8 +59,12 @@ class LibraryWindow : public QWidget {
   void RemoveFolder(const std::string& systemPath);
   // Scans the library's folders again, with the cache; the first call opens the database.
   void Rescan();
-  // An edit in the main window: a selection still waiting is dropped.
-  void EditMade() { audition_.Drop(); }
+  // An edit in the main window: a selection still waiting is dropped, and choosing that row
+  // again auditions it.
+  void EditMade() {
+    if (audition_.Waiting()) lastSelected_.reset();
+    audition_.Drop();
+  }
 
   // The sort, the column widths and the place, for the settings file.
   LibraryWindowSettings Kept() const;
