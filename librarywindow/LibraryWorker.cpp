@@ -12,14 +12,20 @@ LibraryWorker::LibraryWorker(std::string storePath, std::function<void(std::func
     : storePath_(std::move(storePath)), deliver_(std::move(deliver)), thread_([this] { Run(); }) {}
 
 LibraryWorker::~LibraryWorker() {
+  // The changes posted last (a tag typed just before the editor closes) are still written; a
+  // scan running or waiting is left, as its rows have no window to go to.
   {
     const std::lock_guard lock(mutex_);
     ending_ = true;
-    jobs_.clear();
   }
   stopScan_ = true;
   wake_.notify_all();
   thread_.join();
+}
+
+bool LibraryWorker::Ending() {
+  const std::lock_guard lock(mutex_);
+  return ending_;
 }
 
 void LibraryWorker::Post(Job job) {
@@ -43,7 +49,7 @@ void LibraryWorker::Run() {
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return ending_ || !jobs_.empty(); });
-      if (ending_) break;
+      if (jobs_.empty()) break;
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
@@ -85,15 +91,17 @@ void LibraryWorker::Scan(std::vector<std::string> add, std::function<void(Librar
   const int asked = ++scansAsked_;
   stopScan_ = true;
   Post([this, add = std::move(add), done = std::move(done), asked](library::Store* store) {
-    // Only the newest scan asked for runs to its end.
-    if (asked != scansAsked_.load()) return;
-    stopScan_ = false;
-    LibrarySnapshot snapshot;
+    // The folders added are the user's change, kept whatever becomes of the scan.
     for (const std::string& folder : add) {
       if (store) store->AddFolder(folder);
       if (std::find(memoryFolders_.begin(), memoryFolders_.end(), folder) == memoryFolders_.end())
         memoryFolders_.push_back(folder);
     }
+    // Only the newest scan asked for runs to its end, and none once the window goes.
+    if (asked != scansAsked_.load() || Ending()) return;
+    stopScan_ = false;
+    if (Ending()) return;
+    LibrarySnapshot snapshot;
     snapshot.folders = store ? store->Folders() : memoryFolders_;
     const library::ScanCache cache = store ? store->LoadCache() : memoryCache_;
     library::ScanOptions options;

@@ -36,7 +36,7 @@ class LibraryWorker {
   // storePath is opened by the first job (the library's first use), not here. deliver runs on
   // the worker's thread and must hand its function to the window's thread.
   LibraryWorker(std::string storePath, std::function<void(std::function<void()>)> deliver);
-  // Stops a running scan and waits for the thread.
+  // Stops a running scan, lets the other jobs posted run, and waits for the thread.
   ~LibraryWorker();
   LibraryWorker(const LibraryWorker&) = delete;
   LibraryWorker& operator=(const LibraryWorker&) = delete;
@@ -62,6 +62,7 @@ class LibraryWorker {
 
  private:
   void Run();
+  bool Ending();
   library::Store* StoreForJob();
 
   std::string storePath_;

@@ -356,6 +356,22 @@ class LibraryWindowTest : public QObject {
     QCOMPARE(editor.View().horizontalHeader()->sectionSize(LibraryModel::Tags), 123);
   }
 
+  void changesMadeJustBeforeTheEditorEndsAreKept() {
+    Rows(2);
+    {
+      std::unique_ptr<LibraryEditor> e;
+      LibraryEditor& editor = Start(e);
+      editor.Press(Qt::Key_Down);
+      editor.Library().SetTagsOfSelection(QStringLiteral("last"));
+      editor.Library().SetFavouriteOfSelection(true);
+      // Gone at once, with the changes still queued for the library's thread.
+    }
+    std::unique_ptr<LibraryEditor> e;
+    LibraryEditor& editor = Start(e);
+    QCOMPARE(editor.Cell("01.syx", LibraryModel::Tags), QStringLiteral("last"));
+    QVERIFY(!editor.Cell("01.syx", LibraryModel::Favourite).isEmpty());
+  }
+
   void aLibraryOpenAtExitReopensAfterTheMainWindow() {
     Rows(1);
     {
