@@ -1,5 +1,7 @@
 #include "librarywindow/LibraryModel.h"
 
+#include <algorithm>
+#include <cctype>
 #include <QDateTime>
 #include <QFile>
 
@@ -17,16 +19,14 @@ QString Shown(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 }  // namespace
 
-void LibraryModel::Reindex(LibraryRow& row) const {
+void LibraryModel::Reindex(LibraryRow& row) {
   row.search = library::SearchText(row.summary.name, row.name, row.tags, row.summary.preAmp, row.favourite);
 }
 
-void LibraryModel::SetRows(const std::vector<library::FileEntry>& files,
-                           const std::map<library::PatchRef, std::vector<std::string>>& tags,
-                           const std::set<library::PatchRef>& favourites) {
-  beginResetModel();
-  rows_.clear();
-  byRef_.clear();
+std::vector<LibraryRow> LibraryModel::MakeRows(const std::vector<library::FileEntry>& files,
+                                               const std::map<library::PatchRef, std::vector<std::string>>& tags,
+                                               const std::set<library::PatchRef>& favourites) {
+  std::vector<LibraryRow> rows;
   for (const library::FileEntry& file : files) {
     for (const library::PatchEntry& patch : file.patches) {
       LibraryRow row{{file.path, patch.number},
@@ -43,10 +43,17 @@ void LibraryModel::SetRows(const std::vector<library::FileEntry>& files,
         row.problems += (row.problems.empty() ? "" : "\n") + row.name + ": byte " + std::to_string(problem.byte) +
                         ": " + problem.text;
       Reindex(row);
-      byRef_[row.ref] = static_cast<int>(rows_.size());
-      rows_.push_back(std::move(row));
+      rows.push_back(std::move(row));
     }
   }
+  return rows;
+}
+
+void LibraryModel::SetRows(std::vector<LibraryRow> rows) {
+  beginResetModel();
+  rows_ = std::move(rows);
+  byRef_.clear();
+  for (std::size_t i = 0; i < rows_.size(); ++i) byRef_.emplace(rows_[i].ref, static_cast<int>(i));
   endResetModel();
 }
 
@@ -135,6 +142,49 @@ QVariant LibraryModel::headerData(int section, Qt::Orientation orientation, int 
 void LibraryFilter::SetQuery(const QString& text) {
   query_ = library::SearchQuery(text.toStdString());
   invalidateRowsFilter();
+}
+
+namespace {
+
+// Ignoring the case of ASCII letters, as a file manager sorts; bytes beyond ASCII in their order.
+int CompareFolded(const std::string& a, const std::string& b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const int x = std::tolower(static_cast<unsigned char>(a[i]));
+    const int y = std::tolower(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+int CompareRows(const LibraryRow& a, const LibraryRow& b, int column) {
+  switch (column) {
+    case LibraryModel::Name: return CompareFolded(a.summary.name, b.summary.name);
+    case LibraryModel::PreAmp: return CompareFolded(a.summary.preAmp, b.summary.preAmp);
+    case LibraryModel::Blocks: return CompareFolded(Joined(a.summary.blocksOn, " "), Joined(b.summary.blocksOn, " "));
+    case LibraryModel::Tags: return CompareFolded(Joined(a.tags, ", "), Joined(b.tags, ", "));
+    case LibraryModel::Favourite: return static_cast<int>(a.favourite) - static_cast<int>(b.favourite);
+    case LibraryModel::Time: return a.mtimeNs < b.mtimeNs ? -1 : a.mtimeNs > b.mtimeNs ? 1 : 0;
+    case LibraryModel::Problem: {
+      const bool x = !a.problems.empty() || !a.summary.openable;
+      const bool y = !b.problems.empty() || !b.summary.openable;
+      return static_cast<int>(x) - static_cast<int>(y);
+    }
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+bool LibraryFilter::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+  const auto* model = static_cast<const LibraryModel*>(sourceModel());
+  const LibraryRow& a = model->Row(left.row());
+  const LibraryRow& b = model->Row(right.row());
+  // Rows alike in the column keep the order of their files, so that a bank's patches stay in
+  // their numbers' order.
+  if (const int by = CompareRows(a, b, left.column()); by != 0) return by < 0;
+  if (const int byFile = CompareFolded(a.ref.path, b.ref.path); byFile != 0) return byFile < 0;
+  return a.ref.number < b.ref.number;
 }
 
 bool LibraryFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const {

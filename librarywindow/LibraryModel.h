@@ -36,10 +36,12 @@ class LibraryModel : public QAbstractTableModel {
 
   using QAbstractTableModel::QAbstractTableModel;
 
-  // The rows of a scan, with the database's tags and favourites.
-  void SetRows(const std::vector<library::FileEntry>& files,
-               const std::map<library::PatchRef, std::vector<std::string>>& tags,
-               const std::set<library::PatchRef>& favourites);
+  // The rows of a scan, with the database's tags and favourites, in scan order; made on the
+  // library's thread, so that the window's only takes them.
+  static std::vector<LibraryRow> MakeRows(const std::vector<library::FileEntry>& files,
+                                          const std::map<library::PatchRef, std::vector<std::string>>& tags,
+                                          const std::set<library::PatchRef>& favourites);
+  void SetRows(std::vector<LibraryRow> rows);
   void SetTags(int row, std::vector<std::string> tags);
   void SetFavourite(int row, bool favourite);
 
@@ -55,7 +57,7 @@ class LibraryModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
-  void Reindex(LibraryRow& row) const;
+  static void Reindex(LibraryRow& row);
   std::vector<LibraryRow> rows_;
   std::map<library::PatchRef, int> byRef_;
 };
@@ -69,6 +71,9 @@ class LibraryFilter : public QSortFilterProxyModel {
 
  protected:
   bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+  // From the rows themselves, without a shown text made for each comparison: a sort of
+  // thousands of rows holds the window's thread for a few milliseconds only.
+  bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
  private:
   library::SearchQuery query_{""};

@@ -363,7 +363,7 @@ void LibraryWindow::ScanDone(LibrarySnapshot snapshot, int asked) {
     current = model_.Row(filter_.mapToSource(at).row()).ref;
   const std::vector<library::PatchRef> selected = SelectedPatches();
   restoring_ = true;
-  model_.SetRows(snapshot.scan.files, snapshot.tags, snapshot.favourites);
+  model_.SetRows(std::move(snapshot.rows));
   QItemSelection again;
   for (const library::PatchRef& ref : selected)
     if (const int row = model_.RowOf(ref); row >= 0) {

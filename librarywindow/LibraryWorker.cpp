@@ -132,6 +132,7 @@ void LibraryWorker::Scan(std::vector<std::string> add, std::function<void(Librar
       memoryCache_.clear();
       for (const library::FileEntry& file : snapshot.scan.files) memoryCache_[file.path] = file;
     }
+    snapshot.rows = LibraryModel::MakeRows(snapshot.scan.files, snapshot.tags, snapshot.favourites);
     // A scan asked for meanwhile lists what this one found too, and more: this one would only
     // show the window an older list for a moment.
     if (asked != scansAsked_.load()) return;

@@ -17,6 +17,7 @@
 
 #include "library/Scanner.h"
 #include "library/Store.h"
+#include "librarywindow/LibraryModel.h"
 
 namespace corvan {
 
@@ -25,6 +26,7 @@ struct LibrarySnapshot {
   std::vector<std::string> folders;
   std::vector<std::string> directories;  // the folders and every subfolder, to be watched
   library::ScanResult scan;
+  std::vector<LibraryRow> rows;  // what the window lists, made here
   std::map<library::PatchRef, std::vector<std::string>> tags;
   std::set<library::PatchRef> favourites;
   std::vector<library::SetList> setLists;
