@@ -1,7 +1,6 @@
 #include "librarywindow/LibraryModel.h"
 
 #include <algorithm>
-#include <cctype>
 #include <QDateTime>
 #include <QFile>
 
@@ -31,6 +30,7 @@ std::vector<LibraryRow> LibraryModel::MakeRows(const std::vector<library::FileEn
     for (const library::PatchEntry& patch : file.patches) {
       LibraryRow row{{file.path, patch.number},
                      library::RowName(file, patch),
+                     file.relative,
                      patch.summary,
                      file.mtimeNs,
                      {},
@@ -148,10 +148,14 @@ namespace {
 
 // Ignoring the case of ASCII letters, as a file manager sorts; bytes beyond ASCII in their order.
 int CompareFolded(const std::string& a, const std::string& b) {
+  const auto fold = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
+  };
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const int x = std::tolower(static_cast<unsigned char>(a[i]));
-    const int y = std::tolower(static_cast<unsigned char>(b[i]));
+    const unsigned x = fold(a[i]);
+    const unsigned y = fold(b[i]);
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
@@ -160,6 +164,7 @@ int CompareFolded(const std::string& a, const std::string& b) {
 int CompareRows(const LibraryRow& a, const LibraryRow& b, int column) {
   switch (column) {
     case LibraryModel::Name: return CompareFolded(a.summary.name, b.summary.name);
+    case LibraryModel::File: return CompareFolded(a.file, b.file);
     case LibraryModel::PreAmp: return CompareFolded(a.summary.preAmp, b.summary.preAmp);
     case LibraryModel::Blocks: return CompareFolded(Joined(a.summary.blocksOn, " "), Joined(b.summary.blocksOn, " "));
     case LibraryModel::Tags: return CompareFolded(Joined(a.tags, ", "), Joined(b.tags, ", "));

@@ -20,6 +20,7 @@ namespace corvan {
 struct LibraryRow {
   library::PatchRef ref;  // the file's system path and the patch's number
   std::string name;       // "sub/bank.syx@3", relative to its folder
+  std::string file;       // "sub/bank.syx"
   library::PatchSummary summary;
   std::int64_t mtimeNs = 0;
   std::vector<std::string> tags;

@@ -192,6 +192,13 @@ class LibraryWindowTest : public QObject {
     std::unique_ptr<LibraryEditor> e;
     LibraryEditor& editor = Start(e);
     QCOMPARE(editor.Files(), (QStringList{"00 first.syx", "01.syx", "02.syx", "03.syx"}));
+    // A bank's patches in their numbers' order, @10 after @9; letter case aside.
+    WriteFile(Path("Bank.syx"), BankBytes({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+    const int before = editor.Library().ScansDone();
+    editor.Library().Rescan();
+    QVERIFY(editor.ScannedOnce(before));
+    QCOMPARE(editor.Files().mid(3, 3), (QStringList{"03.syx", "Bank.syx@1", "Bank.syx@2"}));
+    QCOMPARE(editor.Files().last(), QStringLiteral("Bank.syx@10"));
     QVERIFY(!editor.View().selectionModel()->hasSelection());
     QVERIFY(editor.corvan->PatchStarts().empty());
     editor.Press(Qt::Key_Down);
