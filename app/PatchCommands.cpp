@@ -86,7 +86,11 @@ std::optional<PatchCommands::ReadFile> PatchCommands::ReadFromBank(const std::st
 }
 
 std::optional<PatchCommands::ReadFile> PatchCommands::ReadChecked(const std::string& systemPath, int number,
-                                                                  bool algorithmMatters) {
+                                                                  bool algorithmMatters, bool tell) {
+  const auto refuse = [&](const QString& text) {
+    if (tell) dialogs_.ShowMessage(text);
+    return std::nullopt;
+  };
   ReadFile file;
   try {
     if (number) {
@@ -101,18 +105,12 @@ std::optional<PatchCommands::ReadFile> PatchCommands::ReadChecked(const std::str
   } catch (const EInOutError& e) {
     throw EInOutError(e.ErrorCode(), ShownPath(systemPath).toStdString());
   } catch (const device::BankError& e) {
-    dialogs_.ShowMessage(BankMessage(e, systemPath));
-    return std::nullopt;
+    return refuse(BankMessage(e, systemPath));
   }
   const std::vector<device::PatchProblem> problems = device::CheckPatch(file.image, file.length);
-  if (const device::PatchProblem* problem = device::FirstMalformation(problems)) {
-    dialogs_.ShowMessage(NotAPatchText(ShownPath(systemPath), problem->index, problem->text));
-    return std::nullopt;
-  }
-  if (algorithmMatters && file.image.GetParam(kAlgorithmAddress) != 0) {
-    dialogs_.ShowMessage(kRejectedPatchText);
-    return std::nullopt;
-  }
+  if (const device::PatchProblem* problem = device::FirstMalformation(problems))
+    return refuse(NotAPatchText(ShownPath(systemPath), problem->index, problem->text));
+  if (algorithmMatters && file.image.GetParam(kAlgorithmAddress) != 0) return refuse(kRejectedPatchText);
   return file;
 }
 
@@ -182,61 +180,47 @@ void PatchCommands::OpenFile(const std::string& systemArgument) {
   OpenPatch(address.path, address.number);
 }
 
-void PatchCommands::OpenPatch(const std::string& systemPath, int number) {
-  std::optional<ReadFile> file = ReadChecked(systemPath, number, true);
-  if (!file) return;
+void PatchCommands::OpenPatch(const std::string& systemPath, int number) { Open(systemPath, number, false, {}); }
+
+PatchCommands::Audition PatchCommands::Open(const std::string& systemPath, int number, bool fromLibrary,
+                                            const std::function<void()>& started) {
+  std::optional<ReadFile> file = ReadChecked(systemPath, number, true, !fromLibrary);
+  if (!file) return Audition::Refused;
   if (patchLoaded_ && window_.HasUnsavedChanges()) {
     const SaveChangesAnswer answer = dialogs_.AskSaveChanges();
-    if (answer == SaveChangesAnswer::Cancel) return;
+    if (answer == SaveChangesAnswer::Cancel) return Audition::Cancelled;
     if (answer == SaveChangesAnswer::Save) {
-      if (!Save()) return;
+      if (!Save()) return Audition::Cancelled;
       // The save may have written this very file.
-      file = ReadChecked(systemPath, number, true);
-      if (!file) return;
+      file = ReadChecked(systemPath, number, true, !fromLibrary);
+      if (!file) return Audition::Refused;
     }
   }
+  if (started) started();
   Replace(*file);
   currentFile_ = systemPath;
   window_.SetCaption(CaptionFor(CurrentSystemAddress()));
-  FileUsed(CurrentSystemAddress());
-  SendPatch(PatchToSend(session_.Image()), session_.Output());
-  window_.RefreshControls();
-  window_.EnableControls(true);
-  window_.PatchSent();
-}
-
-PatchCommands::Audition PatchCommands::OpenLibraryPatch(const std::string& systemPath, int number,
-                                                        const std::function<void()>& started) {
-  ReadFile file;
-  bool inPlace = false;  // the patch stands at the file's start, where Save writes
-  bool ofBank = false;   // the file holds more than one group: the caption names the number
-  try {
-    const device::Bank bank = device::ReadBank(systemPath);
-    const device::BankGroup* group = bank.Group(number);
-    if (!group || !group->whole) return Audition::Refused;
-    file.image = group->image;
-    file.length = bank.size > kPatchSize ? kLongerThanAPatch : static_cast<std::size_t>(kPatchSize);
-    inPlace = group->offset == 0;
-    ofBank = bank.groups.size() > 1;
-  } catch (const EInOutError& e) {
-    throw EInOutError(e.ErrorCode(), ShownPath(systemPath).toStdString());
-  } catch (const device::BankError&) {
-    return Audition::Refused;
-  }
-  if (device::FirstMalformation(device::CheckPatch(file.image, kPatchSize)) ||
-      file.image.GetParam(kAlgorithmAddress) != 0)
-    return Audition::Refused;
-  if (!MayReplacePatch()) return Audition::Cancelled;
-  if (started) started();
-  Replace(file);
-  currentFile_ = inPlace ? systemPath : std::string();
-  if (!inPlace) currentFileLonger_ = false;
-  window_.SetCaption(ofBank ? CaptionFor(systemPath + "@" + std::to_string(number)) : CaptionFor(systemPath));
+  // Open Recent is the user's list of what they opened, not of every row they auditioned.
+  if (!fromLibrary) FileUsed(CurrentSystemAddress());
   SendPatch(PatchToSend(session_.Image()), session_.Output());
   window_.RefreshControls();
   window_.EnableControls(true);
   window_.PatchSent();
   return Audition::Sent;
+}
+
+PatchCommands::Audition PatchCommands::OpenLibraryPatch(const std::string& systemPath, int number,
+                                                        const std::function<void()>& started) {
+  // A file of one patch opens as File > Open opens it, named by its path alone; a bank's
+  // patch by its number.
+  try {
+    if (device::ReadBank(systemPath).groups.size() <= 1) number = 0;
+  } catch (const EInOutError& e) {
+    throw EInOutError(e.ErrorCode(), ShownPath(systemPath).toStdString());
+  } catch (const device::BankError&) {
+    return Audition::Refused;
+  }
+  return Open(systemPath, number, true, started);
 }
 
 bool PatchCommands::SaveAs() {

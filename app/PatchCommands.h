@@ -121,13 +121,12 @@ class PatchCommands {
 
   // How an audition from the library ended.
   enum class Audition { Sent, Refused, Cancelled };
-  // Opens patch number of the file (1 for a file of one patch; a bank's group otherwise) as
-  // OpenFile opens a file, asking first where the patch has unsaved changes, except that the
-  // file-used listener is not told (Open Recent is the user's own list) and a file Open would
-  // refuse is passed over without a box. started runs once the patch is to replace the window's,
-  // before its send begins. A bank's patch other than a first at the file's start has its
-  // caption "PATH@N", and Save then asks where to save, so that no bank is ever overwritten by
-  // one patch.
+  // Opens a library row's patch (number 1 for a file of one patch, a bank's group number
+  // otherwise) as OpenPatch opens it (a bank's as BANK@N, which Save writes back into its
+  // place), asking first where the patch has unsaved changes, except that the file-used
+  // listener is not told (Open Recent is the user's own list) and a patch Open would refuse is
+  // passed over without a box. started runs once the patch is to replace the window's, before
+  // its send begins.
   Audition OpenLibraryPatch(const std::string& systemPath, int number, const std::function<void()>& started = {});
 
   // Before the window closes: true when it may (no unsaved changes, or the user saved or
@@ -163,7 +162,11 @@ class PatchCommands {
   // Reads the file (patch number of a bank, 0 as Open takes it); a read error names it.
   // Nothing when the file is no patch, the bank has no such whole patch (or, where
   // algorithmMatters, a patch the editor does not edit): that is told, and nothing changes.
-  std::optional<ReadFile> ReadChecked(const std::string& systemPath, int number, bool algorithmMatters);
+  // Without tell, nothing is told: a refused patch gives nothing (a library row passed over).
+  std::optional<ReadFile> ReadChecked(const std::string& systemPath, int number, bool algorithmMatters,
+                                      bool tell = true);
+  // OpenPatch, and a library row's audition (fromLibrary).
+  Audition Open(const std::string& systemPath, int number, bool fromLibrary, const std::function<void()>& started);
   // Reads group number of the bank, or the first whole one with number 0 (nothing where the
   // bank has none).
   std::optional<ReadFile> ReadFromBank(const std::string& systemPath, int number);

@@ -321,7 +321,7 @@ class LibraryWindowTest : public QObject {
     QVERIFY(editor.shell.reports.empty());
   }
 
-  void aBankRowOpensItsPatchAndSaveNeverCutsTheBank() {
+  void aBankRowOpensItsPatchAndSaveWritesItIntoItsPlace() {
     const Bytes bank = BankBytes({"One", "Two", "Three"});
     WriteFile(Path("bank.syx"), bank);
     std::unique_ptr<LibraryEditor> e;
@@ -329,12 +329,20 @@ class LibraryWindowTest : public QObject {
     editor.Press(Qt::Key_Down, 2);
     QTRY_VERIFY_WITH_TIMEOUT(!editor.corvan->PatchNames().empty() && editor.corvan->PatchNames().back() == "Two", 5000);
     QCOMPARE(editor.shell.app->Form1().windowTitle(), QStringLiteral("Corvan editor %1@2[*]").arg(Path("bank.syx")));
-    // Save asks where, and the bank stays as it was.
+    // An edit saved goes into the second patch's place, every other byte as it was.
+    auto* volume = editor.shell.app->Form1().FindControl(QStringLiteral("AmpVol"));
+    volume->setFocus();
+    QTest::keyClick(volume, Qt::Key_Up);
     editor.shell.app->Form1().Save1->trigger();
     QFile file(Path("bank.syx"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray now = file.readAll();
-    QCOMPARE(Bytes(now.begin(), now.end()), bank);
+    const Bytes saved(now.begin(), now.end());
+    QCOMPARE(saved.size(), bank.size());
+    QCOMPARE(Bytes(saved.begin(), saved.begin() + 423), Bytes(bank.begin(), bank.begin() + 423));
+    QCOMPARE(Bytes(saved.begin() + 846, saved.end()), Bytes(bank.begin() + 846, bank.end()));
+    QCOMPARE(Bytes(saved.begin() + 423, saved.begin() + 846), editor.shell.app->Session().Image().Bytes());
+    QVERIFY(Bytes(saved.begin() + 423, saved.begin() + 846) != Bytes(bank.begin() + 423, bank.begin() + 846));
   }
 
   void tagsFavouritesAndTheSortAreKeptAcrossRuns() {
