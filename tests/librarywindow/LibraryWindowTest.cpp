@@ -22,9 +22,9 @@
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
 #include "protocol/SafeFile.h"
+#include "tests/app/ShellFixture.h"
 #include "tests/library/LibraryFixtures.h"
 #include "tests/librarywindow/PacedCorvan.h"
-#include "tests/shell/ShellFixture.h"
 
 using namespace corvan;
 using namespace corvan::testing;
