@@ -257,7 +257,10 @@ int Split(const std::string& bank, const std::string& folder, std::ostream& out,
     if (!std::filesystem::is_directory(folder, ec) && !std::filesystem::create_directory(folder, ec) && ec)
       throw ToolError(folder + ": cannot be made a folder: " + ErrnoText(ec.value()));
     for (const Written& file : files) {
-      WritePatchOutput(file.path, file.group->image);
+      // The names were free a moment ago; one taken since (by another program) is still not replaced.
+      if (!WriteNewOutput(file.path, file.group->image.Bytes()))
+        throw ToolError(file.path + ": was made by another program while split ran; it is not replaced, and the " +
+                        "patches after it were not written");
       out << Printable(file.path) << '\n';
     }
     int status = kExitSuccess;

@@ -142,6 +142,15 @@ void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes) {
   }
 }
 
+bool WriteNewOutput(const std::string& path, std::span<const std::uint8_t> bytes) {
+  RefuseEmptyName(path);
+  try {
+    return CreateFileSafely(path, bytes);
+  } catch (const EInOutError& e) {
+    throw ToolError(path + ": " + FileProblem(path, e.ErrorCode()));
+  }
+}
+
 void WritePatchOutput(const std::string& path, const PatchImage& image) {
   struct stat st {};
   if (!path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&

@@ -38,6 +38,9 @@ void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes);
 // The 423 bytes of image, as they stand, as the whole file. An existing file longer than one
 // patch is not replaced: it would be a bank cut to one patch (BankFiles.h writes into a bank).
 void WritePatchOutput(const std::string& path, const PatchImage& image);
+// Writes a new file at path, never replacing anything (CreateFileSafely): false, with nothing
+// written, where the name is taken, also by a file made while the bytes were going in.
+[[nodiscard]] bool WriteNewOutput(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // What went wrong on path, in words ("the folder nodir does not exist", "is a folder", "no
 // space left on the device"), for the error code of a failed read or write.
