@@ -727,12 +727,22 @@ TEST_F(OverJack, TheDeviceGoingDuringTheBackgroundConnectMakesSendsRaiseAndCount
 // sends. On a thread of its own, which alone sets aside the capability; the limit, which is the
 // process's, is put back after.
 TEST_F(OverJack, WithTheGraphLockForgoneTheStartUpStillListsOpensAndTheFirstMessagesArrive) {
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_MEMLOCK, &before), 0);
+  // The test's own client forgoes the lock too. This process may lock any amount (the tests run
+  // as root), and a client of it that keeps CAP_IPC_LOCK locks the server's 100 MiB graph, which
+  // counts against the limit the editor's thread sets: a semaphore the editor's client maps while
+  // that lock stands is refused ("can't connect named futex ... Resource temporarily
+  // unavailable"), and the listing finds no JACK device, about one run in 200.
+  graph.reset();
+  std::thread([&] {
+    ForgoJackGraphLock();
+    graph = std::make_unique<JackGraph>("devices");
+  }).join();
   MidiDump dump;
   ASSERT_TRUE(graph->WaitForPort(MidiDump::kPort, true));
   const std::string keys = graph->AddMidiPort("keys-out", false);
   Store("[Midi]\nMidiIn=" + keys + "\nMidiOut=" + MidiDump::kPort + "\n");
-  rlimit before{};
-  ASSERT_EQ(::getrlimit(RLIMIT_MEMLOCK, &before), 0);
   bool bigLockFailed = false, open = false;
   std::thread editor([&] {
     ForgoJackGraphLock();
@@ -891,9 +901,10 @@ INSTANTIATE_TEST_SUITE_P(Pauses, PauseOverJack,
 
 // What the library's audition waits for: the output drained means the patch has left, and the
 // pause after its last message is over, so a block sent then goes at the first frame allowed.
-TEST_P(PauseOverJack, DrainedOnceThePatchAndThePauseAfterItHaveGone) {
+class DrainOverJack : public PauseOverJack {};
+
+TEST_P(DrainOverJack, DrainedOnceThePatchAndThePauseAfterItHaveGone) {
   const PauseCase& c = GetParam();
-  if (!c.patch) GTEST_SKIP() << "a patch's case";
   MidiDump dump(true);
   ASSERT_TRUE(graph->WaitForPort(MidiDump::kPort, true));
   TMidiOutput output;
@@ -920,6 +931,11 @@ TEST_P(PauseOverJack, DrainedOnceThePatchAndThePauseAfterItHaveGone) {
   const std::uint64_t gap = timed[3].time - timed[2].time;
   EXPECT_GE(gap, least) << "the next patch went before the pause after the last message was over";
 }
+
+INSTANTIATE_TEST_SUITE_P(Pauses, DrainOverJack,
+                         ::testing::Values(PauseCase{"patchBackToBack", 0, true}, PauseCase{"patch20ms", 20, true},
+                                           PauseCase{"patch100ms", 100, true}),
+                         [](const ::testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(OverJack, MessagesQueuedWhenTheServerStopsAreReportedOnceWithTheirCount) {
   JackMidiReceiver receiver;
