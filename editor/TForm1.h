@@ -224,6 +224,9 @@ class TForm1 : public QMainWindow {
 
   // Compare (TForm1Compare.cpp).
   void SwitchTo(const PatchImage& target);
+  // Sends target's value at each of the addresses, in their order, and shows the result, also
+  // after a send that failed.
+  void SendAddresses(const PatchImage& target, const std::vector<std::int32_t>& addresses);
   void ShowComparing(bool comparing);
   // (TForm1Differences.cpp)
   void MarkDifferences();

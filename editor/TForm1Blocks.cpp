@@ -130,15 +130,8 @@ void TForm1::ApplyAsOneStep(const PatchImage& target) {
   history_.Break();
   history_.BeginInput(&kPasteSource, false);
   const auto done = qScopeGuard([this] { history_.Break(); });
-  try {
-    // Address order: the WAH type (178) goes before the knobs it places (180 to 186).
-    for (const std::int32_t address : addresses)
-      session_.SendParam(address, static_cast<float>(target.GetParam(address)));
-  } catch (...) {
-    RefreshQuietly();
-    throw;
-  }
-  RefreshQuietly();
+  // Address order: the WAH type (178) goes before the knobs it places (180 to 186).
+  SendAddresses(target, addresses);
   if (showDifferences_) MarkDifferences();
 }
 

@@ -53,8 +53,11 @@ void TForm1::LeaveCompare() {
 void TForm1::SwitchTo(const PatchImage& target) {
   ++notRecording_;
   const auto done = qScopeGuard([this] { --notRecording_; });
-  const std::vector<std::int32_t> addresses =
-      device::DifferingAddresses(device::MemoryFromImage(session_.Image()), device::MemoryFromImage(target));
+  SendAddresses(target,
+                device::DifferingAddresses(device::MemoryFromImage(session_.Image()), device::MemoryFromImage(target)));
+}
+
+void TForm1::SendAddresses(const PatchImage& target, const std::vector<std::int32_t>& addresses) {
   try {
     for (const std::int32_t address : addresses)
       session_.SendParam(address, static_cast<float>(target.GetParam(address)));
