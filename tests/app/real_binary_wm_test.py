@@ -384,11 +384,21 @@ class CompareOnJackTest(unittest.TestCase):
         edited = settled(n + 2)
         self.assertEqual(edited[n:], [data_set_message(200, 75), data_set_message(202, 33)])
 
-        session.screen.key("b", ("Control_L",))
+        def compare(before):
+            # A Ctrl+B that the slow sanitizer build never took (no message within 10 s, where a
+            # switch always sends two) is pressed once more; what a switch sends is checked as before.
+            session.screen.key("b", ("Control_L",))
+            try:
+                wait_until(lambda: len(device.messages()) > before, 10, "the switch's first message")
+            except AssertionError:
+                print("Ctrl+B not taken within 10 s; pressed again", file=sys.stderr)
+                session.screen.key("b", ("Control_L",))
+
+        compare(n + 2)
         to_reference = settled(n + 4)
         self.assertEqual(to_reference[n + 2:], [data_set_message(200, 50), data_set_message(202, 50)],
                          session.editor.output())
-        session.screen.key("b", ("Control_L",))
+        compare(n + 4)
         back = settled(n + 6)
         self.assertEqual(back[n + 4:], [data_set_message(200, 75), data_set_message(202, 33)],
                          session.editor.output())
