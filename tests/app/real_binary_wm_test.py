@@ -71,7 +71,8 @@ class JackTurn:
                 if time.monotonic() > deadline:
                     os.close(self.fd)
                     raise AssertionError(f"the JACK tests' turn ({path}) did not come within 100 s")
-                time.sleep(0.2)
+                # As often as the C++ tests ask, or they take every turn that comes.
+                time.sleep(0.02)
 
     def __exit__(self, *_):
         os.close(self.fd)
