@@ -61,8 +61,8 @@ class JackTurn:
     def __enter__(self):
         path = os.path.join(tempfile.gettempdir(), f"corvan-jackd-{os.getuid()}.lock")
         self.fd = os.open(path, os.O_RDWR | os.O_CREAT | os.O_CLOEXEC, 0o666)
-        # As the C++ tests' turn (tests/support/JackServer.cpp): 100 s, then a failure that says so.
-        deadline = time.monotonic() + 100
+        # As the C++ tests' turn (tests/support/JackServer.cpp): 300 s, then a failure that says so.
+        deadline = time.monotonic() + 300
         while True:
             try:
                 fcntl.flock(self.fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
@@ -70,7 +70,7 @@ class JackTurn:
             except BlockingIOError:
                 if time.monotonic() > deadline:
                     os.close(self.fd)
-                    raise AssertionError(f"the JACK tests' turn ({path}) did not come within 100 s")
+                    raise AssertionError(f"the JACK tests' turn ({path}) did not come within 300 s")
                 # As often as the C++ tests ask, or they take every turn that comes.
                 time.sleep(0.02)
 

@@ -28,7 +28,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kStartLimit = std::chrono::seconds(15);
 constexpr auto kStopLimit = std::chrono::seconds(5);
-constexpr auto kTurnLimit = std::chrono::seconds(100);
+// Other runs on a shared machine (another engineer's tests, the real binary's tests, a
+// benchmark) each hold the turn for seconds to half a minute; several of them at once, each asking
+// as often as this process, can keep it waiting for minutes without anything being stuck.
+constexpr auto kTurnLimit = std::chrono::seconds(300);
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
