@@ -15,6 +15,9 @@ namespace corvan {
 namespace {
 
 std::atomic<int> gStuckCloses{0};
+// Taken for each end of a close left behind, so that a waiter never misses it.
+std::mutex gStuckMutex;
+std::condition_variable gStuckEnded;
 
 struct CloseState {
   std::mutex mutex;
@@ -49,7 +52,13 @@ bool CloseJackClient(jack_client_t* client, JackCallbackRoute* route, std::chron
     const std::lock_guard<std::mutex> lock(state->mutex);
     state->done = true;
     // Late, but ended: libjack's lock is free again.
-    if (state->abandoned) gStuckCloses.fetch_sub(1);
+    if (state->abandoned) {
+      {
+        const std::lock_guard<std::mutex> stuck(gStuckMutex);
+        gStuckCloses.fetch_sub(1);
+      }
+      gStuckEnded.notify_all();
+    }
     state->ended.notify_all();
   });
   std::unique_lock<std::mutex> lock(state->mutex);
@@ -69,5 +78,10 @@ bool CloseJackClient(jack_client_t* client, JackCallbackRoute* route, std::chron
 }
 
 bool JackClientsStuck() { return gStuckCloses.load() > 0; }
+
+bool WaitForStuckJackCloses(std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(gStuckMutex);
+  return gStuckEnded.wait_for(lock, limit, [] { return gStuckCloses.load() == 0; });
+}
 
 }  // namespace corvan

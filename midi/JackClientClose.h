@@ -63,4 +63,8 @@ bool CloseJackClient(jack_client_t* client, JackCallbackRoute* route,
 // for good, and a client opened now would wait for ever.
 bool JackClientsStuck();
 
+// Waits up to limit for every close left behind to end; true once none stands. A close slowed
+// by a loaded machine ends soon after its bound, and a client opened then works.
+bool WaitForStuckJackCloses(std::chrono::milliseconds limit);
+
 }  // namespace corvan

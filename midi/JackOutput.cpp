@@ -116,8 +116,11 @@ bool JackServerMayListen() {
 
 jack_client_t* OpenJackClient(const char* name) {
   QuietJack();
-  // After a close that did not end, libjack's lock may be taken for good: an open would wait for ever.
-  if (JackClientsStuck() || !JackServerMayListen()) return nullptr;
+  // After a close that did not end, libjack's lock may be taken for good: an open would wait for
+  // ever. Most such closes were only slow (a busy machine) and end soon after: the open waits for
+  // them, as long again as the close was given, and gives up only on one that is still standing.
+  if (JackClientsStuck() && !WaitForStuckJackCloses(kJackCloseLimit)) return nullptr;
+  if (!JackServerMayListen()) return nullptr;
   jack_status_t status{};
   return jack_client_open(name, JackNoStartServer, &status);
 }

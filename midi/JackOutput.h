@@ -144,7 +144,8 @@ void QuietJack();
 // always asked.
 bool JackServerMayListen();
 // A client named kJackClientName on the running server, not activated; nullptr when none runs,
-// or when an earlier close of a client did not end (JackClientsStuck).
+// or when an earlier close of a client did not end (JackClientsStuck), after waiting for it up to
+// kJackCloseLimit.
 jack_client_t* OpenJackClient(const char* name = kJackClientName);
 // The full names of the server's MIDI ports that take data (inputs) or give it (outputs), in
 // the server's order.

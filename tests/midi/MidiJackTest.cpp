@@ -571,7 +571,8 @@ TEST_F(OverJack, AConnectInTheBackgroundReturnsAtOnceAndWhatIsSentMeanwhileArriv
 // libjack's close can wait for ever (for a lock of its own, or for a server that no longer
 // answers, as here: stopped with SIGSTOP). The output's close gives up within its bound, after
 // what it was handed has gone out; while that close stands, no client is opened (it would wait
-// for the same lock), and once it ends, libjack is free again.
+// for the same lock; the open waits for the close within the same bound, then gives up), and
+// once it ends, libjack is free again.
 TEST_F(OverJack, ACloseThatCannotEndIsLeftBehindAndNoClientWaitsForIt) {
   JackMidiReceiver receiver("receiver");
   std::unique_ptr<JackOutput> output = JackOutput::Open(receiver.PortName());
@@ -598,6 +599,28 @@ TEST_F(OverJack, ACloseThatCannotEndIsLeftBehindAndNoClientWaitsForIt) {
   ASSERT_NE(again, nullptr);
   EXPECT_TRUE(CloseJackClient(again, nullptr));
   EXPECT_EQ(receiver.Received(), std::vector<MidiBlock>{block});
+}
+
+// On a loaded machine a close can outlast its bound and still end a moment later. The next open
+// (the devices dialog's OK, the start-up listing after a reopen) waits for it and opens, where it
+// used to give up at once and leave the output closed without a word.
+TEST_F(OverJack, AnOpenWaitsForACloseThatEndsLateAndThenOpens) {
+  jack_client_t* first = OpenJackClient();
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(::kill(server.Pid(), SIGSTOP), 0);
+  std::thread resume([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(server.Pid(), SIGCONT);
+  });
+  const bool closedInTime = CloseJackClient(first, nullptr, std::chrono::milliseconds(100));
+  const bool stuck = JackClientsStuck();
+  jack_client_t* second = OpenJackClient();
+  resume.join();
+  EXPECT_FALSE(closedInTime) << "the server was stopped: the close cannot have ended in 100 ms";
+  EXPECT_TRUE(stuck);
+  ASSERT_NE(second, nullptr) << "the open gave up on a close that ended 0.4 s after its bound";
+  EXPECT_FALSE(JackClientsStuck());
+  EXPECT_TRUE(CloseJackClient(second, nullptr));
 }
 
 // The devices dialog reopens the output while the background connect may still be activating
@@ -817,7 +840,7 @@ TEST_P(StartUpOverJack, TheListingOnAWorkerThreadReportsAndSelectsAsThePortsThem
     return std::pair{std::make_unique<TMidiInput>(scan), std::make_unique<TMidiOutput>(scan)};
   });
   EXPECT_EQ(scanned.reports, own.reports);
-  EXPECT_EQ(scanned.open, own.open);
+  EXPECT_EQ(scanned.open, own.open) << (JackClientsStuck() ? "the first run's close still stands" : "");
   EXPECT_EQ(scanned.output, own.output);
   EXPECT_EQ(scanned.input, own.input);
   if (!AlsaSequencerPresent()) {
