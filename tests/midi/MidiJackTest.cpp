@@ -427,7 +427,7 @@ TEST_F(OverJack, AServerStoppingUnderTheOpenOutputPrintsNothing) {
   EXPECT_EQ(error, "The JACK server has stopped");
 }
 
-TEST_F(OverJack, TheDeviceDisappearingBeforeTheFirstSendMakesEverySendRaise) {
+TEST_F(OverJack, TheDeviceDisappearingMakesEverySendAfterItRaise) {
   const std::string synth = graph->AddMidiPort("synth-in", true);
   TMidiOutput output;
   output.SetProductName(synth);
@@ -435,6 +435,14 @@ TEST_F(OverJack, TheDeviceDisappearingBeforeTheFirstSendMakesEverySendRaise) {
   ASSERT_TRUE(output.IsOpen());
   const std::string ours = std::string(kJackClientName) + ":" + kJackOutputPortName;
   ASSERT_TRUE(graph->WaitForConnection(ours, synth, true));
+  // The graph shows the connection before the output's own period has carried it; until then a
+  // send waits in the queue for it, and the port's going is found periods later. One block taken
+  // from the queue says that the output has seen the connection.
+  Send(output, DataSet(200, 9));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!output.Drained() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(output.Drained()) << "the output never took its first block to the connected port";
   graph->RemovePort(synth);
   ASSERT_TRUE(graph->WaitForConnection(ours, synth, false));
   for (int i = 0; i < 3; ++i)
