@@ -25,6 +25,7 @@
 #include "app/Simulator.h"
 #include "app/WindowPlacement.h"
 #include "device/Bank.h"
+#include "editor/widgets/TEdit.h"
 #include "library/Store.h"
 #include "librarywindow/LibraryWindow.h"
 #include "midi/MidiStartup.h"
@@ -58,6 +59,7 @@ class Form1Window : public PatchWindow {
     form_.StartFromReference();
   }
   void PatchSent() override { form_.ShowPatchSent(); }
+  void PatchUnsaved() override { form_.History().MarkUnsaved(); }
   // Disabled actions are greyed in the menu and their keys do nothing.
   void EnablePatchCommands(bool enabled) override {
     form_.ShowPatchLoaded(enabled);
@@ -417,6 +419,12 @@ void CorvanApplication::OpenLibrary() {
     };
     hooks.tell = [this](const QString& text) { dialogs_->ShowMessage(text); };
     hooks.closed = [this] { KeepLibraryPlace(false); };
+    hooks.fileMoved = [this](const std::string& from, const std::string& to) {
+      Guarded([&] { commands_->FollowFile(from, to); });
+    };
+    hooks.nameSet = [this](const library::PatchRef& patch, const QString& name) {
+      Guarded([&] { NameSetInLibrary(patch, name); });
+    };
     // Not parented to the main window, so that it stays a window of its own beside it; it goes
     // before the main window all the same (the destructor).
     library_ = std::make_unique<LibraryWindow>(library::DefaultStorePath(), std::move(hooks));
@@ -438,6 +446,21 @@ void CorvanApplication::OpenLibrary() {
   library_->show();
   library_->raise();
   library_->activateWindow();
+}
+
+// The library wrote a name into the file of the patch the window holds: the window takes it
+// as typed into its name field (sent as typing sends, one undo step). The file has the name
+// now, so a patch that had no other change stays saved; one with other changes stays changed.
+void CorvanApplication::NameSetInLibrary(const library::PatchRef& patch, const QString& name) {
+  if (!commands_->IsCurrentPatch(patch.path, patch.number)) return;
+  auto* edit = form1_->Find<TEdit>(QStringLiteral("Patchname"));
+  if (!edit || !edit->isEnabled()) return;
+  form1_->LeaveCompare();
+  const bool saved = !form1_->HasUnsavedChanges();
+  form1_->History().Break();
+  edit->SetText(name);
+  form1_->History().Break();
+  if (saved) windowAdapter_->PatchSaved();
 }
 
 void CorvanApplication::OpenLibraryAtStart(const QString& folder) {

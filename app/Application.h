@@ -25,6 +25,9 @@ namespace corvan {
 
 class Form1Window;
 class LibraryWindow;
+namespace library {
+struct PatchRef;
+}
 class Simulator;
 class TDeviceMonitor;
 
@@ -92,6 +95,7 @@ class CorvanApplication {
   void OpenRecentFile(const std::string& systemPath);
   // The library window's sort, columns, place and whether it is open, for the next run.
   void KeepLibraryPlace(bool open);
+  void NameSetInLibrary(const library::PatchRef& patch, const QString& name);
   // Opens a dropped or named file after the event that brought it has ended.
   void OpenLater(const std::string& systemPath);
 

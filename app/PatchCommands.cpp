@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <QCoreApplication>
 #include <QFile>
 #include <utility>
@@ -282,6 +283,40 @@ bool PatchCommands::Save() {
   window_.PatchSaved();
   FileUsed(currentFile_);
   return true;
+}
+
+namespace {
+
+// Two names of one file: a library folder's path and the window's may be written differently
+// (a relative path, a "./" or a doubled slash), and the file may be gone already.
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::error_code error;
+  const std::filesystem::path first = std::filesystem::weakly_canonical(a, error);
+  if (error) return false;
+  const std::filesystem::path second = std::filesystem::weakly_canonical(b, error);
+  return !error && first == second;
+}
+
+}  // namespace
+
+void PatchCommands::FollowFile(const std::string& from, const std::string& to) {
+  if (currentFile_.empty() || !SameFile(currentFile_, from)) return;
+  if (!to.empty()) {
+    currentFile_ = to;
+    window_.SetCaption(CaptionFor(CurrentSystemAddress()));
+    return;
+  }
+  currentFile_.clear();
+  currentPlace_.reset();
+  currentFileLonger_ = false;
+  window_.SetCaption(kPatchCaption);
+  window_.PatchUnsaved();
+}
+
+bool PatchCommands::IsCurrentPatch(const std::string& systemPath, int number) const {
+  if (currentFile_.empty() || !SameFile(currentFile_, systemPath)) return false;
+  return number == (CurrentPatchNumber() == 0 ? 1 : CurrentPatchNumber());
 }
 
 void PatchCommands::Saveas1Click() {

@@ -44,6 +44,8 @@ class PatchWindow {
   virtual void EnablePatchCommands(bool enabled) = 0;
   // The three messages of the whole patch have gone to the output, and the window shows it.
   virtual void PatchSent() {}
+  // The patch's file is gone: the image is now saved nowhere.
+  virtual void PatchUnsaved() {}
 };
 
 // The answer to "Save changes to the patch?".
@@ -128,6 +130,14 @@ class PatchCommands {
   // passed over without a box. started runs once the patch is to replace the window's, before
   // its send begins.
   Audition OpenLibraryPatch(const std::string& systemPath, int number, const std::function<void()>& started = {});
+
+  // The library renamed or moved the file at from to to, or moved it to the trash (to empty).
+  // Where it is the window's file, the caption and Save follow it to its new name; a file gone
+  // leaves the window with no file (Save acts as Save as) and its patch marked changed, so
+  // that nothing is lost at exit. Open Recent is left alone. Paths in the system's bytes.
+  void FollowFile(const std::string& from, const std::string& to);
+  // Whether patch number (from 1) of the file at systemPath is the one the window holds.
+  bool IsCurrentPatch(const std::string& systemPath, int number) const;
 
   // Before the window closes: true when it may (no unsaved changes, or the user saved or
   // discarded them).

@@ -61,6 +61,11 @@ void EditHistory::MarkSaved() {
   Changed();
 }
 
+void EditHistory::MarkUnsaved() {
+  saved_.reset();
+  Changed();
+}
+
 void EditHistory::Clear() {
   steps_.clear();
   position_ = 0;

@@ -58,6 +58,8 @@ class EditHistory {
   // True where the history stands elsewhere than where it was last marked saved.
   bool Unsaved() const { return !saved_ || *saved_ != position_; }
   void MarkSaved();
+  // No place in the history is saved any more (the file it was saved to is gone).
+  void MarkUnsaved();
   // Empty, nothing unsaved.
   void Clear();
 

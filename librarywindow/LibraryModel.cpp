@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <QDateTime>
 #include <QFile>
+#include <QMimeData>
+#include <QUrl>
 
 namespace corvan {
 
@@ -81,6 +83,49 @@ QString LibraryModel::NameOf(const library::PatchRef& ref) const {
   if (row >= 0) return QFile::decodeName(QByteArray::fromStdString(Row(row).name));
   const QString path = QFile::decodeName(QByteArray::fromStdString(ref.path));
   return ref.number == 1 ? path : path + QLatin1Char('@') + QString::number(ref.number);
+}
+
+std::vector<library::PatchRef> LibraryModel::DraggedRows(const QMimeData* data) {
+  std::vector<library::PatchRef> refs;
+  if (!data || !data->hasFormat(QLatin1String(kRowsMimeType))) return refs;
+  // One row a line: its number, a tab, the file's path in the system's bytes.
+  for (const QByteArray& line : data->data(QLatin1String(kRowsMimeType)).split('\n')) {
+    const qsizetype tab = line.indexOf('\t');
+    if (tab <= 0) continue;
+    bool ok = false;
+    const int number = line.left(tab).toInt(&ok);
+    if (ok && number >= 1) refs.push_back({line.mid(tab + 1).toStdString(), number});
+  }
+  return refs;
+}
+
+Qt::ItemFlags LibraryModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+  if (index.isValid()) flags |= Qt::ItemIsDragEnabled;
+  return flags;
+}
+
+QStringList LibraryModel::mimeTypes() const {
+  return {QLatin1String(kRowsMimeType), QStringLiteral("text/uri-list")};
+}
+
+QMimeData* LibraryModel::mimeData(const QModelIndexList& indexes) const {
+  std::set<int> rows;
+  for (const QModelIndex& at : indexes)
+    if (at.isValid()) rows.insert(at.row());
+  QByteArray lines;
+  QList<QUrl> urls;
+  std::set<std::string> files;
+  for (const int row : rows) {
+    const library::PatchRef& ref = Row(row).ref;
+    lines += QByteArray::number(ref.number) + '\t' + QByteArray::fromStdString(ref.path) + '\n';
+    if (files.insert(ref.path).second)
+      urls << QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(ref.path)));
+  }
+  auto* data = new QMimeData;
+  data->setData(QLatin1String(kRowsMimeType), lines);
+  data->setUrls(urls);
+  return data;
 }
 
 int LibraryModel::rowCount(const QModelIndex& parent) const {

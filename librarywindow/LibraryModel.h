@@ -52,6 +52,15 @@ class LibraryModel : public QAbstractTableModel {
   // "sub/bank.syx@3" for a patch of the library, or its path where it is no longer listed.
   QString NameOf(const library::PatchRef& ref) const;
 
+  // Rows dragged out of the view: their patches, for a drop on a folder of the library, and
+  // their files as text/uri-list, for the file manager.
+  static constexpr const char* kRowsMimeType = "application/x-corvan-library-rows";
+  // The patches of a drag of rows; empty for any other drag.
+  static std::vector<library::PatchRef> DraggedRows(const QMimeData* data);
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QStringList mimeTypes() const override;
+  QMimeData* mimeData(const QModelIndexList& indexes) const override;
+
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;

@@ -187,6 +187,7 @@ void LibraryWindow::Build() {
   connect(addToSet, &QAction::triggered, this, [this] { AddSelectedToSetList(); });
   // The file operations of the selected rows go here, after a separator.
   rowsMenu_->addSeparator();
+  QWidget* folders = BuildFileOperations();
   connect(view_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { rowsMenu_->popup(view_->viewport()->mapToGlobal(at)); });
 
@@ -265,11 +266,14 @@ void LibraryWindow::Build() {
   itemButtons->addWidget(addItems);
   itemButtons->addWidget(removeItem);
   rightLayout->addLayout(itemButtons);
+  rightLayout->addWidget(BuildExport());
   auto* split = new QSplitter(this);
+  split->addWidget(folders);
   split->addWidget(left);
   split->addWidget(right);
-  split->setStretchFactor(0, 3);
-  split->setStretchFactor(1, 1);
+  split->setStretchFactor(0, 1);
+  split->setStretchFactor(1, 3);
+  split->setStretchFactor(2, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(split, 1);
   layout->addWidget(progress_);
@@ -360,8 +364,10 @@ void LibraryWindow::ScanDone(LibrarySnapshot snapshot, int asked) {
   // audition.
   std::optional<library::PatchRef> current;
   if (const QModelIndex at = view_->currentIndex(); at.isValid())
-    current = model_.Row(filter_.mapToSource(at).row()).ref;
-  const std::vector<library::PatchRef> selected = SelectedPatches();
+    current = Followed(model_.Row(filter_.mapToSource(at).row()).ref);
+  std::vector<library::PatchRef> selected = SelectedPatches();
+  for (library::PatchRef& ref : selected) ref = Followed(ref);
+  if (newest) followed_.clear();
   restoring_ = true;
   model_.SetRows(std::move(snapshot.rows));
   QItemSelection again;
@@ -381,6 +387,7 @@ void LibraryWindow::ScanDone(LibrarySnapshot snapshot, int asked) {
   restoring_ = false;
   ShowCurrentTags();
   WatchFolders(snapshot.directories);
+  ShowFolderTree(snapshot.folders, snapshot.directories);
   QString line = QStringLiteral("%1 patches in %2 folders").arg(model_.rowCount()).arg(folders_.size());
   if (!snapshot.scan.failures.empty()) {
     const library::ScanFailure& first = snapshot.scan.failures.front();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <QString>
@@ -27,6 +28,9 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 class QTimer;
+class QTreeWidget;
+class QEvent;
+class QAction;
 
 namespace corvan {
 
@@ -46,6 +50,21 @@ struct LibraryHooks {
   std::function<void(const QString& text)> tell;
   // The window was closed by the user (its place and columns are kept then).
   std::function<void()> closed;
+  // A file of the library renamed or moved (to: its new path) or moved to the trash (to
+  // empty), the system's bytes: the main window's file follows it.
+  std::function<void(const std::string& from, const std::string& to)> fileMoved;
+  // The name written into patch's place in its file: where the main window holds that patch,
+  // it takes the name as typed into its name field.
+  std::function<void(const library::PatchRef& patch, const QString& name)> nameSet;
+};
+
+// What the file operations and the export ask the user; each one left null is the desktop's
+// own dialog. Nothing means cancelled.
+struct LibraryFileQuestions {
+  std::function<std::optional<QString>(const QString& title, const QString& label, const QString& text)> askName;
+  std::function<bool(const QString& question)> confirm;
+  std::function<std::optional<QString>(const QString& suggested)> askBankPath;
+  std::function<std::optional<QString>()> askExportFolder;
 };
 
 class LibraryWindow : public QWidget {
@@ -93,6 +112,28 @@ class LibraryWindow : public QWidget {
   // (tests: a scan held up behind work, the end of what was posted).
   void AfterPendingWork(std::function<void()> done, std::function<void()> work = {});
 
+  // The file operations on the selected rows (LibraryWindowFiles.cpp), each run on the
+  // library's thread; what one refuses is told in one message, and the rows are scanned again.
+  // Rename and Set Patch Name take one row, Duplicate, Move and Delete several; on a bank's
+  // row, rename, move and delete act on the whole bank file.
+  void RenameSelected(const QString& name);
+  void SetPatchNameOfSelected(const QString& name);
+  void DuplicateSelected();
+  // Moves the selected rows' files to the trash, after the confirmation.
+  void DeleteSelected();
+  void MoveSelectedTo(const std::string& folder);
+  void MoveTo(const std::vector<library::PatchRef>& rows, const std::string& folder);
+  // Copies files (dropped from the file manager) into folder.
+  void CopyIn(const std::vector<std::string>& files, const std::string& folder);
+  // The set list shown, as one bank file at path or as numbered files into folder.
+  void ExportSetListAsBank(const std::string& path);
+  void ExportSetListAsFiles(const std::string& folder);
+  LibraryFileQuestions& Questions() { return questions_; }
+  // The library's folders and their subfolders, each a place to drop rows and files on.
+  QTreeWidget* FolderTree() const { return folderTree_; }
+  // The rows' file actions, by their object names ("RenameFile", "SetPatchName", ...).
+  QAction* FileAction(const QString& name) const;
+
   // Set lists: the one shown in the panel.
   void CreateSetList(const QString& name);
   void RenameSetList(const QString& name);
@@ -124,6 +165,19 @@ class LibraryWindow : public QWidget {
   void WatchFolders(const std::vector<std::string>& folders);
   std::optional<std::int64_t> ShownSetList() const;
   void Tell(const QString& text);
+  // LibraryWindowFiles.cpp.
+  struct FilesDone;
+  QWidget* BuildFileOperations();
+  QPushButton* BuildExport();
+  void ShowFileActions();
+  void ShowFolderTree(const std::vector<std::string>& folders, const std::vector<std::string>& directories);
+  void AskRename();
+  void AskPatchName();
+  void AskExport(bool asBank);
+  void RunFiles(std::function<void(library::Store*, FilesDone&)> work, QString refusal);
+  void FilesFinished(const FilesDone& done, const QString& refusal);
+  library::PatchRef Followed(library::PatchRef ref) const;
+  bool DropOnRows(QEvent* event);
 
   LibraryHooks hooks_;
   LibraryModel model_;
@@ -154,6 +208,13 @@ class LibraryWindow : public QWidget {
   QTimer* progressTick_ = nullptr;
   QTimer* debounce_ = nullptr;
   QFileSystemWatcher* watcher_ = nullptr;
+  // The file operations'.
+  LibraryFileQuestions questions_;
+  QTreeWidget* folderTree_ = nullptr;
+  std::vector<std::string> treeDirectories_;
+  std::vector<QAction*> fileActions_;
+  // Files renamed or moved since the rows were listed: the selection follows them.
+  std::map<std::string, std::string> followed_;
 };
 
 }  // namespace corvan
