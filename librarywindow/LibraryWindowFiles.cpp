@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QUrl>
@@ -100,6 +102,18 @@ class FolderDrops : public QTreeWidget {
 
   Dropped dropped_;
 };
+
+// The user's trash as the desktop keeps it ($XDG_DATA_HOME/Trash), made where it is not there
+// yet, as the desktop would; the path where it cannot be. Without it the toolkit would put a
+// file in a "files" folder of its own choosing, which is no trash the user can find.
+std::optional<QString> MissingTrash() {
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  const QString trash = data + QStringLiteral("/Trash");
+  if (data.isEmpty() || !QDir().mkpath(trash + QStringLiteral("/files")) ||
+      !QDir().mkpath(trash + QStringLiteral("/info")))
+    return trash;
+  return std::nullopt;
+}
 
 // The local files of a drop from the file manager, and a line for each thing that is none.
 struct DroppedFiles {
@@ -459,6 +473,11 @@ void LibraryWindow::DeleteSelected() {
   if (!yes) return;
   RunFiles(
       [files](library::Store*, FilesDone& done) {
+        if (const std::optional<QString> missing = MissingTrash()) {
+          done.refused.push_back(QStringLiteral("This desktop has no trash (%1 cannot be made); nothing was deleted.")
+                                     .arg(*missing));
+          return;
+        }
         std::size_t trashed = 0;
         for (const std::string& path : files) {
           // Only a regular file goes: one replaced by a folder or a pipe since the scan stays.
@@ -469,8 +488,7 @@ void LibraryWindow::DeleteSelected() {
           }
           QFile file(Shown(path));
           if (!file.moveToTrash()) {
-            // No trash on this desktop for that file (none can be made, or it lies on a
-            // disk without one): the file stays where it is.
+            // No trash for that file (it lies on a disk without one): it stays where it is.
             done.refused.push_back(Shown(path) + QStringLiteral(": there is no trash for it on this desktop (") +
                                    file.errorString() + QStringLiteral("); the file was not deleted"));
             continue;
