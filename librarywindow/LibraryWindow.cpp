@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
@@ -144,6 +145,13 @@ void LibraryWindow::Build() {
   search_->setPlaceholderText(QStringLiteral("Search name, file, tag or pre-amp; \"fav\" for favourites"));
   search_->setClearButtonEnabled(true);
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { filter_.SetQuery(text); });
+  // Ctrl+F finds, as everywhere on the desktop; Enter goes on to the rows found.
+  auto* find = new QShortcut(QKeySequence::Find, this);
+  connect(find, &QShortcut::activated, this, [this] {
+    search_->setFocus(Qt::ShortcutFocusReason);
+    search_->selectAll();
+  });
+  connect(search_, &QLineEdit::returnPressed, this, [this] { view_->setFocus(Qt::OtherFocusReason); });
 
   auto* addFolder = new QPushButton(QStringLiteral("Add Folder..."), this);
   addFolder->setObjectName(QStringLiteral("AddFolder"));
@@ -211,7 +219,7 @@ void LibraryWindow::Build() {
     connect(b, &QPushButton::clicked, this, std::move(work));
     return b;
   };
-  QPushButton* newList = button("New...", "NewSetList", [this] {
+  QPushButton* newList = button("&New...", "NewSetList", [this] {
     bool ok = false;
     const QString name = QInputDialog::getText(this, QStringLiteral("New Set List"), QStringLiteral("Name:"),
                                                QLineEdit::Normal, QString(), &ok);
@@ -225,7 +233,7 @@ void LibraryWindow::Build() {
     if (ok && !name.trimmed().isEmpty()) RenameSetList(name.trimmed());
   });
   QPushButton* deleteList = button("Delete", "DeleteSetList", [this] { DeleteSetList(); });
-  QPushButton* addItems = button("Add Selected", "AddToSetList", [this] { AddSelectedToSetList(); });
+  QPushButton* addItems = button("&Add Selected", "AddToSetList", [this] { AddSelectedToSetList(); });
   QPushButton* removeItem = button("Remove", "RemoveFromSetList", [this] { RemoveFromSetList(); });
 
   progress_ = new QProgressBar(this);
@@ -242,7 +250,9 @@ void LibraryWindow::Build() {
   top->addWidget(addFolder);
   top->addWidget(removeFolder);
   auto* rowEdits = new QHBoxLayout;
-  rowEdits->addWidget(new QLabel(QStringLiteral("Tags:"), this));
+  auto* tagsLabel = new QLabel(QStringLiteral("&Tags:"), this);
+  tagsLabel->setBuddy(tags_);
+  rowEdits->addWidget(tagsLabel);
   rowEdits->addWidget(tags_, 1);
   rowEdits->addWidget(favourite_);
   auto* left = new QWidget(this);
@@ -254,7 +264,9 @@ void LibraryWindow::Build() {
   auto* right = new QWidget(this);
   auto* rightLayout = new QVBoxLayout(right);
   rightLayout->setContentsMargins(0, 0, 0, 0);
-  rightLayout->addWidget(new QLabel(QStringLiteral("Set list (Page Down, Page Up step through it):"), this));
+  auto* setListLabel = new QLabel(QStringLiteral("&Set list (Page Down, Page Up step through it):"), this);
+  setListLabel->setBuddy(setListItems_);
+  rightLayout->addWidget(setListLabel);
   rightLayout->addWidget(setLists_);
   auto* listButtons = new QHBoxLayout;
   listButtons->addWidget(newList);

@@ -520,6 +520,22 @@ def write_rows(folder, count):
     return rows
 
 
+def write_bank(path, names, workdir):
+    """A bank of one patch per name, joined by corvan-patch from patches of the default patch.
+    Its patches' bytes, in order."""
+    tool = os.path.join(os.path.dirname(base.EDITOR), "corvan-patch")
+    parts = []
+    for n, name in enumerate(names):
+        part = os.path.join(workdir, f"part{n}.syx")
+        subprocess.run([tool, "set", os.path.join(base.DATA, "Default.syx"), f"PatchName={name}", "-o", part],
+                       check=True, stdin=subprocess.DEVNULL, timeout=30)
+        parts.append(part)
+    subprocess.run([tool, "join", path] + parts, check=True, stdin=subprocess.DEVNULL, timeout=30)
+    with open(path, "rb") as f:
+        data = f.read()
+    return [data[i:i + 423] for i in range(0, len(data), 423)]
+
+
 def whole_patches(messages):
     """The whole patches among the messages, each its 423 bytes, and whether any was cut short
     (a first message not followed by the second and the third)."""
@@ -536,15 +552,18 @@ def whole_patches(messages):
 
 class LibraryOnJackTest(unittest.TestCase):
     """corvan-editor --library DIR on a real JACK port (20 ms between messages): Down auditions
-    the next row, and the device ends on the row the user stopped at."""
+    the next row, and the device ends on the row the user stopped at; a folder and a bank are
+    searched, tagged and stepped through as a set list, by the keys alone."""
 
-    def start(self, rows):
+    def start(self, rows, bank=()):
         turn = JackTurn()
         turn.__enter__()
         self.addCleanup(turn.__exit__)
         workdir = tempfile.mkdtemp(prefix="corvan-real-library-")
         self.addCleanup(shutil.rmtree, workdir, True)
         files = write_rows(os.path.join(workdir, "patches"), rows)
+        self.bank = write_bank(os.path.join(workdir, "patches", "bank.syx"), bank, workdir) if bank else []
+        self.database = os.path.join(workdir, "data", "corvan-editor", "library.sqlite3")
         device = JackDevice(workdir)
         self.addCleanup(device.stop)
         data = os.path.join(workdir, "data")
@@ -592,6 +611,92 @@ class LibraryOnJackTest(unittest.TestCase):
         self.assertLess(len(patches), 10, "every press sent a patch")
         rows = [files.index(p) for p in patches]
         self.assertEqual(rows, sorted(set(rows)), "the rows did not arrive in order")
+
+
+    def query(self, sql):
+        """The library's database as another program reads it meanwhile (WAL: the editor's
+        changes are there once committed)."""
+        import sqlite3
+        if not os.path.exists(self.database):
+            return []
+        connection = sqlite3.connect(f"file:{self.database}?mode=ro", uri=True, timeout=5)
+        try:
+            return connection.execute(sql).fetchall()
+        except sqlite3.OperationalError:
+            return []
+        finally:
+            connection.close()
+
+    def test_a_folder_and_a_bank_are_listed_searched_auditioned_tagged_and_stepped_as_a_set_list(self):
+        session, device, files = self.start(2, bank=["One", "Two", "Three"])
+        one, two = files
+        screen = session.screen
+        expected = []
+
+        def then_device_gets(patch, what):
+            expected.append(patch)
+            wait_until(lambda: whole_patches(device.messages())[0] == expected, 30,
+                       f"{what} reaches the device, after {len(expected) - 1} patches before it; "
+                       f"{session.editor.output()}")
+
+        def keys(*names, modifiers=()):
+            for name in names:
+                screen.key(name, modifiers)
+                time.sleep(0.1)
+
+        def search(text):
+            keys("f", modifiers=("Control_L",))
+            screen.type_text(text)
+            keys("Return")  # on to the rows found
+
+        # Listed and auditioned by the arrow keys: the files by name, then the bank's patches.
+        keys("Down")
+        then_device_gets(one, "the first row (01.syx)")
+        keys("Down")
+        then_device_gets(two, "the second row (02.syx)")
+        keys("Down")
+        then_device_gets(self.bank[0], "the bank's first patch (bank.syx@1)")
+        # Tagged: Alt+T is the tags field of the row chosen.
+        keys("Up")
+        then_device_gets(two, "the second row again")
+        keys("t", modifiers=("Alt_L",))
+        screen.type_text("live")
+        keys("Return")
+        wait_until(lambda: [(os.path.basename(p), n, t) for p, n, t in self.query("SELECT * FROM tags")]
+                   == [("02.syx", 1, "live")], 10, "the tag is in the library's database")
+        # Searched: typing in the search field leaves the bank's rows; Down takes the first.
+        search("bank")
+        keys("Down")
+        then_device_gets(self.bank[0], "the first row found (bank.syx@1)")
+        keys("Down")
+        then_device_gets(self.bank[1], "the second row found (bank.syx@2)")
+        # A set list: New (Alt+N) named in its dialog, the bank's second patch and the tagged row
+        # added (Alt+A), found by its tag.
+        keys("n", modifiers=("Alt_L",))
+        session.wait_for_frame("New Set List")
+        screen.type_text("Gig")
+        keys("Return")
+        wait_until(lambda: self.query("SELECT name FROM set_lists") == [("Gig",)], 10,
+                   "the set list is in the library's database")
+        time.sleep(0.5)  # and shown in the window
+        keys("a", modifiers=("Alt_L",))
+        search("live")
+        keys("Down")
+        then_device_gets(two, "the row tagged live")
+        keys("a", modifiers=("Alt_L",))
+        wait_until(lambda: [(os.path.basename(p), n) for p, n in
+                            self.query("SELECT path, number FROM set_list_items ORDER BY position")]
+                   == [("bank.syx", 2), ("02.syx", 1)], 10, "both places are in the set list")
+        # Stepped through with Page Down: each step an audition, in the set list's order.
+        keys("s", modifiers=("Alt_L",))
+        keys("Next")
+        then_device_gets(self.bank[1], "the set list's first place (bank.syx@2)")
+        keys("Next")
+        then_device_gets(two, "the set list's second place (02.syx)")
+        time.sleep(1.0)  # and nothing more after them
+        patches, cut = whole_patches(device.messages())
+        self.assertFalse(cut, "a patch was cut short")
+        self.assertEqual(patches, expected)
 
 
 if __name__ == "__main__":
