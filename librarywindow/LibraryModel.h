@@ -59,6 +59,9 @@ class LibraryModel : public QAbstractTableModel {
   static std::vector<library::PatchRef> DraggedRows(const QMimeData* data);
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   QStringList mimeTypes() const override;
+  // Moved onto a folder of the library (its tree asks for that), copied anywhere else: the file
+  // manager copies the files, and leaves the library's own where they are.
+  Qt::DropActions supportedDragActions() const override { return Qt::CopyAction | Qt::MoveAction; }
   QMimeData* mimeData(const QModelIndexList& indexes) const override;
 
   int rowCount(const QModelIndex& parent = {}) const override;

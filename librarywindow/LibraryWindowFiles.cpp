@@ -204,7 +204,6 @@ QWidget* LibraryWindow::BuildFileOperations() {
   // Rows are dragged onto a folder; files from the file manager dropped on the rows or a folder.
   view_->setDragEnabled(true);
   view_->setDragDropMode(QAbstractItemView::DragDrop);
-  view_->setDefaultDropAction(Qt::MoveAction);
   view_->viewport()->setAcceptDrops(true);
   view_->viewport()->installEventFilter(new DropFilter(this, [this](QEvent* event) { return DropOnRows(event); }));
 

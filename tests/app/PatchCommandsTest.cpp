@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <QString>
@@ -55,6 +56,7 @@ class FakeWindow : public PatchWindow {
     ++replaced;
   }
   void EnablePatchCommands(bool enabled) override { patchCommands = enabled; }
+  void PatchUnsaved() override { changed = true; }
 
   std::function<void()> onRefresh;
   bool changed = false;
@@ -1122,6 +1124,76 @@ TEST_F(PatchCommandsTest, TheListenerHearsOfEveryFileOpenedOrSaved) {
   OpenAnswers(files.Path("missing.syx"));
   EXPECT_THROW(commands.Open1Click(), EInOutError);
   EXPECT_EQ(used, (std::vector<std::string>{song, copy, copy}));
+}
+
+// ---------------------------------------------------------------------------------------
+// The library renamed, moved or trashed a file
+
+struct FollowCase {
+  const char* name;
+  const char* from;  // how the library names the window's file ("" for another file)
+  bool gone;
+};
+
+class FollowFileTest : public PatchCommandsTest, public ::testing::WithParamInterface<FollowCase> {};
+
+TEST_P(FollowFileTest, TheWindowsFileFollowsOrIsLeftWithNoFile) {
+  const std::string song = Write("song.syx", SamplePatchBytes(8));
+  commands.OpenFile(song);
+  const std::string other = Write("other.syx", SamplePatchBytes(9));
+  const std::string from = std::string(GetParam().from).empty() ? other : files.Path(GetParam().from);
+  const std::string to = GetParam().gone ? std::string() : files.Path("renamed.syx");
+  const bool ours = from != other;
+  if (ours && !GetParam().gone) {
+    ASSERT_EQ(std::rename(song.c_str(), to.c_str()), 0);
+  }
+  commands.FollowFile(from, to);
+  if (!ours) {
+    EXPECT_EQ(commands.CurrentSystemPath(), song);
+    EXPECT_FALSE(window.changed);
+    return;
+  }
+  if (!GetParam().gone) {
+    EXPECT_EQ(commands.CurrentSystemPath(), to);
+    EXPECT_EQ(window.caption, QStringLiteral("Corvan editor ") + Q(to));
+    EXPECT_FALSE(window.changed);
+    session.SendParam(200, 53);
+    commands.Save1Click();
+    EXPECT_EQ(testing::ReadFileBytes(to), session.Image().Bytes());
+    return;
+  }
+  // No file: the patch stays, marked changed; Save asks where.
+  EXPECT_TRUE(commands.CurrentSystemPath().empty());
+  EXPECT_EQ(window.caption, QStringLiteral("Corvan editor"));
+  EXPECT_TRUE(window.changed);
+  SaveAnswers(files.Path("kept.syx"));
+  commands.Save1Click();
+  EXPECT_EQ(testing::ReadFileBytes(files.Path("kept.syx")), SamplePatchBytes(8));
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, FollowFileTest,
+                         ::testing::Values(FollowCase{"Renamed", "song.syx", false},
+                                           FollowCase{"RenamedWrittenOtherwise", ".//song.syx", false},
+                                           FollowCase{"Trashed", "song.syx", true},
+                                           FollowCase{"TrashedWrittenOtherwise", "./song.syx", true},
+                                           FollowCase{"AnotherFileRenamed", "", false},
+                                           FollowCase{"AnotherFileTrashed", "", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PatchCommandsTest, TheCurrentPatchIsTheFilesOrTheBanksPatchOpen) {
+  const std::string song = Write("song.syx", SamplePatchBytes(8));
+  commands.OpenFile(song);
+  EXPECT_TRUE(commands.IsCurrentPatch(song, 1));
+  EXPECT_FALSE(commands.IsCurrentPatch(song, 2));
+  const Bytes one = SamplePatchBytes(1);
+  Bytes bank = one;
+  const Bytes two = SamplePatchBytes(2);
+  bank.insert(bank.end(), two.begin(), two.end());
+  const std::string banked = Write("bank.syx", bank);
+  commands.OpenFile(banked + "@2");
+  EXPECT_TRUE(commands.IsCurrentPatch(banked, 2));
+  EXPECT_FALSE(commands.IsCurrentPatch(banked, 1));
+  EXPECT_FALSE(commands.IsCurrentPatch(song, 1));
 }
 
 }  // namespace
