@@ -105,9 +105,7 @@ Qt::ItemFlags LibraryModel::flags(const QModelIndex& index) const {
   return flags;
 }
 
-QStringList LibraryModel::mimeTypes() const {
-  return {QLatin1String(kRowsMimeType), QStringLiteral("text/uri-list")};
-}
+QStringList LibraryModel::mimeTypes() const { return {QLatin1String(kRowsMimeType), QStringLiteral("text/uri-list")}; }
 
 QMimeData* LibraryModel::mimeData(const QModelIndexList& indexes) const {
   std::set<int> rows;

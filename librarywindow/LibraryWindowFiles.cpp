@@ -90,8 +90,7 @@ class FolderDrops : public QTreeWidget {
   }
   void Take(QDragMoveEvent* event) {
     // A drag enters anywhere; it is taken only over a folder.
-    if (!Takes(event->mimeData()) ||
-        (event->type() == QEvent::DragMove && !FolderAt(event->position().toPoint()))) {
+    if (!Takes(event->mimeData()) || (event->type() == QEvent::DragMove && !FolderAt(event->position().toPoint()))) {
       event->ignore();
       return;
     }
@@ -217,8 +216,9 @@ QWidget* LibraryWindow::BuildFileOperations() {
     CopyIn(dropped.files, folder);
   });
   tree->setObjectName(QStringLiteral("LibraryFolders"));
-  tree->setToolTip(QStringLiteral("Drag rows onto a folder to move their files there; drop files from the file "
-                                  "manager to copy them in"));
+  tree->setToolTip(
+      QStringLiteral("Drag rows onto a folder to move their files there; drop files from the file "
+                     "manager to copy them in"));
   folderTree_ = tree;
   return tree;
 }
@@ -337,9 +337,9 @@ void LibraryWindow::AskRename() {
   const LibraryRow& row = model_.Row(model_.RowOf(rows.front()));
   const bool bank = row.name != row.file;
   const QString file = Shown(std::filesystem::path(row.ref.path).filename().string());
-  const QString label = bank ? QStringLiteral("New name of the bank file %1 (all of its patches go with it):")
-                                   .arg(Quoted(file))
-                             : QStringLiteral("New name of %1:").arg(Quoted(file));
+  const QString label =
+      bank ? QStringLiteral("New name of the bank file %1 (all of its patches go with it):").arg(Quoted(file))
+           : QStringLiteral("New name of %1:").arg(Quoted(file));
   const QString title = bank ? QStringLiteral("Rename Bank File") : QStringLiteral("Rename File");
   const QString stem = Shown(std::filesystem::path(row.ref.path).stem().string());
   std::optional<QString> name;
@@ -465,16 +465,16 @@ void LibraryWindow::DeleteSelected() {
     }
     question = lines.join(QLatin1Char('\n'));
   }
-  const bool yes = questions_.confirm ? questions_.confirm(question)
-                                      : QMessageBox::question(this, QStringLiteral("Move to the Trash"), question,
-                                                              QMessageBox::Yes | QMessageBox::No,
-                                                              QMessageBox::No) == QMessageBox::Yes;
+  const bool yes = questions_.confirm
+                       ? questions_.confirm(question)
+                       : QMessageBox::question(this, QStringLiteral("Move to the Trash"), question,
+                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
   if (!yes) return;
   RunFiles(
       [files](library::Store*, FilesDone& done) {
         if (const std::optional<QString> missing = MissingTrash()) {
-          done.refused.push_back(QStringLiteral("This desktop has no trash (%1 cannot be made); nothing was deleted.")
-                                     .arg(*missing));
+          done.refused.push_back(
+              QStringLiteral("This desktop has no trash (%1 cannot be made); nothing was deleted.").arg(*missing));
           return;
         }
         std::size_t trashed = 0;

@@ -180,26 +180,26 @@ class LibraryFilesTest : public QObject {
     QTest::addColumn<QStringList>("patches");
     const QStringList others{"02.syx", "bank.syx@1", "bank.syx@2", "bank.syx@3"};
     QTest::newRow("rename a file") << "rename"
-                                   << "01.syx" << (QStringList{"02.syx", "Lead.syx", "bank.syx@1", "bank.syx@2",
-                                                               "bank.syx@3"})
+                                   << "01.syx"
+                                   << (QStringList{"02.syx", "Lead.syx", "bank.syx@1", "bank.syx@2", "bank.syx@3"})
                                    << "Lead.syx" << QStringList{"Row 1"};
-    QTest::newRow("rename a bank, whole") << "rename"
-                                          << "bank.syx@2"
-                                          << (QStringList{"01.syx", "02.syx", "Lead.syx@1", "Lead.syx@2", "Lead.syx@3"})
-                                          << "Lead.syx" << QStringList{"One", "Two", "Three"};
+    QTest::newRow("rename a bank, whole")
+        << "rename"
+        << "bank.syx@2" << (QStringList{"01.syx", "02.syx", "Lead.syx@1", "Lead.syx@2", "Lead.syx@3"}) << "Lead.syx"
+        << QStringList{"One", "Two", "Three"};
     QTest::newRow("set a file's name") << "set name"
                                        << "01.syx" << (QStringList{"01.syx"} + others) << "01.syx"
                                        << QStringList{"Lead"};
-    QTest::newRow("set a bank patch's name") << "set name"
-                                             << "bank.syx@2" << (QStringList{"01.syx"} + others) << "bank.syx"
-                                             << QStringList{"One", "Lead", "Three"};
+    QTest::newRow("set a bank patch's name")
+        << "set name"
+        << "bank.syx@2" << (QStringList{"01.syx"} + others) << "bank.syx" << QStringList{"One", "Lead", "Three"};
     QTest::newRow("duplicate a file") << "duplicate"
-                                      << "01.syx" << (QStringList{"01 copy.syx", "01.syx"} + others)
-                                      << "01 copy.syx" << QStringList{"Row 1"};
-    QTest::newRow("duplicate a bank's patch") << "duplicate"
-                                              << "bank.syx@2" << (QStringList{"01.syx", "02.syx", "Two copy.syx"} +
-                                                                  others.mid(1))
-                                              << "Two copy.syx" << QStringList{"Two"};
+                                      << "01.syx" << (QStringList{"01 copy.syx", "01.syx"} + others) << "01 copy.syx"
+                                      << QStringList{"Row 1"};
+    QTest::newRow("duplicate a bank's patch")
+        << "duplicate"
+        << "bank.syx@2" << (QStringList{"01.syx", "02.syx", "Two copy.syx"} + others.mid(1)) << "Two copy.syx"
+        << QStringList{"Two"};
     QTest::newRow("trash a file") << "delete"
                                   << "01.syx" << others << "bank.syx" << QStringList{"One", "Two", "Three"};
     QTest::newRow("trash a bank, whole") << "delete"
@@ -304,15 +304,20 @@ class LibraryFilesTest : public QObject {
     QTest::addColumn<QString>("obstacle");  // taken: the name is taken; folder, fifo: the row's file is now one
     QTest::addColumn<QString>("words");
     for (const char* op : {"rename", "set name", "duplicate", "delete", "move"}) {
-      QTest::addRow("%s, a folder there now", op) << op << "folder" << "";
-      QTest::addRow("%s, a pipe there now", op) << op << "fifo" << "";
+      QTest::addRow("%s, a folder there now", op) << op << "folder"
+                                                  << "";
+      QTest::addRow("%s, a pipe there now", op) << op << "fifo"
+                                                << "";
     }
     QTest::newRow("rename onto a name taken") << "rename"
-                                              << "taken" << "already holds a file named \"Lead.syx\"";
+                                              << "taken"
+                                              << "already holds a file named \"Lead.syx\"";
     QTest::newRow("move onto a name taken") << "move"
-                                            << "taken" << "already holds a file named \"01.syx\"";
+                                            << "taken"
+                                            << "already holds a file named \"01.syx\"";
     QTest::newRow("set a name too long") << "set name"
-                                         << "long" << "patch name cannot be set";
+                                         << "long"
+                                         << "patch name cannot be set";
   }
   void refusalsAreToldAndLoseNothing() {
     QFETCH(QString, operation);
@@ -381,17 +386,23 @@ class LibraryFilesTest : public QObject {
     QTest::addColumn<QString>("row");
     QTest::addColumn<QString>("caption");  // empty: no file
     QTest::newRow("a file renamed") << "rename"
-                                    << "01.syx" << "Lead.syx";
+                                    << "01.syx"
+                                    << "Lead.syx";
     QTest::newRow("a bank renamed") << "rename"
-                                    << "bank.syx@2" << "Lead.syx@2";
+                                    << "bank.syx@2"
+                                    << "Lead.syx@2";
     QTest::newRow("a file moved") << "move"
-                                  << "01.syx" << "sub/01.syx";
+                                  << "01.syx"
+                                  << "sub/01.syx";
     QTest::newRow("a bank moved") << "move"
-                                  << "bank.syx@2" << "sub/bank.syx@2";
+                                  << "bank.syx@2"
+                                  << "sub/bank.syx@2";
     QTest::newRow("a file trashed") << "delete"
-                                    << "01.syx" << "";
+                                    << "01.syx"
+                                    << "";
     QTest::newRow("a bank trashed") << "delete"
-                                    << "bank.syx@2" << "";
+                                    << "bank.syx@2"
+                                    << "";
   }
   void theMainWindowFollowsItsFile() {
     QFETCH(QString, operation);
@@ -564,7 +575,8 @@ class LibraryFilesTest : public QObject {
     library.Questions().askExportFolder = [&] { return std::optional<QString>(out.path()); };
     auto* button = library.findChild<QPushButton*>(QStringLiteral("ExportSetList"));
     QVERIFY(button && button->text() == QStringLiteral("Export Set List..."));
-    button->menu()->findChild<QAction*>(asBank ? QStringLiteral("ExportAsBank") : QStringLiteral("ExportAsFiles"))
+    button->menu()
+        ->findChild<QAction*>(asBank ? QStringLiteral("ExportAsBank") : QStringLiteral("ExportAsFiles"))
         ->trigger();
     QVERIFY(editor.Settled());
     if (asBank) QCOMPARE(suggested, QStringLiteral("Friday.syx"));
@@ -582,7 +594,8 @@ class LibraryFilesTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(editor.shell.dialogs->messages.size(), std::size_t{1}, 5000);
     const QString message = editor.shell.dialogs->messages.front();
     QVERIFY2(message.startsWith(QStringLiteral("The set list was not exported")), qPrintable(message));
-    if (obstacle == "missing") QVERIFY2(message.contains(QStringLiteral("place 2 of the set list")), qPrintable(message));
+    if (obstacle == "missing")
+      QVERIFY2(message.contains(QStringLiteral("place 2 of the set list")), qPrintable(message));
     if (obstacle == "taken") QVERIFY2(message.contains(QStringLiteral("\"02 Row 1.syx\"")), qPrintable(message));
     // Nothing written, nothing replaced.
     if (obstacle == "fifo") QVERIFY(IsFifo(bank));
