@@ -400,7 +400,7 @@ void LibraryWindow::SetPatchNameOfSelected(const QString& name) {
     Tell(QStringLiteral("Set Patch Name takes one row at a time; %1 rows are selected.").arg(rows.size()));
     return;
   }
-  const library::PatchRef ref = rows.front();
+  const library::PatchRef& ref = rows.front();
   RunFiles(
       [ref, name](library::Store*, FilesDone& done) {
         try {
