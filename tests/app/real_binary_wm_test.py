@@ -578,6 +578,7 @@ class LibraryOnJackTest(unittest.TestCase):
         session.screen.focus(library)
         wait_until(lambda: session.screen.has_focus(library), 10, "the library window has the keys")
         self.assertEqual(device.messages(), [], "nothing is sent before a row is chosen")
+        self.library = library
         return session, device, files
 
     def test_down_three_times_sends_rows_one_to_three_whole_and_in_order(self):
@@ -636,10 +637,14 @@ class LibraryOnJackTest(unittest.TestCase):
         def then_device_gets(patch, what):
             expected.append(patch)
             wait_until(lambda: whole_patches(device.messages())[0] == expected, 30,
-                       f"{what} reaches the device, after {len(expected) - 1} patches before it; "
-                       f"{session.editor.output()}")
+                       f"{what} reaches the device, after {len(expected) - 1} patches before it (the last "
+                       f"messages' lengths {[len(m) for m in device.messages()[-8:]]}; the windows "
+                       f"{session.describe()}; {session.editor.output()}")
 
         def keys(*names, modifiers=()):
+            # Every key goes to the library window: a window that took the focus is named.
+            self.assertTrue(screen.has_focus(self.library),
+                            f"the library window lost the keys before {names}; the windows {session.describe()}")
             for name in names:
                 screen.key(name, modifiers)
                 time.sleep(0.1)
@@ -675,7 +680,7 @@ class LibraryOnJackTest(unittest.TestCase):
         keys("n", modifiers=("Alt_L",))
         session.wait_for_frame("New Set List")
         screen.type_text("Gig")
-        keys("Return")
+        screen.key("Return")
         wait_until(lambda: self.query("SELECT name FROM set_lists") == [("Gig",)], 10,
                    "the set list is in the library's database")
         time.sleep(0.5)  # and shown in the window
