@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "library/SqliteLoader.h"
 #include "protocol/SafeFile.h"
 
 namespace corvan::library {
@@ -178,6 +179,7 @@ std::string MoveAside(const std::string& path, Damage damage) {
 }  // namespace
 
 Store::Store(const std::string& path) {
+  if (const std::string& unloaded = LoadSqlite(); !unloaded.empty()) throw StoreError(unloaded);
   try {
     db_ = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
     // Garbage shows at the first read: "file is not a database".
@@ -525,6 +527,12 @@ OpenedStore OpenStore(const std::string& path) {
     opened.message = "The patch library cannot keep its tags, favourites and set lists in " + folder + " (" + why +
                      "); it works from the files alone for this run.";
   };
+  // Without libsqlite3 there is no database to keep, wherever its folder: the files still list.
+  if (const std::string& unloaded = LoadSqlite(); !unloaded.empty()) {
+    opened.message = "The patch library cannot keep its tags, favourites and set lists (" + unloaded +
+                     "); it works from the files alone for this run.";
+    return opened;
+  }
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {

@@ -63,7 +63,8 @@ class Store {
   static constexpr int kSchemaVersion = 2;
 
   // Opens the database at path, made where there is none, and migrates it. Raises DamagedStore
-  // for a file that cannot be used as it is, StoreError where it cannot be opened or written.
+  // for a file that cannot be used as it is, StoreError where it cannot be opened or written
+  // or libsqlite3 cannot be loaded.
   explicit Store(const std::string& path);
   ~Store();
   Store(const Store&) = delete;
@@ -123,8 +124,8 @@ struct OpenedStore {
 
 // Opens the store at path, making its folder. A damaged database is moved aside beside it
 // ("library.sqlite3.damaged-20261221-130501", ".newer-schema-..."; its -wal and -shm with it),
-// never deleted, and a new one made; a folder that cannot be written gives no store and the
-// message that says so.
+// never deleted, and a new one made; a folder that cannot be written, or a libsqlite3 that
+// cannot be loaded, gives no store and the message that says so.
 OpenedStore OpenStore(const std::string& path);
 
 // $XDG_DATA_HOME/corvan-editor/library.sqlite3, or ~/.local/share/... where that is unset or
