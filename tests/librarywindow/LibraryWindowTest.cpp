@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,6 +19,7 @@
 #include <thread>
 
 #include "device/Memory.h"
+#include "library/SqliteLoader.h"
 #include "librarywindow/LibraryWindow.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
@@ -449,6 +451,29 @@ class LibraryWindowTest : public QObject {
     editor.Press(Qt::Key_Down);
     editor.Library().SetTagsOfSelection(QStringLiteral("live"));
     QCOMPARE(editor.Cell("01.syx", LibraryModel::Tags), QStringLiteral("live"));
+    QVERIFY(editor.Settled());
+    QCOMPARE(editor.shell.dialogs->messages.size(), std::size_t{1});
+  }
+
+  // Run on its own (library_window_without_sqlite_tests) where a file that is no library stands
+  // first on the search path under libsqlite3's run-time name.
+  void aLibsqlite3ThatCannotBeLoadedIsToldOnceAndTheFilesStillList() {
+    if (library::LoadSqlite().empty()) QSKIP("libsqlite3 loads in this run");
+    Rows(2);
+    std::unique_ptr<LibraryEditor> e;
+    LibraryEditor& editor = Start(e);
+    QCOMPARE(editor.Files(), (QStringList{"01.syx", "02.syx"}));
+    QTRY_COMPARE_WITH_TIMEOUT(editor.shell.dialogs->messages.size(), std::size_t{1}, 5000);
+    const QString told = editor.shell.dialogs->messages.front();
+    QVERIFY2(told.contains(QStringLiteral("libsqlite3 could not be loaded: ")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("works from the files alone")), qPrintable(told));
+    // Nothing is made where the database would be, and tags still work for the run, in memory.
+    QVERIFY(!QFileInfo::exists(data_->filePath("corvan-editor")));
+    editor.Press(Qt::Key_Down);
+    editor.Library().SetTagsOfSelection(QStringLiteral("live"));
+    QCOMPARE(editor.Cell("01.syx", LibraryModel::Tags), QStringLiteral("live"));
+    editor.Library().Rescan();
+    QVERIFY(editor.ScannedOnce(1));
     QVERIFY(editor.Settled());
     QCOMPARE(editor.shell.dialogs->messages.size(), std::size_t{1});
   }
