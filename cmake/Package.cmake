@@ -2,8 +2,9 @@
 # what `cmake --install` installs, under /usr.
 #
 # Its dependencies are computed from the programs (dpkg-shlibdeps); what they load only at run
-# time is named by hand: the toolkit's platform plug-ins (the window cannot open without one)
-# and the fonts the window is laid out in. The desktop's caches (MIME database, desktop
+# time is named by hand: the toolkit's platform plug-ins (the window cannot open without one),
+# the fonts the window is laid out in, and libsqlite3, which the patch library loads at its
+# first use (3.14.0 is the oldest that has every function it calls, as its symbols file gives). The desktop's caches (MIME database, desktop
 # database, icon cache, man index) are refreshed as Debian packages have them refreshed: by the
 # triggers of the packages that own them, which the package activates (packaging/debian/triggers;
 # dpkg activates them from the paths of the files as well), not by scripts of its own.
@@ -33,7 +34,7 @@ every message. corvan-patch checks, compares, sets and sends patch files from
 the command line; corvan-device is the simulated device on a MIDI port of its
 own.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation, libsqlite3-0 (>= 3.14.0)")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "jackd2")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/debian/triggers)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)

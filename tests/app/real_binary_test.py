@@ -2,7 +2,8 @@
 """The real corvan-editor binary in an X server of its own (Xvfb, no window manager), started as a
 new user starts it: in data/, with a fresh settings folder, on a machine without MIDI (no JACK
 server answers, and this machine has no ALSA sequencer). Windows are read and keys sent from
-outside, through the X protocol, as a user's desktop would.
+outside, through the X protocol, as a user's desktop would. The process's own maps show when
+libsqlite3 comes in.
 
 Usage: real_binary_test.py EDITOR DATA_FOLDER [unittest arguments]
 """
@@ -36,6 +37,7 @@ def _die_with_test():
 
 MAIN_TITLE = "Corvan Editor"
 MONITOR_TITLE = "Device Monitor"
+LIBRARY_TITLE = "Patch Library"
 # The main window's client area; a message box of the same title is far smaller.
 MAIN_WIDTH = 794
 
@@ -287,7 +289,9 @@ class Screen:
             time.sleep(pause)
 
 
-class RealBinaryTest(unittest.TestCase):
+class XSessionTest(unittest.TestCase):
+    """An X server and the test's connection to it; the editor is started by each test's class."""
+
     def setUp(self):
         self.workdir = tempfile.mkdtemp(prefix="corvan-real-binary-")
         self.addCleanup(shutil.rmtree, self.workdir, True)
@@ -295,7 +299,9 @@ class RealBinaryTest(unittest.TestCase):
         self.addCleanup(self.xvfb.stop)
         self.screen = Screen(self.xvfb.name)
         self.addCleanup(self.screen.close)
-        self.editor = Editor(self.xvfb.name, self.workdir)
+
+    def start_editor(self, **options):
+        self.editor = Editor(self.xvfb.name, self.workdir, **options)
         self.addCleanup(self.editor.stop)
 
     def wait_for(self, condition, timeout, what):
@@ -324,6 +330,13 @@ class RealBinaryTest(unittest.TestCase):
         except subprocess.TimeoutExpired:
             self.fail("the editor did not end within 10 s of its main window's close request")
         self.assertEqual(status, 0, self.editor.output())
+
+
+
+class RealBinaryTest(XSessionTest):
+    def setUp(self):
+        super().setUp()
+        self.start_editor()
 
     def test_starts_without_midi_showing_main_window_and_monitor_and_no_error_box(self):
         main, monitor = self.started()
@@ -399,6 +412,59 @@ class RealBinaryTest(unittest.TestCase):
         # The zero image of start-up holds 0 there; a notch up sends 1.
         self.assertEqual(int(turned.group(1)), 1, self.editor.status())
         self.close_editor(main)
+
+
+def mapped_sqlite(pid):
+    """The files of libsqlite3 mapped into the process."""
+    with open(f"/proc/{pid}/maps") as f:
+        return sorted({line.split()[-1] for line in f if "libsqlite3" in line})
+
+
+class SqliteAtFirstUseTest(XSessionTest):
+    """libsqlite3 comes into the editor with the library's first use, not at start; one that
+    cannot be loaded is told, and the editor goes on."""
+
+    def setUp(self):
+        super().setUp()
+        # The library's database under the test's folder, never the user's.
+        self.data_home = tempfile.mkdtemp(prefix="data-", dir=self.workdir)
+        self.patches = os.path.join(self.workdir, "patches")
+        os.mkdir(self.patches)
+        shutil.copy(os.path.join(DATA, "Default.syx"), os.path.join(self.patches, "Default.syx"))
+
+    def test_libsqlite3_is_mapped_only_once_the_library_is_opened(self):
+        self.start_editor(extra_env={"XDG_DATA_HOME": self.data_home})
+        main, monitor = self.started()
+        self.assertEqual(mapped_sqlite(self.editor.proc.pid), [], "mapped with the library closed")
+        self.screen.ask_to_close(monitor)
+        self.wait_for(lambda: self.screen.window_titled(MONITOR_TITLE) is None, 10, "the device monitor closes")
+        self.screen.focus(main)
+        self.wait_for(lambda: self.screen.has_focus(main), 10, "the main window has the keys")
+        self.screen.key("l", ("Control_L",))
+        self.wait_for(lambda: self.screen.window_titled(LIBRARY_TITLE), 10, "Ctrl+L shows the library window")
+        self.wait_for(lambda: mapped_sqlite(self.editor.proc.pid), 10, "libsqlite3 is mapped once the library opens")
+        self.wait_for(lambda: os.path.exists(os.path.join(self.data_home, "corvan-editor", "library.sqlite3")), 10,
+                      "the library's database is made")
+        self.close_editor(main)
+
+    def test_a_libsqlite3_that_cannot_be_loaded_is_told_and_the_editor_goes_on(self):
+        # A file that is no library, first on the search path under libsqlite3's run-time name.
+        no_sqlite = os.path.join(self.workdir, "no-sqlite")
+        os.mkdir(no_sqlite)
+        with open(os.path.join(no_sqlite, "libsqlite3.so.0"), "w") as f:
+            f.write("not a library\n")
+        self.start_editor(extra_env={"XDG_DATA_HOME": self.data_home, "LD_LIBRARY_PATH": no_sqlite},
+                          args=["--library", self.patches])
+        self.wait_for(self.screen.main_window, 30, "the main window is mapped")
+        self.wait_for(lambda: self.screen.window_titled(LIBRARY_TITLE), 15, "--library shows the library window")
+
+        def message_box():
+            return next((w for w, t, width, _, o in self.screen.viewable()
+                         if t == MAIN_TITLE and width != MAIN_WIDTH and not o), None)
+
+        self.wait_for(message_box, 10, "a message box tells that the library works from the files")
+        self.assertEqual(mapped_sqlite(self.editor.proc.pid), [])
+        self.assertFalse(os.path.exists(os.path.join(self.data_home, "corvan-editor")))
 
 
 if __name__ == "__main__":
