@@ -13,54 +13,54 @@ namespace {
 
 // Every function of libsqlite3 the wrapper (and the library's memory benchmark) calls. The
 // build links no libsqlite3, so one missing here is an undefined reference, not a late failure.
-#define CORVAN_SQLITE_FUNCTIONS(X)                                                                                    \
-  X(sqlite3_backup_finish)                                                                                           \
-  X(sqlite3_backup_init)                                                                                             \
-  X(sqlite3_backup_pagecount)                                                                                        \
-  X(sqlite3_backup_remaining)                                                                                        \
-  X(sqlite3_backup_step)                                                                                             \
-  X(sqlite3_bind_blob)                                                                                               \
-  X(sqlite3_bind_double)                                                                                             \
-  X(sqlite3_bind_int)                                                                                                \
-  X(sqlite3_bind_int64)                                                                                              \
-  X(sqlite3_bind_null)                                                                                               \
-  X(sqlite3_bind_parameter_count)                                                                                    \
-  X(sqlite3_bind_parameter_index)                                                                                    \
-  X(sqlite3_bind_text)                                                                                               \
-  X(sqlite3_busy_timeout)                                                                                            \
-  X(sqlite3_changes)                                                                                                 \
-  X(sqlite3_clear_bindings)                                                                                          \
-  X(sqlite3_close)                                                                                                   \
-  X(sqlite3_column_blob)                                                                                             \
-  X(sqlite3_column_bytes)                                                                                            \
-  X(sqlite3_column_count)                                                                                            \
-  X(sqlite3_column_decltype)                                                                                         \
-  X(sqlite3_column_double)                                                                                           \
-  X(sqlite3_column_int)                                                                                              \
-  X(sqlite3_column_int64)                                                                                            \
-  X(sqlite3_column_name)                                                                                             \
-  X(sqlite3_column_origin_name)                                                                                      \
-  X(sqlite3_column_text)                                                                                             \
-  X(sqlite3_column_type)                                                                                             \
-  X(sqlite3_create_function_v2)                                                                                      \
-  X(sqlite3_db_config)                                                                                               \
-  X(sqlite3_errcode)                                                                                                 \
-  X(sqlite3_errmsg)                                                                                                  \
-  X(sqlite3_errstr)                                                                                                  \
-  X(sqlite3_exec)                                                                                                    \
-  X(sqlite3_expanded_sql)                                                                                            \
-  X(sqlite3_extended_errcode)                                                                                        \
-  X(sqlite3_finalize)                                                                                                \
-  X(sqlite3_free)                                                                                                    \
-  X(sqlite3_last_insert_rowid)                                                                                       \
-  X(sqlite3_libversion)                                                                                              \
-  X(sqlite3_libversion_number)                                                                                       \
-  X(sqlite3_load_extension)                                                                                          \
-  X(sqlite3_memory_used)                                                                                             \
-  X(sqlite3_open_v2)                                                                                                 \
-  X(sqlite3_prepare_v2)                                                                                              \
-  X(sqlite3_reset)                                                                                                   \
-  X(sqlite3_step)                                                                                                    \
+#define CORVAN_SQLITE_FUNCTIONS(X) \
+  X(sqlite3_backup_finish)         \
+  X(sqlite3_backup_init)           \
+  X(sqlite3_backup_pagecount)      \
+  X(sqlite3_backup_remaining)      \
+  X(sqlite3_backup_step)           \
+  X(sqlite3_bind_blob)             \
+  X(sqlite3_bind_double)           \
+  X(sqlite3_bind_int)              \
+  X(sqlite3_bind_int64)            \
+  X(sqlite3_bind_null)             \
+  X(sqlite3_bind_parameter_count)  \
+  X(sqlite3_bind_parameter_index)  \
+  X(sqlite3_bind_text)             \
+  X(sqlite3_busy_timeout)          \
+  X(sqlite3_changes)               \
+  X(sqlite3_clear_bindings)        \
+  X(sqlite3_close)                 \
+  X(sqlite3_column_blob)           \
+  X(sqlite3_column_bytes)          \
+  X(sqlite3_column_count)          \
+  X(sqlite3_column_decltype)       \
+  X(sqlite3_column_double)         \
+  X(sqlite3_column_int)            \
+  X(sqlite3_column_int64)          \
+  X(sqlite3_column_name)           \
+  X(sqlite3_column_origin_name)    \
+  X(sqlite3_column_text)           \
+  X(sqlite3_column_type)           \
+  X(sqlite3_create_function_v2)    \
+  X(sqlite3_db_config)             \
+  X(sqlite3_errcode)               \
+  X(sqlite3_errmsg)                \
+  X(sqlite3_errstr)                \
+  X(sqlite3_exec)                  \
+  X(sqlite3_expanded_sql)          \
+  X(sqlite3_extended_errcode)      \
+  X(sqlite3_finalize)              \
+  X(sqlite3_free)                  \
+  X(sqlite3_last_insert_rowid)     \
+  X(sqlite3_libversion)            \
+  X(sqlite3_libversion_number)     \
+  X(sqlite3_load_extension)        \
+  X(sqlite3_memory_used)           \
+  X(sqlite3_open_v2)               \
+  X(sqlite3_prepare_v2)            \
+  X(sqlite3_reset)                 \
+  X(sqlite3_step)                  \
   X(sqlite3_total_changes)
 
 struct Functions {
@@ -78,8 +78,7 @@ struct Loaded {
 Loaded Load(const char* soname) {
   Loaded loaded;
   const std::string failed = "libsqlite3 could not be loaded: ";
-  // Local: its names stay out of the process's global scope, where the editor's own forwarding
-  // definitions are.
+  // Its functions are reached through dlsym alone; nothing else in the process is to bind to them.
   loaded.handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
   if (!loaded.handle) {
     const char* why = dlerror();
@@ -93,8 +92,8 @@ Loaded Load(const char* soname) {
     loaded.functions = {};
     return loaded;
   };
-#define CORVAN_SQLITE_RESOLVE(name)                                                              \
-  loaded.functions.name = reinterpret_cast<decltype(&::name)>(dlsym(loaded.handle, #name));      \
+#define CORVAN_SQLITE_RESOLVE(name)                                                         \
+  loaded.functions.name = reinterpret_cast<decltype(&::name)>(dlsym(loaded.handle, #name)); \
   if (!loaded.functions.name) return lacks(#name);
   CORVAN_SQLITE_FUNCTIONS(CORVAN_SQLITE_RESOLVE)
 #undef CORVAN_SQLITE_RESOLVE
@@ -148,9 +147,7 @@ int sqlite3_bind_blob(sqlite3_stmt* s, int i, const void* value, int n, void (*d
 }
 int sqlite3_bind_double(sqlite3_stmt* s, int i, double value) { return Sqlite().sqlite3_bind_double(s, i, value); }
 int sqlite3_bind_int(sqlite3_stmt* s, int i, int value) { return Sqlite().sqlite3_bind_int(s, i, value); }
-int sqlite3_bind_int64(sqlite3_stmt* s, int i, sqlite3_int64 value) {
-  return Sqlite().sqlite3_bind_int64(s, i, value);
-}
+int sqlite3_bind_int64(sqlite3_stmt* s, int i, sqlite3_int64 value) { return Sqlite().sqlite3_bind_int64(s, i, value); }
 int sqlite3_bind_null(sqlite3_stmt* s, int i) { return Sqlite().sqlite3_bind_null(s, i); }
 int sqlite3_bind_parameter_count(sqlite3_stmt* s) { return Sqlite().sqlite3_bind_parameter_count(s); }
 int sqlite3_bind_parameter_index(sqlite3_stmt* s, const char* name) {
@@ -166,9 +163,7 @@ int sqlite3_close(sqlite3* db) { return Sqlite().sqlite3_close(db); }
 const void* sqlite3_column_blob(sqlite3_stmt* s, int column) { return Sqlite().sqlite3_column_blob(s, column); }
 int sqlite3_column_bytes(sqlite3_stmt* s, int column) { return Sqlite().sqlite3_column_bytes(s, column); }
 int sqlite3_column_count(sqlite3_stmt* s) { return Sqlite().sqlite3_column_count(s); }
-const char* sqlite3_column_decltype(sqlite3_stmt* s, int column) {
-  return Sqlite().sqlite3_column_decltype(s, column);
-}
+const char* sqlite3_column_decltype(sqlite3_stmt* s, int column) { return Sqlite().sqlite3_column_decltype(s, column); }
 double sqlite3_column_double(sqlite3_stmt* s, int column) { return Sqlite().sqlite3_column_double(s, column); }
 int sqlite3_column_int(sqlite3_stmt* s, int column) { return Sqlite().sqlite3_column_int(s, column); }
 sqlite3_int64 sqlite3_column_int64(sqlite3_stmt* s, int column) { return Sqlite().sqlite3_column_int64(s, column); }

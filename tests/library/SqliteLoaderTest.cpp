@@ -2,8 +2,8 @@
 // another kind or not libraries at all; and the one variadic function, whose three forms must
 // reach the loaded library as they were given.
 #include <gtest/gtest.h>
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include <fstream>
 #include <string>
@@ -38,14 +38,14 @@ TEST_P(SqliteLoadTest, SaysWhyALibraryCannotServe) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Libraries, SqliteLoadTest,
-    ::testing::Values(LoadCase{"TheRunTimeName", library::kSqliteSoname, ""},
-                      LoadCase{"Absent", "libcorvan-absent.so.0", "libcorvan-absent.so.0"},
-                      // A library, but not SQLite: the first function it lacks is named.
-                      LoadCase{"AnotherLibrary", "libm.so.6", "libm.so.6 has no sqlite3_backup_finish"},
-                      LoadCase{"NotALibrary", "FOLDER/libsqlite3.so.0", "libsqlite3.so.0"}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Libraries, SqliteLoadTest,
+                         ::testing::Values(LoadCase{"TheRunTimeName", library::kSqliteSoname, ""},
+                                           LoadCase{"Absent", "libcorvan-absent.so.0", "libcorvan-absent.so.0"},
+                                           // A library, but not SQLite: the first function it lacks is named.
+                                           LoadCase{"AnotherLibrary", "libm.so.6",
+                                                    "libm.so.6 has no sqlite3_backup_finish"},
+                                           LoadCase{"NotALibrary", "FOLDER/libsqlite3.so.0", "libsqlite3.so.0"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(SqliteLoad, TheRunLoadsTheRunTimeNameOnce) {
   EXPECT_EQ(library::LoadSqlite(), "");
