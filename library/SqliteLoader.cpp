@@ -64,6 +64,8 @@ namespace {
   X(sqlite3_total_changes)
 
 struct Functions {
+// The argument names a member here, which parentheses would not leave one.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define CORVAN_SQLITE_SLOT(name) decltype(&::name) name = nullptr;
   CORVAN_SQLITE_FUNCTIONS(CORVAN_SQLITE_SLOT)
 #undef CORVAN_SQLITE_SLOT
