@@ -64,7 +64,7 @@ namespace {
   X(sqlite3_total_changes)
 
 struct Functions {
-// The argument names a member here, which parentheses would not leave one.
+// The argument is the member's name here, not an expression.
 // NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define CORVAN_SQLITE_SLOT(name) decltype(&::name) name = nullptr;
   CORVAN_SQLITE_FUNCTIONS(CORVAN_SQLITE_SLOT)
