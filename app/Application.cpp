@@ -53,11 +53,19 @@ class Form1Window : public PatchWindow {
   void PatchSaved() override {
     form_.MarkSaved();
     form_.SetReference();
+    if (modifiedChanged) modifiedChanged();
   }
   void PatchReplaced() override {
     form_.StartFreshHistory();
     form_.StartFromReference();
+    if (modifiedChanged) modifiedChanged();
   }
+  void PatchMixed(const PatchImage& asFileHolds) override {
+    form_.SetReference(asFileHolds);
+    if (modifiedChanged) modifiedChanged();
+  }
+  // The window's modified mark may have changed without a change of its history (a mix).
+  std::function<void()> modifiedChanged;
   void PatchSent() override { form_.ShowPatchSent(); }
   void PatchUnsaved() override { form_.History().MarkUnsaved(); }
   // Disabled actions are greyed in the menu and their keys do nothing.
@@ -199,9 +207,14 @@ void CorvanApplication::Create() {
   if (!dialogs_) dialogs_ = std::make_unique<FileDialogs>(form1_.get());
   windowAdapter_ = std::make_unique<Form1Window>(*form1_);
   windowAdapter_->SetCaption(form1_->windowTitle());
-  // The zero image of start-up is nothing to save, so it shows no mark either.
-  form1_->SetUnsavedChangesListener(
-      [this](bool changed) { form1_->setWindowModified(changed && commands_ && commands_->PatchLoaded()); });
+  // The zero image of start-up is nothing to save, so it shows no mark either; a patch that
+  // holds blocks kept from the one before it is not as its file holds it, and shows the mark.
+  const auto showModified = [this] {
+    form1_->setWindowModified(commands_ && commands_->PatchLoaded() &&
+                              (form1_->HasUnsavedChanges() || !commands_->KeptBlocks().empty()));
+  };
+  form1_->SetUnsavedChangesListener([showModified](bool) { showModified(); });
+  windowAdapter_->modifiedChanged = showModified;
   Guarded([this] { FormCreate(); });
   commands_ = std::make_unique<PatchCommands>(session_, *windowAdapter_, *dialogs_, startDir_);
   recent_ = std::make_unique<RecentFiles>(SettingsPath());
@@ -414,9 +427,18 @@ void CorvanApplication::OpenLibrary() {
     hooks.open = [this](const library::PatchRef& patch) {
       Guarded([&] {
         form1_->LeaveCompare();
-        commands_->OpenLibraryPatch(patch.path, patch.number);
+        commands_->OpenLibraryPatch(patch.path, patch.number, library_->KeptBlocks());
       });
     };
+    hooks.patchLoaded = [this] { return commands_->PatchLoaded(); };
+    hooks.readPatch = [this](const library::PatchRef& patch) {
+      return commands_->ReadLibraryPatch(patch.path, patch.number);
+    };
+    hooks.compareWith = [this](const PatchImage& reference) { Guarded([&] { form1_->SetReference(reference); }); };
+    hooks.pasteBlock = [this](device::Block block, const PatchImage& source) {
+      Guarded([&] { form1_->PasteBlockFrom(block, source); });
+    };
+    hooks.keepChanged = [this] { KeepLibraryPlace(library_->isVisible()); };
     hooks.tell = [this](const QString& text) { dialogs_->ShowMessage(text); };
     hooks.closed = [this] { KeepLibraryPlace(false); };
     hooks.fileMoved = [this](const std::string& from, const std::string& to) {

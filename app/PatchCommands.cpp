@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 
 #include "data/DefaultPatch.h"
 #include "device/Bank.h"
+#include "device/BlockCopy.h"
 #include "device/PatchCheck.h"
 #include "protocol/PatchFile.h"
 #include "protocol/PatchSession.h"
@@ -66,6 +68,19 @@ QString NotAPatchText(const QString& file, int index, const std::string& problem
 
 QString NotSavedIntoBankText(const QString& patch, const QString& why) {
   return QStringLiteral("%1 was not saved: %2. Save as writes the patch to a file of its own.").arg(patch, why);
+}
+
+QString SaveKeptBlocksText(const std::vector<device::Block>& blocks, const QString& patch) {
+  QString names;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    if (i > 0) names += i + 1 == blocks.size() ? QStringLiteral(" and ") : QStringLiteral(", ");
+    const std::string_view name = device::BlockName(blocks[i]);
+    names += QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+  }
+  return QStringLiteral("This patch keeps the %1 %2 of the previous patch (Keep, in the Patch Library), not those "
+                        "of %3. Save it with %4?")
+      .arg(names, blocks.size() == 1 ? QStringLiteral("block") : QStringLiteral("blocks"), patch,
+           blocks.size() == 1 ? QStringLiteral("that block") : QStringLiteral("those blocks"));
 }
 
 PatchCommands::PatchCommands(PatchSession& session, PatchWindow& window, PatchDialogs& dialogs, std::string startDir)
@@ -144,6 +159,7 @@ bool PatchCommands::MayReplacePatch() {
 
 void PatchCommands::Replace(const ReadFile& file) {
   session_.Image() = file.image;
+  keptBlocks_.clear();
   currentPlace_ = file.place;
   currentFileLonger_ = !file.place && file.length > static_cast<std::size_t>(kPatchSize);
   patchLoaded_ = true;
@@ -181,10 +197,11 @@ void PatchCommands::OpenFile(const std::string& systemArgument) {
   OpenPatch(address.path, address.number);
 }
 
-void PatchCommands::OpenPatch(const std::string& systemPath, int number) { Open(systemPath, number, false, {}); }
+void PatchCommands::OpenPatch(const std::string& systemPath, int number) { Open(systemPath, number, false, {}, {}); }
 
 PatchCommands::Audition PatchCommands::Open(const std::string& systemPath, int number, bool fromLibrary,
-                                            const std::function<void()>& started) {
+                                            const std::function<void()>& started,
+                                            const std::vector<device::Block>& keep) {
   std::optional<ReadFile> file = ReadChecked(systemPath, number, true, !fromLibrary);
   if (!file) return Audition::Refused;
   if (patchLoaded_ && window_.HasUnsavedChanges()) {
@@ -198,7 +215,24 @@ PatchCommands::Audition PatchCommands::Open(const std::string& systemPath, int n
     }
   }
   if (started) started();
+  // The kept blocks go into the patch before it replaces the window's, so that its one send is
+  // already the mix. A block the file holds alike is none of the previous patch's.
+  const PatchImage asFileHolds = file->image;
+  std::vector<device::Block> kept;
+  if (patchLoaded_)
+    for (const device::Block block : device::CopyableBlocks()) {
+      if (std::find(keep.begin(), keep.end(), block) == keep.end()) continue;
+      const PatchImage mixed = device::WithBlockFrom(file->image, block, session_.Image());
+      if (mixed == file->image) continue;
+      file->image = mixed;
+      kept.push_back(block);
+    }
   Replace(*file);
+  if (!kept.empty()) {
+    keptBlocks_ = std::move(kept);
+    asFileHolds_ = asFileHolds;
+    window_.PatchMixed(asFileHolds_);
+  }
   currentFile_ = systemPath;
   window_.SetCaption(CaptionFor(CurrentSystemAddress()));
   // Open Recent is the user's list of what they opened, not of every row they auditioned.
@@ -210,21 +244,53 @@ PatchCommands::Audition PatchCommands::Open(const std::string& systemPath, int n
   return Audition::Sent;
 }
 
-PatchCommands::Audition PatchCommands::OpenLibraryPatch(const std::string& systemPath, int number,
-                                                        const std::function<void()>& started) {
+std::optional<int> PatchCommands::LibraryNumber(const std::string& systemPath, int number) {
   // A file of one patch opens as File > Open opens it, named by its path alone; a bank's
   // patch by its number.
   try {
-    if (device::ReadBank(systemPath).groups.size() <= 1) number = 0;
+    if (device::ReadBank(systemPath).groups.size() <= 1) return 0;
   } catch (const EInOutError& e) {
     throw EInOutError(e.ErrorCode(), ShownPath(systemPath).toStdString());
   } catch (const device::BankError&) {
-    return Audition::Refused;
+    return std::nullopt;
   }
-  return Open(systemPath, number, true, started);
+  return number;
 }
 
-bool PatchCommands::SaveAs() {
+PatchCommands::Audition PatchCommands::OpenLibraryPatch(const std::string& systemPath, int number,
+                                                        const std::vector<device::Block>& keep,
+                                                        const std::function<void()>& started) {
+  const std::optional<int> read = LibraryNumber(systemPath, number);
+  if (!read) return Audition::Refused;
+  return Open(systemPath, *read, true, started, keep);
+}
+
+std::optional<PatchImage> PatchCommands::ReadLibraryPatch(const std::string& systemPath, int number) {
+  const std::optional<int> read = LibraryNumber(systemPath, number);
+  if (!read) return std::nullopt;
+  std::optional<ReadFile> file = ReadChecked(systemPath, *read, true, false);
+  if (!file) return std::nullopt;
+  return file->image;
+}
+
+bool PatchCommands::MayWriteKeptBlocks() {
+  // A kept block the user has since set back to the file's values is the file's own again.
+  std::erase_if(keptBlocks_, [this](device::Block block) {
+    return device::WithBlockFrom(session_.Image(), block, asFileHolds_) == session_.Image();
+  });
+  if (keptBlocks_.empty()) return true;
+  return dialogs_.AskSaveKeptBlocks(SaveKeptBlocksText(keptBlocks_, ShownPath(CurrentSystemAddress())));
+}
+
+void PatchCommands::Saved() {
+  // The file holds the mix now: nothing in the window is another file's any more.
+  keptBlocks_.clear();
+  window_.PatchSaved();
+}
+
+bool PatchCommands::SaveAs() { return MayWriteKeptBlocks() && SaveAsUnasked(); }
+
+bool PatchCommands::SaveAsUnasked() {
   const std::optional<QString> path = dialogs_.AskSavePath();
   if (!path) return false;
   currentFile_ = SystemPath(*path);
@@ -235,7 +301,7 @@ bool PatchCommands::SaveAs() {
   } catch (const EInOutError& e) {
     throw EInOutError(e.ErrorCode(), ShownPath(currentFile_).toStdString());
   }
-  window_.PatchSaved();
+  Saved();
   window_.SetCaption(CaptionFor(currentFile_));
   FileUsed(currentFile_);
   return true;
@@ -260,27 +326,29 @@ bool PatchCommands::SaveIntoBank() {
   }
   if (!why.empty()) {
     const QString text = NotSavedIntoBankText(ShownPath(CurrentSystemAddress()), QString::fromStdString(why));
-    return dialogs_.OfferSaveAs(text) && SaveAs();
+    return dialogs_.OfferSaveAs(text) && SaveAsUnasked();
   }
   try {
     WriteFileSafely(currentFile_, bytes);
   } catch (const EInOutError& e) {
     throw EInOutError(e.ErrorCode(), ShownPath(currentFile_).toStdString());
   }
-  window_.PatchSaved();
+  Saved();
   FileUsed(CurrentSystemAddress());
   return true;
 }
 
-bool PatchCommands::Save() {
-  if (currentFile_.empty()) return SaveAs();
+bool PatchCommands::Save() { return MayWriteKeptBlocks() && SaveUnasked(); }
+
+bool PatchCommands::SaveUnasked() {
+  if (currentFile_.empty()) return SaveAsUnasked();
   if (currentPlace_) return SaveIntoBank();
   try {
     WritePatchFile(currentFile_, session_.Image(), currentFileLonger_ ? KeepRest::Yes : KeepRest::No);
   } catch (const EInOutError& e) {
     throw EInOutError(e.ErrorCode(), ShownPath(currentFile_).toStdString());
   }
-  window_.PatchSaved();
+  Saved();
   FileUsed(currentFile_);
   return true;
 }

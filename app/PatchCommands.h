@@ -8,8 +8,10 @@
 #include <optional>
 #include <QString>
 #include <string>
+#include <vector>
 
 #include "device/Bank.h"
+#include "device/Parameters.h"
 #include "protocol/PatchSession.h"
 
 namespace corvan {
@@ -25,6 +27,9 @@ inline const QString kSaveChangesText = QStringLiteral("Save changes to the patc
 QString NotAPatchText(const QString& file, int index, const std::string& problem);
 // Save's refusal to write a bank's patch into its place: "bank.syx@2 was not saved: why. ...".
 QString NotSavedIntoBankText(const QString& patch, const QString& why);
+// Save's question before a patch that holds blocks kept from the patch before it goes into a
+// file: names the blocks (in the device table's order) and the file the patch came from.
+QString SaveKeptBlocksText(const std::vector<device::Block>& blocks, const QString& patch);
 
 // What the commands need of the main window.
 class PatchWindow {
@@ -46,6 +51,9 @@ class PatchWindow {
   virtual void PatchSent() {}
   // The patch's file is gone: the image is now saved nowhere.
   virtual void PatchUnsaved() {}
+  // The patch opened holds blocks kept from the one before it: the window shows it as changed
+  // (while it is so), and what Compare compares with is the patch as its file holds it.
+  virtual void PatchMixed(const PatchImage& asFileHolds) { (void)asFileHolds; }
 };
 
 // The answer to "Save changes to the patch?".
@@ -66,6 +74,12 @@ class PatchDialogs {
   // that cannot ask (no window) say why and decline.
   virtual bool OfferSaveAs(const QString& why) {
     ShowMessage(why);
+    return false;
+  }
+  // SaveKeptBlocksText with Save and Cancel: true for Save. Dialogs that cannot ask say it and
+  // decline, so that another patch's block never goes into a file unasked.
+  virtual bool AskSaveKeptBlocks(const QString& text) {
+    ShowMessage(text);
     return false;
   }
 };
@@ -129,7 +143,17 @@ class PatchCommands {
   // listener is not told (Open Recent is the user's own list) and a patch Open would refuse is
   // passed over without a box. started runs once the patch is to replace the window's, before
   // its send begins.
-  Audition OpenLibraryPatch(const std::string& systemPath, int number, const std::function<void()>& started = {});
+  // Each block of keep (Keep, in the library) holds the current patch's parameters in place of
+  // the file's before anything is sent, so the device never plays the file's block; that mix is
+  // no change of the user's own (nothing asks to save it), but Save asks before writing it.
+  Audition OpenLibraryPatch(const std::string& systemPath, int number, const std::vector<device::Block>& keep = {},
+                            const std::function<void()>& started = {});
+  // A library row's patch as OpenLibraryPatch would take it, or nothing where it would pass the
+  // row over (nothing is told). A file that cannot be read raises EInOutError naming it.
+  std::optional<PatchImage> ReadLibraryPatch(const std::string& systemPath, int number);
+  // The blocks the patch holds from the patch before it (Keep), and differ from its file's;
+  // empty once it is saved or another patch replaces it.
+  const std::vector<device::Block>& KeptBlocks() const { return keptBlocks_; }
 
   // The library renamed or moved the file at from to to, or moved it to the trash (to empty).
   // Where it is the window's file, the caption and Save follow it to its new name; a file gone
@@ -176,16 +200,26 @@ class PatchCommands {
   std::optional<ReadFile> ReadChecked(const std::string& systemPath, int number, bool algorithmMatters,
                                       bool tell = true);
   // OpenPatch, and a library row's audition (fromLibrary).
-  Audition Open(const std::string& systemPath, int number, bool fromLibrary, const std::function<void()>& started);
+  Audition Open(const std::string& systemPath, int number, bool fromLibrary, const std::function<void()>& started,
+                const std::vector<device::Block>& keep);
   // Reads group number of the bank, or the first whole one with number 0 (nothing where the
   // bank has none).
   std::optional<ReadFile> ReadFromBank(const std::string& systemPath, int number);
   std::optional<ReadFile> ReadDefault(std::string& path);
   bool MayReplacePatch();
   void Replace(const ReadFile& file);
+  // The number a library row's patch is read by: 0 for a file of one patch (nothing where it
+  // is no bank nor patch).
+  std::optional<int> LibraryNumber(const std::string& systemPath, int number);
+  // Save and Save as ask first where the patch holds kept blocks; the routines after the
+  // question write without it.
+  bool MayWriteKeptBlocks();
   bool Save();
+  bool SaveUnasked();
   bool SaveIntoBank();
   bool SaveAs();
+  bool SaveAsUnasked();
+  void Saved();
   void FileUsed(const std::string& path) {
     if (fileUsed_) fileUsed_(path);
   }
@@ -199,6 +233,8 @@ class PatchCommands {
   bool currentFileLonger_ = false;                 // read from a file longer than a patch: Save keeps the rest
   std::optional<device::BankPlace> currentPlace_;  // read from a bank: Save writes it there
   bool patchLoaded_ = false;
+  std::vector<device::Block> keptBlocks_;  // Keep's blocks of the patch before, in the image
+  PatchImage asFileHolds_;                 // the patch as its file holds it, while keptBlocks_ has any
   std::function<void(const std::string&)> fileUsed_;
 };
 

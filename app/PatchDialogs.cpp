@@ -114,4 +114,12 @@ bool FileDialogs::OfferSaveAs(const QString& why) {
   return box.clickedButton() == saveAs;
 }
 
+bool FileDialogs::AskSaveKeptBlocks(const QString& text) {
+  QMessageBox box(QMessageBox::Question, kApplicationTitle, text, QMessageBox::Save | QMessageBox::Cancel, parent_);
+  box.setObjectName(QStringLiteral("SaveKeptBlocks"));
+  box.setDefaultButton(QMessageBox::Cancel);
+  box.setEscapeButton(QMessageBox::Cancel);
+  return box.exec() == QMessageBox::Save;
+}
+
 }  // namespace corvan

@@ -41,6 +41,9 @@ class FileDialogs : public PatchDialogs {
   SaveChangesAnswer AskSaveChanges() override;
   // The reason, with "Save As..." (the default) and Cancel; Escape and the close box are Cancel.
   bool OfferSaveAs(const QString& why) override;
+  // The question with Save and Cancel (the default: the file keeps its own blocks unless the
+  // user says otherwise); Escape and the close box are Cancel.
+  bool AskSaveKeptBlocks(const QString& text) override;
 
   // The dialog, made now if it is not yet.
   QFileDialog& OpenDialog();

@@ -92,6 +92,9 @@ class TForm1 : public QMainWindow {
   // only the addresses that differ, in address order; while the reference is shown the
   // editing controls take no changes and the caption says how to get back.
   void SetReference();
+  // Another patch is the reference (the library's "Compare with Current", a patch opened with
+  // blocks kept from the one before it: the patch as its file holds it).
+  void SetReference(const PatchImage& reference);
   // A patch replaced the edit (New, Open): it is the reference, and no compare is under way.
   void StartFromReference();
   bool HasReference() const { return reference_.has_value(); }

@@ -18,7 +18,12 @@ const QLatin1String kModifiedMark("[*]");
 
 void TForm1::SetReference() {
   LeaveCompare();
-  reference_ = session_.Image();
+  SetReference(session_.Image());
+}
+
+void TForm1::SetReference(const PatchImage& reference) {
+  LeaveCompare();
+  reference_ = reference;
   SetReference1->setEnabled(true);
   Compare1->setEnabled(true);
   MarkDifferences();

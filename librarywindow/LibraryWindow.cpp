@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "device/BlockCopy.h"
 #include "librarywindow/LibraryWorker.h"
 
 namespace corvan {
@@ -193,6 +194,7 @@ void LibraryWindow::Build() {
   connect(favourite, &QAction::triggered, this, [this](bool on) { SetFavouriteOfSelection(on); });
   QAction* addToSet = rowsMenu_->addAction(QStringLiteral("Add to Set List"));
   connect(addToSet, &QAction::triggered, this, [this] { AddSelectedToSetList(); });
+  BuildBlockItems();
   // The file operations of the selected rows go here, after a separator.
   rowsMenu_->addSeparator();
   QWidget* folders = BuildFileOperations();
@@ -288,6 +290,7 @@ void LibraryWindow::Build() {
   split->setStretchFactor(2, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(split, 1);
+  layout->addLayout(BuildKeepRow());
   layout->addWidget(progress_);
   layout->addWidget(status_);
   resize(900, 560);
@@ -670,6 +673,7 @@ LibraryWindowSettings LibraryWindow::Kept() const {
   kept.sortColumn = header->sortIndicatorSection();
   kept.descending = header->sortIndicatorOrder() == Qt::DescendingOrder;
   for (int c = 0; c < LibraryModel::ColumnCount; ++c) kept.columnWidths.push_back(std::max(1, header->sectionSize(c)));
+  for (const device::Block block : KeptBlocks()) kept.keep.emplace_back(device::BlockName(block));
   return kept;
 }
 
@@ -678,6 +682,11 @@ void LibraryWindow::Restore(const LibraryWindowSettings& settings) {
     view_->sortByColumn(*settings.sortColumn, settings.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
   for (std::size_t c = 0; c < settings.columnWidths.size() && c < LibraryModel::ColumnCount; ++c)
     view_->horizontalHeader()->resizeSection(static_cast<int>(c), settings.columnWidths[c]);
+  std::vector<device::Block> keep;
+  for (const device::Block block : device::CopyableBlocks())
+    if (std::find(settings.keep.begin(), settings.keep.end(), device::BlockName(block)) != settings.keep.end())
+      keep.push_back(block);
+  SetKeptBlocks(keep);
 }
 
 void LibraryWindow::closeEvent(QCloseEvent* event) {

@@ -10,8 +10,10 @@
 #include <QString>
 #include <QWidget>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "device/Parameters.h"
 #include "library/Store.h"
 #include "librarywindow/Audition.h"
 #include "librarywindow/LibraryModel.h"
@@ -19,6 +21,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QAction;
+class QLayout;
 class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
@@ -56,6 +60,17 @@ struct LibraryHooks {
   // The name written into patch's place in its file: where the main window holds that patch,
   // it takes the name as typed into its name field.
   std::function<void(const library::PatchRef& patch, const QString& name)> nameSet;
+  // Whether the main window holds a patch (before one is loaded, nothing compares or pastes).
+  std::function<bool()> patchLoaded;
+  // A row's patch as Open takes it, or nothing where Open would refuse it; it may raise the
+  // file's read error.
+  std::function<std::optional<PatchImage>(const library::PatchRef& patch)> readPatch;
+  // The patch becomes the reference of the main window's (Compare then switches to it).
+  std::function<void(const PatchImage& reference)> compareWith;
+  // The block of source goes into the main window's patch, as Paste Block puts it.
+  std::function<void(device::Block block, const PatchImage& source)> pasteBlock;
+  // The Keep choice changed (it is kept across runs).
+  std::function<void()> keepChanged;
 };
 
 // What the file operations and the export ask the user; each one left null is the desktop's
@@ -85,7 +100,16 @@ class LibraryWindow : public QWidget {
     audition_.Drop();
   }
 
-  // The sort, the column widths and the place, for the settings file.
+  // Keep: the blocks whose parameters a patch opened from the library takes from the current
+  // patch, in the device table's order.
+  std::vector<device::Block> KeptBlocks() const;
+  void SetKeptBlocks(const std::vector<device::Block>& blocks);
+  QCheckBox* KeepBox(device::Block block) const;
+  // The rows' context menu's items of the block commands, for tests.
+  QAction* CompareWithCurrentItem() const { return compareWithCurrent_; }
+  QMenu* PasteBlockMenu() const { return pasteBlockMenu_; }
+
+  // The sort, the column widths, the place and Keep, for the settings file.
   LibraryWindowSettings Kept() const;
   void Restore(const LibraryWindowSettings& settings);
 
@@ -153,6 +177,13 @@ class LibraryWindow : public QWidget {
 
  private:
   void Build();
+  // (LibraryWindowBlocks.cpp) The Keep row, and the rows' menu's Compare with Current and
+  // Paste Block from this patch.
+  QLayout* BuildKeepRow();
+  void BuildBlockItems();
+  void ShowBlockItems();
+  // The one selected row's patch where Open would take it and the main window has a patch.
+  std::optional<PatchImage> ChosenPatch() const;
   void ScanDone(LibrarySnapshot snapshot, int asked);
   void SelectionMoved();
   void ShowCurrentTags();
@@ -203,6 +234,9 @@ class LibraryWindow : public QWidget {
   QProgressBar* progress_ = nullptr;
   QLabel* status_ = nullptr;
   QMenu* rowsMenu_ = nullptr;
+  QAction* compareWithCurrent_ = nullptr;
+  QMenu* pasteBlockMenu_ = nullptr;
+  std::vector<std::pair<device::Block, QCheckBox*>> keep_;
   QTimer* poll_ = nullptr;
   QTimer* slowScan_ = nullptr;
   QTimer* progressTick_ = nullptr;

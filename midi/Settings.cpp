@@ -148,6 +148,9 @@ LibraryWindowSettings ReadLibraryWindow(const std::string& path) {
   if (const auto widths = Numbers(file.ReadString(kWindowSection, kLibraryColumnsKey));
       widths && std::all_of(widths->begin(), widths->end(), [](int w) { return w >= 1; }))
     settings.columnWidths = *widths;
+  std::stringstream keep(file.ReadString(kWindowSection, kLibraryKeepKey));
+  for (std::string name; std::getline(keep, name, ',');)
+    if (!name.empty()) settings.keep.push_back(name);
   return settings;
 }
 
@@ -169,6 +172,12 @@ void WriteLibraryWindow(const LibraryWindowSettings& settings, const std::string
     file.DeleteKey(kWindowSection, kLibraryColumnsKey);
   else
     file.WriteString(kWindowSection, kLibraryColumnsKey, widths);
+  std::string keep;
+  for (const std::string& name : settings.keep) keep += (keep.empty() ? "" : ",") + name;
+  if (keep.empty())
+    file.DeleteKey(kWindowSection, kLibraryKeepKey);
+  else
+    file.WriteString(kWindowSection, kLibraryKeepKey, keep);
   file.UpdateFile();
 }
 

@@ -21,6 +21,7 @@ inline constexpr const char* kLibraryPlaceKey = "Library";
 inline constexpr const char* kLibraryOpenKey = "LibraryOpen";
 inline constexpr const char* kLibrarySortKey = "LibrarySort";
 inline constexpr const char* kLibraryColumnsKey = "LibraryColumns";
+inline constexpr const char* kLibraryKeepKey = "LibraryKeep";
 // Milliseconds from the start of one message to the start of the next, 0 to 100.
 inline constexpr const char* kMessagePauseKey = "MessagePause";
 inline constexpr int kMaxMessagePause = 100;
@@ -77,18 +78,20 @@ std::optional<WindowPlace> ReadMonitorPlace(const std::string& path = SettingsPa
 void WriteMonitorPlace(const WindowPlace& place, const std::string& path = SettingsPath());
 
 // The library window as last left: whether it was open at exit, its place, the column it is
-// sorted by ("LibrarySort=column 0|1", 1 descending) and the columns' widths, in [Window].
+// sorted by ("LibrarySort=column 0|1", 1 descending), the columns' widths and the blocks kept
+// while auditioning ("LibraryKeep=Pre-Amp,Delay"), in [Window].
 struct LibraryWindowSettings {
   bool open = false;
   std::optional<WindowPlace> place;
   std::optional<int> sortColumn;  // nothing until the user sorts
   bool descending = false;
   std::vector<int> columnWidths;  // empty until the user has the window; each at least 1
+  std::vector<std::string> keep;  // block names as the device library names them; none kept: empty
   bool operator==(const LibraryWindowSettings&) const = default;
 };
 // A key that does not read as it should is taken as absent.
 LibraryWindowSettings ReadLibraryWindow(const std::string& path = SettingsPath());
-// All four keys in one safe replacement of the file. Raises EIniFileError as WriteZoom does.
+// All five keys in one safe replacement of the file. Raises EIniFileError as WriteZoom does.
 void WriteLibraryWindow(const LibraryWindowSettings& settings, const std::string& path = SettingsPath());
 
 }  // namespace corvan

@@ -46,8 +46,20 @@ class ScriptedDialogs : public PatchDialogs {
     return take;
   }
 
+  // Save's question before blocks kept from another patch go into a file: recorded, and
+  // answered from the queue (none left: Cancel).
+  bool AskSaveKeptBlocks(const QString& text) override {
+    keptBlocksQuestions.push_back(text);
+    if (keptBlocksAnswers.empty()) return false;
+    const bool save = keptBlocksAnswers.front();
+    keptBlocksAnswers.pop_front();
+    return save;
+  }
+
   std::deque<QString> paths;
   std::vector<QString> messages;
+  std::vector<QString> keptBlocksQuestions;
+  std::deque<bool> keptBlocksAnswers;
   std::vector<QString> offers;
   std::deque<bool> saveAsAnswers;
   std::deque<SaveChangesAnswer> saveChanges;

@@ -1,7 +1,8 @@
-// The whole editor on a paced Corvan with a library folder and database of the test's own,
-// and what the library window's tests ask of it.
+// The whole editor on a paced Corvan with the library window, its folder and database of a
+// test's own: what the library window's tests drive.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <QAbstractItemModel>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <string>
 
+#include "library/Summary.h"
 #include "librarywindow/LibraryWindow.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"

@@ -414,15 +414,20 @@ INSTANTIATE_TEST_SUITE_P(Values, MonitorPlaceRead,
 TEST_F(SettingsFile, TheLibraryWindowIsKeptInTheWindowSection) {
   WriteAll(file, "[Window]\nZoom=125\n");
   EXPECT_EQ(ReadLibraryWindow(), LibraryWindowSettings{});
-  const LibraryWindowSettings kept{true, WindowPlace{900, 10, 700, 500}, 2, true, {200, 150, 80, 120, 90, 30, 110, 40}};
+  const LibraryWindowSettings kept{true,
+                                   WindowPlace{900, 10, 700, 500},
+                                   2,
+                                   true,
+                                   {200, 150, 80, 120, 90, 30, 110, 40},
+                                   {"Pre-Amp", "Noise Suppressor"}};
   WriteLibraryWindow(kept);
   EXPECT_EQ(ReadAll(file),
             "[Window]\nZoom=125\nLibraryOpen=1\nLibrary=900 10 700 500\nLibrarySort=2 1\n"
-            "LibraryColumns=200 150 80 120 90 30 110 40\n");
+            "LibraryColumns=200 150 80 120 90 30 110 40\nLibraryKeep=Pre-Amp,Noise Suppressor\n");
   EXPECT_EQ(ReadLibraryWindow(), kept);
   EXPECT_EQ(ReadZoom(), 125);
   // Closed, with nothing sorted yet: the keys that say nothing go.
-  WriteLibraryWindow({false, std::nullopt, std::nullopt, false, {}});
+  WriteLibraryWindow({false, std::nullopt, std::nullopt, false, {}, {}});
   EXPECT_EQ(ReadAll(file), "[Window]\nZoom=125\nLibraryOpen=0\n");
 }
 
@@ -443,16 +448,18 @@ INSTANTIATE_TEST_SUITE_P(
     Values, LibraryWindowRead,
     ::testing::Values(
         LibraryKeysCase{"OpenIsOnlyOne", "LibraryOpen=yes\n", {}},
-        LibraryKeysCase{"Open", "LibraryOpen=1\n", {true, std::nullopt, std::nullopt, false, {}}},
-        LibraryKeysCase{"SortAscending", "LibrarySort=1 0\n", {false, std::nullopt, 1, false, {}}},
+        LibraryKeysCase{"Open", "LibraryOpen=1\n", {true, std::nullopt, std::nullopt, false, {}, {}}},
+        LibraryKeysCase{"SortAscending", "LibrarySort=1 0\n", {false, std::nullopt, 1, false, {}, {}}},
         LibraryKeysCase{"SortWithoutOrder", "LibrarySort=1\n", {}},
         LibraryKeysCase{"SortOrderTwo", "LibrarySort=1 2\n", {}},
         LibraryKeysCase{"SortNegative", "LibrarySort=-1 0\n", {}},
-        LibraryKeysCase{"Widths", "LibraryColumns=10 20\n", {false, std::nullopt, std::nullopt, false, {10, 20}}},
+        LibraryKeysCase{"Widths", "LibraryColumns=10 20\n", {false, std::nullopt, std::nullopt, false, {10, 20}, {}}},
         LibraryKeysCase{"ANoughtWidth", "LibraryColumns=10 0\n", {}},
         LibraryKeysCase{"TextWidths", "LibraryColumns=wide\n", {}},
-        LibraryKeysCase{"Place", "Library=1 2 3 4\n", {false, WindowPlace{1, 2, 3, 4}, std::nullopt, false, {}}},
-        LibraryKeysCase{"PlaceWithoutSize", "Library=1 2\n", {}}),
+        LibraryKeysCase{"Place", "Library=1 2 3 4\n", {false, WindowPlace{1, 2, 3, 4}, std::nullopt, false, {}, {}}},
+        LibraryKeysCase{"PlaceWithoutSize", "Library=1 2\n", {}},
+        LibraryKeysCase{"Keep", "LibraryKeep=WAH,Delay\n", {false, std::nullopt, std::nullopt, false, {}, {"WAH", "Delay"}}},
+        LibraryKeysCase{"KeepNothing", "LibraryKeep=\n", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFile, ZoomThatCannotBeWrittenGivesTheUnableToWriteError) {
