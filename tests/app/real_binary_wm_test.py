@@ -505,16 +505,16 @@ class BlockBetweenEditorsOnJackTest(unittest.TestCase):
         # Both hold unsaved edits: closing would ask; the cleanups end the editors by their pids.
 
 
-def write_rows(folder, count):
+def write_rows(folder, count, settings=lambda n: []):
     """Rows 1 to count of a library: "01.syx" holding "Row 1", and so on, made by corvan-patch from
-    the default patch. Their bytes, in row order."""
+    the default patch, with settings(n)'s NAME=VALUE pairs besides. Their bytes, in row order."""
     os.makedirs(folder)
     tool = os.path.join(os.path.dirname(base.EDITOR), "corvan-patch")
     rows = []
     for n in range(1, count + 1):
         path = os.path.join(folder, f"{n:02d}.syx")
-        subprocess.run([tool, "set", os.path.join(base.DATA, "Default.syx"), f"PatchName=Row {n}", "-o", path],
-                       check=True, stdin=subprocess.DEVNULL, timeout=30)
+        subprocess.run([tool, "set", os.path.join(base.DATA, "Default.syx"), f"PatchName=Row {n}", *settings(n),
+                        "-o", path], check=True, stdin=subprocess.DEVNULL, timeout=30)
         with open(path, "rb") as f:
             rows.append(f.read())
     return rows
@@ -553,22 +553,24 @@ def whole_patches(messages):
 class LibraryOnJackTest(unittest.TestCase):
     """corvan-editor --library DIR on a real JACK port (20 ms between messages): Down auditions
     the next row, and the device ends on the row the user stopped at; a folder and a bank are
-    searched, tagged and stepped through as a set list, by the keys alone."""
+    searched, tagged and stepped through as a set list, by the keys alone; a block kept is already
+    in the whole patch sent."""
 
-    def start(self, rows, bank=()):
+    def start(self, rows, bank=(), row_settings=lambda n: [], window=""):
         turn = JackTurn()
         turn.__enter__()
         self.addCleanup(turn.__exit__)
         workdir = tempfile.mkdtemp(prefix="corvan-real-library-")
         self.addCleanup(shutil.rmtree, workdir, True)
-        files = write_rows(os.path.join(workdir, "patches"), rows)
+        files = write_rows(os.path.join(workdir, "patches"), rows, row_settings)
         self.bank = write_bank(os.path.join(workdir, "patches", "bank.syx"), bank, workdir) if bank else []
         self.database = os.path.join(workdir, "data", "corvan-editor", "library.sqlite3")
         device = JackDevice(workdir)
         self.addCleanup(device.stop)
         data = os.path.join(workdir, "data")
         os.makedirs(data)
-        session = Session(self, "1600x1000", settings=f"[Midi]\nMidiOut={device.port()}\nMessagePause=20\n",
+        session = Session(self, "1600x1000",
+                          settings=f"[Midi]\nMidiOut={device.port()}\nMessagePause=20\n{window}",
                           extra_env={"JACK_DEFAULT_SERVER": device.server, "JACK_NO_START_SERVER": "1",
                                      "XDG_DATA_HOME": data},
                           args=["--library", os.path.join(workdir, "patches")])
@@ -612,6 +614,35 @@ class LibraryOnJackTest(unittest.TestCase):
         self.assertLess(len(patches), 10, "every press sent a patch")
         rows = [files.index(p) for p in patches]
         self.assertEqual(rows, sorted(set(rows)), "the rows did not arrive in order")
+
+    def test_a_kept_pre_amp_is_in_the_whole_patch_the_device_receives(self):
+        # Keep Pre-Amp, as the last run left it; the rows' volumes differ, 80 and 20.
+        volumes = {1: 80, 2: 20}
+        session, device, files = self.start(2, row_settings=lambda n: [f"AmpVol={volumes[n]}"],
+                                            window="[Window]\nLibraryKeep=Pre-Amp\n")
+        volume = 200  # AmpVol's address: its nibbles are bytes 209 and 210 of the first message
+
+        def patch_volume(patch):
+            return patch[volume + 9] * 16 + patch[volume + 10]
+        session.screen.key("Down")
+        wait_until(lambda: len(whole_patches(device.messages())[0]) >= 1, 30,
+                   f"row 1's patch reaches the device; {session.editor.output()}")
+        # The first patch loaded has no patch before it to keep from: row 1 as its file holds it.
+        self.assertEqual(whole_patches(device.messages())[0], files[:1])
+        before = len(device.messages())
+        session.screen.key("Down")
+        wait_until(lambda: len(whole_patches(device.messages())[0]) >= 2, 30,
+                   f"row 2's patch reaches the device; {session.editor.output()}")
+        time.sleep(1.0)  # and nothing more after it
+        patches, cut = whole_patches(device.messages())
+        self.assertFalse(cut, "a patch was cut short")
+        self.assertEqual(patch_volume(files[1]), 20)
+        self.assertEqual(patch_volume(patches[1]), 80, "the whole patch sent is not already the mix")
+        # Row 2 otherwise, its name included; the first message's checksum (byte 253) follows.
+        differing = [i for i in range(len(files[1])) if patches[1][i] != files[1][i]]
+        self.assertTrue({volume + 9, volume + 10} <= set(differing) <= {volume + 9, volume + 10, 253}, differing)
+        # Nothing of row 2's own pre-amp went out, not even for one message.
+        self.assertNotIn(data_set_message(volume, 20), device.messages()[before:])
 
 
     def query(self, sql):
