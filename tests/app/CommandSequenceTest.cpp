@@ -38,6 +38,7 @@ enum class Command {
   TypedValue,
   DoubleClick,
   PasteBlock,
+  KeepOpen,
   kCount
 };
 
@@ -283,6 +284,24 @@ class Run {
         QString word = QString::fromStdString(name);
         word.remove(QRegularExpression(QStringLiteral("[^A-Za-z]")));
         form.findChild<QAction*>(QStringLiteral("PasteBlock") + word)->trigger();
+        return;
+      }
+      case Command::KeepOpen: {
+        // A library row's audition with some blocks kept, as the library window opens it.
+        std::vector<device::Block> keep;
+        std::string names;
+        for (const device::Block block : device::CopyableBlocks())
+          if (random_() % 3 == 0) {
+            keep.push_back(block);
+            names += " " + std::string(device::BlockName(block));
+          }
+        const Bytes bytes = MakeFile(static_cast<FileKind>(random_() % 2), random_);
+        const QString path = editor_.Write(QStringLiteral("step%1.syx").arg(log_.size() + 1), bytes);
+        Note("Audition from the library, keeping" + (names.empty() ? std::string(" nothing") : names) +
+             ", discarding changes");
+        editor_.shell.dialogs->saveChanges = {SaveChangesAnswer::Discard};
+        form.LeaveCompare();
+        editor_.App().Commands().OpenLibraryPatch(path.toStdString(), 1, keep);
         return;
       }
       case Command::kCount: break;
