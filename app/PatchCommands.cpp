@@ -77,8 +77,9 @@ QString SaveKeptBlocksText(const std::vector<device::Block>& blocks, const QStri
     const std::string_view name = device::BlockName(blocks[i]);
     names += QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
   }
-  return QStringLiteral("This patch keeps the %1 %2 of the previous patch (Keep, in the Patch Library), not those "
-                        "of %3. Save it with %4?")
+  return QStringLiteral(
+             "This patch keeps the %1 %2 of the previous patch (Keep, in the Patch Library), not those "
+             "of %3. Save it with %4?")
       .arg(names, blocks.size() == 1 ? QStringLiteral("block") : QStringLiteral("blocks"), patch,
            blocks.size() == 1 ? QStringLiteral("that block") : QStringLiteral("those blocks"));
 }

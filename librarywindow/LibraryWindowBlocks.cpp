@@ -65,8 +65,9 @@ QLayout* LibraryWindow::BuildKeepRow() {
   // it is in sight at all times and changed with one click.
   auto* row = new QHBoxLayout;
   auto* label = new QLabel(QStringLiteral("Keep:"), this);
-  label->setToolTip(QStringLiteral("The blocks checked stay as they are in the current patch: each patch opened "
-                                   "from the library takes them from it, before it is sent."));
+  label->setToolTip(
+      QStringLiteral("The blocks checked stay as they are in the current patch: each patch opened "
+                     "from the library takes them from it, before it is sent."));
   row->addWidget(label);
   for (const device::Block block : device::CopyableBlocks()) {
     auto* box = new QCheckBox(Title(block), this);
@@ -117,7 +118,8 @@ void LibraryWindow::BuildBlockItems() {
       QStringLiteral("This patch becomes the reference: Edit > Compare (Ctrl+B) switches the device to it and back"));
   connect(compareWithCurrent_, &QAction::triggered, this, [this] {
     Guarded([this] {
-      if (const std::optional<PatchImage> patch = ChosenPatch(); patch && hooks_.compareWith) hooks_.compareWith(*patch);
+      if (const std::optional<PatchImage> patch = ChosenPatch(); patch && hooks_.compareWith)
+        hooks_.compareWith(*patch);
     });
   });
   pasteBlockMenu_ = rowsMenu_->addMenu(QStringLiteral("Paste Block from this patch"));

@@ -42,7 +42,6 @@ void WriteFile(const QString& path, const PatchImage& image) { WriteFileSafely(p
 
 Bytes FileBytes(const QString& path) { return ReadRegularFile(path.toStdString(), 1 << 16); }
 
-
 void AddBlockRows() {
   for (const device::Block block : device::CopyableBlocks())
     QTest::newRow(std::string(device::BlockName(block)).c_str()) << block;
@@ -165,7 +164,8 @@ class LibraryBlocksTest : public QObject {
     QCOMPARE(editor.corvan->device.Memory(), device::MemoryFromImage(second_));
     form.Compare1->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(editor.output.Drained(), 5000);
-    QCOMPARE(editor.corvan->device.Memory(), device::MemoryFromImage(device::WithBlockFrom(second_, device::Block::Delay, first_)));
+    QCOMPARE(editor.corvan->device.Memory(),
+             device::MemoryFromImage(device::WithBlockFrom(second_, device::Block::Delay, first_)));
   }
 
   // Save, Save as and Save into a bank's place ask first, naming the kept blocks; Cancel writes
@@ -219,8 +219,8 @@ class LibraryBlocksTest : public QObject {
     PatchImage written;
     ReadPatchFile((command == QLatin1String("Save as") ? saveAs : Path("2.syx")).toStdString(), written);
     QCOMPARE(device::MemoryFromImage(written),
-             device::MemoryFromImage(device::WithBlockFrom(device::WithBlockFrom(second_, device::Block::PreAmp, first_),
-                                                           device::Block::Delay, first_)));
+             device::MemoryFromImage(device::WithBlockFrom(
+                 device::WithBlockFrom(second_, device::Block::PreAmp, first_), device::Block::Delay, first_)));
     QVERIFY(!form.isWindowModified());
     // Saved, the patch is its file's: the next save asks nothing.
     form.Save1->trigger();
@@ -257,7 +257,8 @@ class LibraryBlocksTest : public QObject {
     LibraryEditor& editor = Start(e);
     QCOMPARE(editor.Library().KeptBlocks(), (std::vector<device::Block>{device::Block::Eq, device::Block::Main}));
     for (const device::Block block : device::CopyableBlocks())
-      QCOMPARE(editor.Library().KeepBox(block)->isChecked(), block == device::Block::Eq || block == device::Block::Main);
+      QCOMPARE(editor.Library().KeepBox(block)->isChecked(),
+               block == device::Block::Eq || block == device::Block::Main);
   }
 
   // Before a patch is loaded and on a row Open refuses, neither item can be chosen.

@@ -414,12 +414,8 @@ INSTANTIATE_TEST_SUITE_P(Values, MonitorPlaceRead,
 TEST_F(SettingsFile, TheLibraryWindowIsKeptInTheWindowSection) {
   WriteAll(file, "[Window]\nZoom=125\n");
   EXPECT_EQ(ReadLibraryWindow(), LibraryWindowSettings{});
-  const LibraryWindowSettings kept{true,
-                                   WindowPlace{900, 10, 700, 500},
-                                   2,
-                                   true,
-                                   {200, 150, 80, 120, 90, 30, 110, 40},
-                                   {"Pre-Amp", "Noise Suppressor"}};
+  const LibraryWindowSettings kept{true, WindowPlace{900, 10, 700, 500},       2,
+                                   true, {200, 150, 80, 120, 90, 30, 110, 40}, {"Pre-Amp", "Noise Suppressor"}};
   WriteLibraryWindow(kept);
   EXPECT_EQ(ReadAll(file),
             "[Window]\nZoom=125\nLibraryOpen=1\nLibrary=900 10 700 500\nLibrarySort=2 1\n"
@@ -458,7 +454,8 @@ INSTANTIATE_TEST_SUITE_P(
         LibraryKeysCase{"TextWidths", "LibraryColumns=wide\n", {}},
         LibraryKeysCase{"Place", "Library=1 2 3 4\n", {false, WindowPlace{1, 2, 3, 4}, std::nullopt, false, {}, {}}},
         LibraryKeysCase{"PlaceWithoutSize", "Library=1 2\n", {}},
-        LibraryKeysCase{"Keep", "LibraryKeep=WAH,Delay\n", {false, std::nullopt, std::nullopt, false, {}, {"WAH", "Delay"}}},
+        LibraryKeysCase{
+            "Keep", "LibraryKeep=WAH,Delay\n", {false, std::nullopt, std::nullopt, false, {}, {"WAH", "Delay"}}},
         LibraryKeysCase{"KeepNothing", "LibraryKeep=\n", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
