@@ -25,6 +25,8 @@ import real_binary_test as base
 from real_binary_test import Editor, Screen, Xvfb, stop_process, wait_until
 
 MAIN_TITLE = base.MAIN_TITLE
+# What the main window's caption adds while Compare shows the reference.
+REFERENCE_CAPTION = " - showing the reference"
 LIBRARY_TITLE = "Patch Library"
 MONITOR_TITLE = base.MONITOR_TITLE
 # The main window's client area at 100 %: the panels, under the menu bar, above the status line.
@@ -142,6 +144,10 @@ class JackDevice:
                 except ValueError:
                     continue
         return [m for m in found if m]
+
+    def jackd_output(self):
+        with open(self.jackd_log, errors="replace") as f:
+            return f.read()
 
     def stop(self):
         # jackd2's tools end cleanly on one SIGINT; jackd on SIGTERM.
@@ -351,7 +357,16 @@ class CompareOnJackTest(unittest.TestCase):
 
         def settled(at_least):
             """Every message once at least that many arrived and no more came for a second."""
-            wait_until(lambda: len(device.messages()) >= at_least, 30, f"{at_least} message(s) reach the device")
+            try:
+                wait_until(lambda: len(device.messages()) >= at_least, 30, f"{at_least} message(s) reach the device")
+            except AssertionError as e:
+                # What tells a message the editor never sent (the status line names the last one
+                # sent) from one JACK lost on the way (jackd's XRun lines: a period whose graph ran
+                # late, in the slow sanitizer build on a loaded machine).
+                got = device.messages()
+                raise AssertionError(f"{e}: {len(got)} came, the last {[data_set(m) for m in got[-4:]]}; the caption "
+                                     f"{session.screen.title(client)!r}; the status line {session.editor.status()!r}; "
+                                     f"jackd: {device.jackd_output()[-3000:]}; {session.editor.output()}") from None
             last = [len(device.messages()), time.monotonic()]
 
             def still():
@@ -385,21 +400,22 @@ class CompareOnJackTest(unittest.TestCase):
         edited = settled(n + 2)
         self.assertEqual(edited[n:], [data_set_message(200, 75), data_set_message(202, 33)])
 
-        def compare(before):
-            # A Ctrl+B that the slow sanitizer build never took (no message within 10 s, where a
-            # switch always sends two) is pressed once more; what a switch sends is checked as before.
+        def compare(showing):
+            """Ctrl+B, and the caption saying which side the window shows: a switch taken changes it
+            before its first message goes out, so a key that is lost is told apart from messages
+            that do not arrive."""
             session.screen.key("b", ("Control_L",))
-            try:
-                wait_until(lambda: len(device.messages()) > before, 10, "the switch's first message")
-            except AssertionError:
-                print("Ctrl+B not taken within 10 s; pressed again", file=sys.stderr)
-                session.screen.key("b", ("Control_L",))
 
-        compare(n + 2)
+            def switched():
+                return (REFERENCE_CAPTION in (session.screen.title(client) or "")) == showing
+            wait_until(switched, 30, f"Ctrl+B switches the window to {'the reference' if showing else 'the edit'} "
+                                     f"(input focus on {disp.get_input_focus().focus}; {session.editor.output()})")
+
+        compare(True)
         to_reference = settled(n + 4)
         self.assertEqual(to_reference[n + 2:], [data_set_message(200, 50), data_set_message(202, 50)],
                          session.editor.output())
-        compare(n + 4)
+        compare(False)
         back = settled(n + 6)
         self.assertEqual(back[n + 4:], [data_set_message(200, 75), data_set_message(202, 33)],
                          session.editor.output())
