@@ -39,10 +39,12 @@ QString ObjectWord(device::Block block) {
 class RightClickSelects : public QObject {
  public:
   RightClickSelects(QTableView& view, std::function<void(const QModelIndex&)> select)
-      : QObject(&view), view_(view), select_(std::move(select)) {}
+      : QObject(&view), view_(view), viewport_(view.viewport()), select_(std::move(select)) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != view_.viewport() || event->type() != QEvent::MouseButtonPress) return false;
+    // The viewport's last events come while the view is being destroyed: nothing of the view
+    // is asked before a press is known to be one.
+    if (event->type() != QEvent::MouseButtonPress || watched != viewport_) return false;
     const auto* press = static_cast<QMouseEvent*>(event);
     if (press->button() != Qt::RightButton) return false;
     const QModelIndex at = view_.indexAt(press->position().toPoint());
@@ -55,6 +57,7 @@ class RightClickSelects : public QObject {
 
  private:
   QTableView& view_;
+  const QObject* viewport_;
   std::function<void(const QModelIndex&)> select_;
 };
 

@@ -640,15 +640,19 @@ class LibraryOnJackTest(unittest.TestCase):
 
         def patch_volume(patch):
             return patch[volume + 9] * 16 + patch[volume + 10]
+        def arrived(patches, what):
+            try:
+                wait_until(lambda: len(whole_patches(device.messages())[0]) >= patches, 30, what)
+            except AssertionError as e:
+                raise AssertionError(f"{e}: {len(device.messages())} message(s) came; jackd: "
+                                     f"{device.jackd_output()[-2000:]}; {session.editor.output()}") from None
         session.screen.key("Down")
-        wait_until(lambda: len(whole_patches(device.messages())[0]) >= 1, 30,
-                   f"row 1's patch reaches the device; {session.editor.output()}")
+        arrived(1, "row 1's patch reaches the device")
         # The first patch loaded has no patch before it to keep from: row 1 as its file holds it.
         self.assertEqual(whole_patches(device.messages())[0], files[:1])
         before = len(device.messages())
         session.screen.key("Down")
-        wait_until(lambda: len(whole_patches(device.messages())[0]) >= 2, 30,
-                   f"row 2's patch reaches the device; {session.editor.output()}")
+        arrived(2, "row 2's patch reaches the device")
         time.sleep(1.0)  # and nothing more after it
         patches, cut = whole_patches(device.messages())
         self.assertFalse(cut, "a patch was cut short")
