@@ -164,7 +164,7 @@ class Splitter {
     group.offset = offset;
     group.length = length;
     const std::uint8_t* bytes = bytes_.data() + offset;
-    for (std::size_t k = 0; k < length; ++k) group.image[static_cast<int>(k) + 1] = bytes[k];
+    group.image.SetBytes(1, std::span(bytes, length));
     for (std::size_t k = length; k < kPatchBytes; ++k) group.image[static_cast<int>(k) + 1] = kShortFileFill;
 
     // An end byte that cut the patch is reported as the cut, not again as a wrong entry.
@@ -188,10 +188,8 @@ class Splitter {
     // Runs of entries above 15 are one problem each, as check counts them.
     for (const Span& data : kDataEntries) {
       const std::size_t stop = std::min(data.last + 1, examined);
-      // Most patches hold none: one pass that the compiler does many bytes at a time says so.
-      std::uint8_t highest = 0;
-      for (std::size_t k = data.first; k < stop; ++k) highest = std::max(highest, bytes[k]);
-      if (highest <= 15) continue;
+      // Most patches hold none.
+      if (stop <= data.first || AllNibbles(std::span(bytes + data.first, stop - data.first))) continue;
       for (std::size_t k = data.first; k < stop; ++k) {
         if (At(offset + k) <= 15) continue;
         std::size_t last = k;

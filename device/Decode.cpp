@@ -116,7 +116,7 @@ const char* ReasonName(Rejection reason) {
   return "";
 }
 
-MessageCheck CheckMessage(std::span<const std::uint8_t> m) {
+MessageCheck CheckMessage(std::span<const std::uint8_t> m, bool keepData) {
   MessageCheck check;
   const auto reject = [&](Rejection reason, std::string detail) {
     check.ok = false;
@@ -152,17 +152,18 @@ MessageCheck CheckMessage(std::span<const std::uint8_t> m) {
     return reject(Rejection::Length,
                   Join({std::to_string(data.size()), " nibbles from address ", std::to_string(address), " end at ",
                         std::to_string(last), ", past ", std::to_string(kLastAddress)}));
-  for (std::size_t i = 0; i < data.size(); ++i)
-    if (data[i] > 15)
-      return reject(Rejection::Data, Join({"byte ", std::to_string(data[i]), " at address ",
-                                           std::to_string(address + static_cast<std::int32_t>(i)), " is no nibble"}));
+  if (!AllNibbles(data))
+    for (std::size_t i = 0; i < data.size(); ++i)
+      if (data[i] > 15)
+        return reject(Rejection::Data, Join({"byte ", std::to_string(data[i]), " at address ",
+                                             std::to_string(address + static_cast<std::int32_t>(i)), " is no nibble"}));
   const int want = SysExChecksum(m.subspan(kAddressStart, kDataStart - kAddressStart + data.size()));
   const int got = m[m.size() - 2];
   if (got != want)
     return reject(Rejection::Checksum, Join({"got ", std::to_string(got), ", want ", std::to_string(want)}));
   check.ok = true;
   check.address = address;
-  check.data.assign(data.begin(), data.end());
+  if (keepData) check.data.assign(data.begin(), data.end());
   return check;
 }
 

@@ -75,8 +75,9 @@ struct MessageCheck {
 };
 // Checks header (F0 41 00 00 23 12), address field (20, a div 128, a mod 128, a <= 387), length
 // (at least one data byte, none past 387), data (0 to 15), checksum, in that order. A message
-// that does not end in F7 is truncated.
-MessageCheck CheckMessage(std::span<const std::uint8_t> message);
+// that does not end in F7 is truncated. Without keepData, data stays empty: a check of a file
+// wants only the verdict, and a library's scan makes it for every patch.
+MessageCheck CheckMessage(std::span<const std::uint8_t> message, bool keepData = true);
 
 // What a data-set message (or any message of that form, a whole block included) writes.
 struct Write {

@@ -68,9 +68,8 @@ bool Showable(std::int32_t code) { return (code >= 0x20 && code < 0x7F) || code 
 std::vector<PatchProblem> CheckPatch(const PatchImage& image, std::size_t length) {
   std::vector<PatchProblem> problems;
   // The patch's bytes once, on the stack: a library scan checks every patch it finds.
-  std::array<std::uint8_t, kPatchSize> all{};
-  for (int i = 1; i <= kPatchSize; ++i)
-    all[static_cast<std::size_t>(i - 1)] = static_cast<std::uint8_t>(image[i] & 0xFF);
+  std::array<std::uint8_t, kPatchSize> all;
+  image.CopyBytes({1, kPatchSize}, all.data());
   const auto bytesOf = [&](MessageRange range) {
     return std::span<const std::uint8_t>(all.data() + (range.first - 1), static_cast<std::size_t>(range.size()));
   };
@@ -128,10 +127,9 @@ std::vector<PatchProblem> CheckPatch(const PatchImage& image, std::size_t length
 
   // Runs of entries above 15 are one problem each: a short file's filling is one run.
   for (const MessageRange& data : kDataEntries) {
-    // Most patches hold none: one pass that the compiler does many bytes at a time says so.
-    std::int32_t highest = 0;
-    for (int i = data.first; i <= data.last; ++i) highest = std::max(highest, image[i]);
-    if (highest <= 15) continue;
+    // Most patches hold none (a negative entry is no nibble either, and the pass below finds
+    // none above 15 in it).
+    if (image.AllNibbles(data)) continue;
     for (int i = data.first; i <= data.last; ++i) {
       if (image[i] <= 15) continue;
       int last = i;
@@ -175,7 +173,7 @@ std::vector<PatchProblem> CheckPatch(const PatchImage& image, std::size_t length
       return p.index >= range.first && p.index <= range.last;
     });
     if (said) continue;
-    const MessageCheck verdict = CheckMessage(bytesOf(range));
+    const MessageCheck verdict = CheckMessage(bytesOf(range), false);
     if (!verdict.ok)
       problems.push_back({range.first,
                           "the device refuses the " + std::string(kOrdinals[m]) +

@@ -9,6 +9,12 @@ int SysExChecksum(std::span<const std::uint8_t> bytes) {
   return remainder == 0 ? 0 : static_cast<int>(128 - remainder);
 }
 
+bool AllNibbles(std::span<const std::uint8_t> bytes) {
+  std::uint8_t bits = 0;
+  for (std::uint8_t b : bytes) bits |= b;
+  return (bits & 0xF0) == 0;
+}
+
 std::array<std::uint8_t, 3> AddressField(std::int32_t address) {
   return {kAddressMarker, static_cast<std::uint8_t>((address / 128) & 0xFF),
           static_cast<std::uint8_t>((address % 128) & 0xFF)};

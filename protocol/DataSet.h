@@ -17,6 +17,10 @@ inline constexpr std::uint8_t kAddressMarker = 0x20;
 // 128 minus (sum mod 128); a remainder of 0 gives 0, never 128.
 int SysExChecksum(std::span<const std::uint8_t> bytes);
 
+// Whether every byte is 0 to 15, as a message's data entries must be (one test for the common
+// case: a check then looks for the bad ones only where there are some).
+bool AllNibbles(std::span<const std::uint8_t> bytes);
+
 // The three-byte address form of device address a: 20, a div 128, a mod 128.
 std::array<std::uint8_t, 3> AddressField(std::int32_t address);
 

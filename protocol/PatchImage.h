@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace corvan {
@@ -49,6 +50,12 @@ class PatchImage {
   // The entries first..last, each reduced to its low 8 bits.
   std::vector<std::uint8_t> Bytes(MessageRange range) const;
   std::vector<std::uint8_t> Bytes() const { return Bytes({1, kPatchSize}); }
+  // The same into out (range.size() bytes), for a caller that keeps them on the stack.
+  void CopyBytes(MessageRange range, std::uint8_t* out) const;
+  // Entries from first onwards set to bytes, each as it is.
+  void SetBytes(int first, std::span<const std::uint8_t> bytes);
+  // Whether entries first..last all hold 0 to 15, as data entries must.
+  bool AllNibbles(MessageRange range) const;
 
   bool operator==(const PatchImage&) const = default;
 
