@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <unordered_set>
 
@@ -207,7 +209,8 @@ class ScanRun {
   void File(int dirfd, const char* name, const std::string& folder, const std::string& path,
             const struct stat* looked) {
     try {
-      const auto cached = cache_.find(path);
+      // A first scan has no cache: no hash of the path for a look-up that cannot find it.
+      const auto cached = cache_.empty() ? cache_.end() : cache_.find(path);
       if (cached != cache_.end()) {
         struct stat st {};
         if (looked) st = *looked;
@@ -263,12 +266,68 @@ std::string RowName(const FileEntry& file, const PatchEntry& patch) {
   return file.bank ? file.relative + "@" + std::to_string(patch.number) : file.relative;
 }
 
+namespace {
+
+constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
+constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
+constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9ull;
+constexpr std::uint64_t kPrime4 = 0x85EBCA77C2B2AE63ull;
+constexpr std::uint64_t kPrime5 = 0x27D4EB2F165667C5ull;
+
+// Little-endian on every machine, so that a database means the same wherever it is read.
+std::uint64_t Word64(const std::uint8_t* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
+}
+
+std::uint32_t Word32(const std::uint8_t* p) {
+  std::uint32_t w;
+  std::memcpy(&w, p, sizeof w);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
+  return w;
+}
+
+std::uint64_t Round(std::uint64_t acc, std::uint64_t input) { return std::rotl(acc + input * kPrime2, 31) * kPrime1; }
+
+std::uint64_t Merge(std::uint64_t acc, std::uint64_t lane) { return (acc ^ Round(0, lane)) * kPrime1 + kPrime4; }
+
+}  // namespace
+
+// Four independent lanes of 8-byte words, so that a patch's 423 bytes cost some 50 multiplies
+// that the processor runs side by side, instead of 423 in a chain (byte-wise FNV-1a took most
+// of a microsecond a file, a sixth of a first scan's own work).
 std::uint64_t ContentHash(const std::vector<std::uint8_t>& bytes) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (std::uint8_t b : bytes) {
-    h ^= b;
-    h *= 1099511628211ull;
+  const std::uint8_t* p = bytes.data();
+  const std::uint8_t* const end = p + bytes.size();
+  std::uint64_t h;
+  if (bytes.size() >= 32) {
+    std::uint64_t a = kPrime1 + kPrime2, b = kPrime2, c = 0, d = 0 - kPrime1;
+    for (; end - p >= 32; p += 32) {
+      a = Round(a, Word64(p));
+      b = Round(b, Word64(p + 8));
+      c = Round(c, Word64(p + 16));
+      d = Round(d, Word64(p + 24));
+    }
+    h = std::rotl(a, 1) + std::rotl(b, 7) + std::rotl(c, 12) + std::rotl(d, 18);
+    for (const std::uint64_t lane : {a, b, c, d}) h = Merge(h, lane);
+  } else {
+    h = kPrime5;
   }
+  h += bytes.size();
+  for (; end - p >= 8; p += 8) h = std::rotl(h ^ Round(0, Word64(p)), 27) * kPrime1 + kPrime4;
+  if (end - p >= 4) {
+    h = std::rotl(h ^ (Word32(p) * kPrime1), 23) * kPrime2 + kPrime3;
+    p += 4;
+  }
+  for (; p < end; ++p) h = std::rotl(h ^ (*p * kPrime5), 11) * kPrime1;
+  // Every input bit reaches every output bit.
+  h ^= h >> 33;
+  h *= kPrime2;
+  h ^= h >> 29;
+  h *= kPrime3;
+  h ^= h >> 32;
   return h;
 }
 

@@ -40,7 +40,8 @@ struct FileEntry {
 // "sub/lead.syx" for a file of one patch, "sub/bank.syx@3" for a bank's third.
 std::string RowName(const FileEntry& file, const PatchEntry& patch);
 
-// The hash that tells a moved file by its content (64-bit FNV-1a; not meant against forgery).
+// The hash that tells a moved file by its content (64 bits, word at a time; not meant against
+// forgery). The cache keeps it: a change of it needs a migration that drops the cached rows.
 std::uint64_t ContentHash(const std::vector<std::uint8_t>& bytes);
 
 // What a file found unchanged (same size and time) is taken from instead of being read, by path.

@@ -46,6 +46,11 @@ constexpr const char* kMigrations[] = {
                                    position INTEGER NOT NULL, path TEXT NOT NULL, number INTEGER NOT NULL,
                                    PRIMARY KEY(set_list, position));
        CREATE INDEX files_by_hash ON files(hash);)",
+    // 3: the content hash is taken a word at a time: the cached rows, hashed the old way, are
+    // dropped and made again by the next scan; what the user made (folders, tags, favourites,
+    // set lists) stays.
+    R"(DELETE FROM patches;
+       DELETE FROM files;)",
 };
 static_assert(std::size(kMigrations) == Store::kSchemaVersion);
 

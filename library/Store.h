@@ -60,7 +60,7 @@ class DamagedStore : public StoreError {
 
 class Store {
  public:
-  static constexpr int kSchemaVersion = 2;
+  static constexpr int kSchemaVersion = 3;
 
   // Opens the database at path, made where there is none, and migrates it. Raises DamagedStore
   // for a file that cannot be used as it is, StoreError where it cannot be opened or written

@@ -3,6 +3,7 @@
 // file moved outside the editor.
 #include <gtest/gtest.h>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <thread>
@@ -100,6 +101,84 @@ TEST_F(StoreTest, AnOlderSchemaIsMigratedKeepingItsData) {
   EXPECT_EQ(opened.store->SetListItems(list).size(), 1u);
 }
 
+// A database of the second schema, whose cache holds hashes taken byte by byte: the user's
+// folders, tags, favourites and set lists stay; the cached rows go and the next scan makes them
+// again with the hashes a move outside the editor is then followed by.
+TEST_F(StoreTest, TheSecondSchemaDropsItsCachedRowsAndKeepsTheUsersMarks) {
+  TempFolder patches;
+  const std::string lead = patches.Path("lead.syx");
+  const Bytes bytes = PatchBytes("Lead");
+  WriteFileBytes(lead, bytes);
+  std::uint64_t byteWise = 14695981039346656037ull;  // the hash schema 2 cached
+  for (const std::uint8_t b : bytes) byteWise = (byteWise ^ b) * 1099511628211ull;
+  struct stat st {};
+  ASSERT_EQ(::stat(lead.c_str(), &st), 0);
+  MakeFolders(data.Path("corvan-editor"));
+  {
+    SQLite::Database old(DbPath(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    old.exec(R"(CREATE TABLE folders(path TEXT PRIMARY KEY NOT NULL);
+       CREATE TABLE files(path TEXT PRIMARY KEY NOT NULL, size INTEGER NOT NULL, mtime_ns INTEGER NOT NULL,
+                          hash INTEGER NOT NULL, bank INTEGER NOT NULL);
+       CREATE TABLE patches(path TEXT NOT NULL REFERENCES files(path) ON DELETE CASCADE, number INTEGER NOT NULL,
+                            name TEXT NOT NULL, pre_amp TEXT NOT NULL, blocks_on TEXT NOT NULL,
+                            openable INTEGER NOT NULL, problems TEXT NOT NULL, PRIMARY KEY(path, number));
+       CREATE TABLE tags(path TEXT NOT NULL, number INTEGER NOT NULL, tag TEXT NOT NULL, PRIMARY KEY(path, number, tag));
+       CREATE TABLE favourites(path TEXT NOT NULL, number INTEGER NOT NULL, PRIMARY KEY(path, number));
+       CREATE TABLE set_lists(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);
+       CREATE TABLE set_list_items(set_list INTEGER NOT NULL REFERENCES set_lists(id) ON DELETE CASCADE,
+                                   position INTEGER NOT NULL, path TEXT NOT NULL, number INTEGER NOT NULL,
+                                   PRIMARY KEY(set_list, position));
+       CREATE INDEX files_by_hash ON files(hash);
+       PRAGMA user_version = 2;)");
+    SQLite::Statement folder(old, "INSERT INTO folders VALUES(?)");
+    folder.bind(1, patches.path());
+    folder.exec();
+    // The file's row as schema 2 cached it: its size and time as they are, so that only the
+    // migration makes the scan read it again.
+    SQLite::Statement file(old, "INSERT INTO files VALUES(?, ?, ?, ?, 0)");
+    file.bind(1, lead);
+    file.bind(2, static_cast<std::int64_t>(bytes.size()));
+    file.bind(3, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec);
+    file.bind(4, static_cast<std::int64_t>(byteWise));
+    file.exec();
+    SQLite::Statement patch(old, "INSERT INTO patches VALUES(?, 1, 'Stale row', '', '', 1, '')");
+    patch.bind(1, lead);
+    patch.exec();
+    for (const char* sql :
+         {"INSERT INTO tags VALUES(?1, 1, 'gig')", "INSERT INTO favourites VALUES(?1, 1)",
+          "INSERT INTO set_lists VALUES(7, 'Friday')", "INSERT INTO set_list_items VALUES(7, 0, ?1, 1)"}) {
+      SQLite::Statement q(old, sql);
+      if (q.getBindParameterCount() > 0) q.bind(1, lead);
+      q.exec();
+    }
+  }
+
+  const library::OpenedStore opened = library::OpenStore(DbPath());
+  ASSERT_TRUE(opened.store) << opened.message;
+  EXPECT_EQ(opened.message, "");
+  library::Store& store = *opened.store;
+  EXPECT_EQ(store.SchemaVersion(), library::Store::kSchemaVersion);
+  EXPECT_EQ(store.Folders(), std::vector<std::string>{patches.path()});
+  EXPECT_EQ(store.Tags({lead, 1}), std::vector<std::string>{"gig"});
+  EXPECT_EQ(store.Favourites(), (std::set<PatchRef>{{lead, 1}}));
+  EXPECT_EQ(store.SetListItems(7), (std::vector<PatchRef>{{lead, 1}}));
+  EXPECT_TRUE(store.LoadCache().empty());
+
+  const library::ScanResult rebuilt = library::Scan({patches.path()}, store.LoadCache());
+  EXPECT_EQ(rebuilt.read, 1u);
+  store.ApplyScan({patches.path()}, rebuilt.files);
+  const library::ScanCache cache = store.LoadCache();
+  ASSERT_EQ(cache.count(lead), 1u);
+  EXPECT_EQ(cache.at(lead).hash, library::ContentHash(bytes));
+  EXPECT_NE(cache.at(lead).hash, byteWise);
+  EXPECT_EQ(cache.at(lead).patches.at(0).summary.name, "Lead         ");
+
+  fs::rename(lead, patches.Path("Lead Crunch.syx"));
+  ScanInto(store, patches.path());
+  EXPECT_EQ(store.Tags({patches.Path("Lead Crunch.syx"), 1}), std::vector<std::string>{"gig"});
+  EXPECT_EQ(store.SetListItems(7), (std::vector<PatchRef>{{patches.Path("Lead Crunch.syx"), 1}}));
+}
+
 struct DamageCase {
   std::string name;
   std::function<void(const std::string& path)> make;
@@ -169,7 +248,7 @@ std::vector<DamageCase> DamageCases() {
          SQLite::Database db(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
          db.exec("CREATE TABLE future(x); PRAGMA user_version = 99;");
        },
-       "newer-schema", "its schema 99 is newer than this editor's 2"},
+       "newer-schema", "its schema 99 is newer than this editor's " + std::to_string(library::Store::kSchemaVersion)},
   };
 }
 
