@@ -34,6 +34,8 @@ SearchText::SearchText(std::string_view name, std::string_view file, const std::
   }
   haystack_ += '\n';
   haystack_ += Lowered(preAmp);
+  // Kept for every row while the library is open: no room left over from the appending.
+  haystack_.shrink_to_fit();
 }
 
 SearchQuery::SearchQuery(std::string_view text) {

@@ -10,9 +10,16 @@ namespace corvan {
 
 namespace {
 
-std::string Joined(const std::vector<std::string>& words, const char* between) {
+// Sized once: a row keeps its blocks' text for as long as the window is open.
+std::string Joined(const std::vector<std::string>& words, std::string_view between) {
+  std::size_t size = 0;
+  for (const std::string& w : words) size += (size ? between.size() : 0) + w.size();
   std::string all;
-  for (const std::string& w : words) all += (all.empty() ? "" : between) + w;
+  all.reserve(size);
+  for (const std::string& w : words) {
+    if (!all.empty()) all += between;
+    all += w;
+  }
   return all;
 }
 
@@ -21,29 +28,38 @@ QString Shown(const std::string& utf8) { return QString::fromStdString(utf8); }
 }  // namespace
 
 void LibraryModel::Reindex(LibraryRow& row) {
-  row.search = library::SearchText(row.summary.name, row.name, row.tags, row.summary.preAmp, row.favourite);
+  row.search = library::SearchText(row.summary.name, row.Name(), row.tags, row.summary.preAmp, row.favourite);
 }
 
 std::vector<LibraryRow> LibraryModel::MakeRows(const std::vector<library::FileEntry>& files,
                                                const std::map<library::PatchRef, std::vector<std::string>>& tags,
                                                const std::set<library::PatchRef>& favourites) {
   std::vector<LibraryRow> rows;
+  std::size_t count = 0;
+  for (const library::FileEntry& file : files) count += file.patches.size();
+  // Exactly as many as there are: a vector grown by doubling would keep room for up to as many
+  // again.
+  rows.reserve(count);
   for (const library::FileEntry& file : files) {
     for (const library::PatchEntry& patch : file.patches) {
-      LibraryRow row{{file.path, patch.number},
-                     library::RowName(file, patch),
-                     file.relative,
-                     patch.summary,
-                     file.mtimeNs,
-                     {},
-                     false,
-                     {},
-                     library::SearchText("", "", {}, "", false)};
+      LibraryRow row{.ref = {file.path, patch.number},
+                     .summary = {patch.summary.name, patch.summary.preAmp, Joined(patch.summary.blocksOn, " "),
+                                 patch.summary.openable},
+                     .mtimeNs = file.mtimeNs,
+                     .tags = {},
+                     .bank = file.bank,
+                     .problems = {},
+                     .search = library::SearchText("", "", {}, "", false)};
+      // The relative name is the path's end, as a scan makes it; the whole path otherwise.
+      const std::string_view path = file.path;
+      if (path.size() >= file.relative.size() && path.ends_with(file.relative))
+        row.fileStart = static_cast<std::uint32_t>(path.size() - file.relative.size());
       if (const auto t = tags.find(row.ref); t != tags.end()) row.tags = t->second;
       row.favourite = favourites.count(row.ref) != 0;
+      const std::string name = row.Name();
       for (const device::BankProblem& problem : patch.problems)
-        row.problems += (row.problems.empty() ? "" : "\n") + row.name + ": byte " + std::to_string(problem.byte) +
-                        ": " + problem.text;
+        row.problems +=
+            (row.problems.empty() ? "" : "\n") + name + ": byte " + std::to_string(problem.byte) + ": " + problem.text;
       Reindex(row);
       rows.push_back(std::move(row));
     }
@@ -55,7 +71,12 @@ void LibraryModel::SetRows(std::vector<LibraryRow> rows) {
   beginResetModel();
   rows_ = std::move(rows);
   byRef_.clear();
-  for (std::size_t i = 0; i < rows_.size(); ++i) byRef_.emplace(rows_[i].ref, static_cast<int>(i));
+  const auto byRef = [](const LibraryRow& a, const LibraryRow& b) { return a.ref < b.ref; };
+  if (!std::is_sorted(rows_.begin(), rows_.end(), byRef)) {
+    byRef_.resize(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) byRef_[i] = static_cast<int>(i);
+    std::sort(byRef_.begin(), byRef_.end(), [&](int a, int b) { return byRef(Row(a), Row(b)); });
+  }
   endResetModel();
 }
 
@@ -74,13 +95,19 @@ void LibraryModel::SetFavourite(int row, bool favourite) {
 }
 
 int LibraryModel::RowOf(const library::PatchRef& ref) const {
-  const auto found = byRef_.find(ref);
-  return found == byRef_.end() ? -1 : found->second;
+  if (byRef_.empty()) {
+    const auto found = std::lower_bound(rows_.begin(), rows_.end(), ref,
+                                        [](const LibraryRow& row, const library::PatchRef& r) { return row.ref < r; });
+    return found != rows_.end() && found->ref == ref ? static_cast<int>(found - rows_.begin()) : -1;
+  }
+  const auto found = std::lower_bound(byRef_.begin(), byRef_.end(), ref,
+                                      [&](int row, const library::PatchRef& r) { return Row(row).ref < r; });
+  return found != byRef_.end() && Row(*found).ref == ref ? *found : -1;
 }
 
 QString LibraryModel::NameOf(const library::PatchRef& ref) const {
   const int row = RowOf(ref);
-  if (row >= 0) return QFile::decodeName(QByteArray::fromStdString(Row(row).name));
+  if (row >= 0) return QFile::decodeName(QByteArray::fromStdString(Row(row).Name()));
   const QString path = QFile::decodeName(QByteArray::fromStdString(ref.path));
   return ref.number == 1 ? path : path + QLatin1Char('@') + QString::number(ref.number);
 }
@@ -139,9 +166,9 @@ QVariant LibraryModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::DisplayRole || role == kSortRole) {
     switch (index.column()) {
       case Name: return Shown(row.summary.name);
-      case File: return QFile::decodeName(QByteArray::fromStdString(row.name));
+      case File: return QFile::decodeName(QByteArray::fromStdString(row.Name()));
       case PreAmp: return Shown(row.summary.preAmp);
-      case Blocks: return Shown(Joined(row.summary.blocksOn, " "));
+      case Blocks: return Shown(row.summary.blocks);
       case Tags: return Shown(Joined(row.tags, ", "));
       case Favourite:
         if (role == kSortRole) return row.favourite ? 1 : 0;
@@ -190,7 +217,7 @@ void LibraryFilter::SetQuery(const QString& text) {
 namespace {
 
 // Ignoring the case of ASCII letters, as a file manager sorts; bytes beyond ASCII in their order.
-int CompareFolded(const std::string& a, const std::string& b) {
+int CompareFolded(std::string_view a, std::string_view b) {
   const auto fold = [](char c) {
     const auto u = static_cast<unsigned char>(c);
     return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
@@ -207,9 +234,9 @@ int CompareFolded(const std::string& a, const std::string& b) {
 int CompareRows(const LibraryRow& a, const LibraryRow& b, int column) {
   switch (column) {
     case LibraryModel::Name: return CompareFolded(a.summary.name, b.summary.name);
-    case LibraryModel::File: return CompareFolded(a.file, b.file);
+    case LibraryModel::File: return CompareFolded(a.File(), b.File());
     case LibraryModel::PreAmp: return CompareFolded(a.summary.preAmp, b.summary.preAmp);
-    case LibraryModel::Blocks: return CompareFolded(Joined(a.summary.blocksOn, " "), Joined(b.summary.blocksOn, " "));
+    case LibraryModel::Blocks: return CompareFolded(a.summary.blocks, b.summary.blocks);
     case LibraryModel::Tags: return CompareFolded(Joined(a.tags, ", "), Joined(b.tags, ", "));
     case LibraryModel::Favourite: return static_cast<int>(a.favourite) - static_cast<int>(b.favourite);
     case LibraryModel::Time: return a.mtimeNs < b.mtimeNs ? -1 : a.mtimeNs > b.mtimeNs ? 1 : 0;

@@ -9,6 +9,7 @@
 #include <QSortFilterProxyModel>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/Scanner.h"
@@ -17,16 +18,36 @@
 
 namespace corvan {
 
+// What a row's columns show of its patch: the library keeps one per patch for as long as the
+// window is open, so the blocks are kept as the column shows them, in one text.
+struct RowSummary {
+  std::string name;    // the 13 characters as the name field shows them (UTF-8)
+  std::string preAmp;  // the pre-amp type's item, empty where its value names none
+  std::string blocks;  // the short names of the blocks that are on, one blank between
+  bool openable = false;
+};
+
+// One row. A library of 10,000 patches keeps 10,000 of these: no text is kept twice where one
+// can be found in another (the file relative to its folder is the end of its path).
 struct LibraryRow {
   library::PatchRef ref;  // the file's system path and the patch's number
-  std::string name;       // "sub/bank.syx@3", relative to its folder
-  std::string file;       // "sub/bank.syx"
-  library::PatchSummary summary;
+  RowSummary summary;
   std::int64_t mtimeNs = 0;
   std::vector<std::string> tags;
   bool favourite = false;
-  std::string problems;  // one a line, as corvan-patch check words them; empty for none
+  bool bank = false;            // a patch of a bank file: its name ends in "@N"
+  std::uint32_t fileStart = 0;  // where the file relative to its folder begins in ref.path
+  std::string problems;         // one a line, as corvan-patch check words them; empty for none
   library::SearchText search;
+
+  // "sub/bank.syx", relative to its folder.
+  std::string_view File() const { return std::string_view(ref.path).substr(fileStart); }
+  // "sub/bank.syx@3" for a bank's patch, the file alone otherwise.
+  std::string Name() const {
+    std::string name(File());
+    if (bank) name.append("@").append(std::to_string(ref.number));
+    return name;
+  }
 };
 
 class LibraryModel : public QAbstractTableModel {
@@ -72,7 +93,9 @@ class LibraryModel : public QAbstractTableModel {
  private:
   static void Reindex(LibraryRow& row);
   std::vector<LibraryRow> rows_;
-  std::map<library::PatchRef, int> byRef_;
+  // Rows come in their patches' order (a scan's, by path and number), so a patch is found by
+  // halving them; only rows given in another order are indexed, by their places in that order.
+  std::vector<int> byRef_;
 };
 
 // The search field's filter: every word must match (library::SearchQuery), "fav" keeps

@@ -411,6 +411,8 @@ void LibraryWindow::ScanDone(LibrarySnapshot snapshot, int asked) {
                 .arg(Shown(first.path), QString::fromStdString(first.text));
   }
   if (status_->text().isEmpty() || status_->text().contains(QLatin1String(" patches in "))) status_->setText(line);
+  snapshot = {};
+  worker_->ReleaseFreedMemory();
   if (newest) ++scansDone_;
 }
 

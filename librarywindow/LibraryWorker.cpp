@@ -1,5 +1,7 @@
 #include "librarywindow/LibraryWorker.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -21,6 +23,12 @@ LibraryWorker::~LibraryWorker() {
   stopScan_ = true;
   wake_.notify_all();
   thread_.join();
+}
+
+void LibraryWorker::ReleaseFreedMemory() {
+#ifdef __GLIBC__
+  Post([](library::Store*) { malloc_trim(0); });
+#endif
 }
 
 bool LibraryWorker::Ending() {

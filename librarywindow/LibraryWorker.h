@@ -57,6 +57,11 @@ class LibraryWorker {
   // Removes a folder from the library (its files leave the list at the next scan).
   void RemoveFolder(std::string folder);
 
+  // Gives the system back the memory that the data of a scan just shown leaves free (its files
+  // and the cache it was made from, many megabytes for a large library, which the allocator
+  // would otherwise keep between the rows for as long as the editor runs).
+  void ReleaseFreedMemory();
+
   // Files done by the running scan, for the window's progress.
   std::size_t Progress() const { return progress_.load(std::memory_order_relaxed); }
   // Where the database was opened, and the one message for the user about it.
