@@ -79,6 +79,14 @@ void PatchWork(benchmark::State& state) {
 }
 BENCHMARK(PatchWork)->Unit(benchmark::kMicrosecond);
 
+// The hash alone, of one patch file's bytes.
+void ContentHash(benchmark::State& state) {
+  const Bytes bytes = Patch(7);
+  for (auto _ : state) benchmark::DoNotOptimize(corvan::library::ContentHash(bytes));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(ContentHash);
+
 // 10,000 patch files: 100 subfolders of 100 (range 1), or all in one folder (range 0).
 struct Folder {
   explicit Folder(bool nested) {
