@@ -192,6 +192,30 @@ TEST_F(ScannerTest, AStopEndsTheScanEarly) {
   EXPECT_EQ(result.files.size(), 1u);
 }
 
+// Every byte counts, wherever it falls among the hash's words (the four lanes, the 8-byte and
+// 4-byte tail, the last bytes): one bit changed anywhere gives another hash, and so does a
+// length one byte longer of zeros.
+class ContentHashLengths : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ContentHashLengths, EveryBitAndTheLengthChangeIt) {
+  Bytes bytes(GetParam());
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);
+  const std::uint64_t hash = library::ContentHash(bytes);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    for (int bit = 0; bit < 8; ++bit) {
+      Bytes changed = bytes;
+      changed[i] = static_cast<std::uint8_t>(changed[i] ^ (1u << bit));
+      ASSERT_NE(library::ContentHash(changed), hash) << "byte " << i << ", bit " << bit;
+    }
+  Bytes longer = bytes;
+  longer.push_back(0);
+  EXPECT_NE(library::ContentHash(longer), hash);
+  EXPECT_EQ(library::ContentHash(bytes), hash);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ContentHashLengths,
+                         ::testing::Values(0u, 1u, 3u, 4u, 7u, 8u, 12u, 31u, 32u, 33u, 63u, 64u, 423u, 846u));
+
 TEST(RowName, NamesAPatchOfABankByItsNumber) {
   library::FileEntry single;
   single.relative = "sub/lead.syx";
