@@ -249,7 +249,7 @@ void LibraryWindow::ShowFileActions() {
   const std::vector<library::PatchRef> rows = SelectedPatches();
   const std::vector<std::string> files = FilesOfRows(rows);
   const bool one = rows.size() == 1;
-  const bool bank = one && model_.Row(model_.RowOf(rows.front())).name != model_.Row(model_.RowOf(rows.front())).file;
+  const bool bank = one && model_.Row(model_.RowOf(rows.front())).bank;
   QAction* rename = FileAction(QStringLiteral("RenameFile"));
   rename->setText(bank ? QStringLiteral("Rename Bank File...") : QStringLiteral("Rename File..."));
   rename->setEnabled(one);
@@ -335,7 +335,7 @@ void LibraryWindow::AskRename() {
   const std::vector<library::PatchRef> rows = SelectedPatches();
   if (rows.size() != 1) return;
   const LibraryRow& row = model_.Row(model_.RowOf(rows.front()));
-  const bool bank = row.name != row.file;
+  const bool bank = row.bank;
   const QString file = Shown(std::filesystem::path(row.ref.path).filename().string());
   const QString label =
       bank ? QStringLiteral("New name of the bank file %1 (all of its patches go with it):").arg(Quoted(file))
@@ -445,8 +445,8 @@ void LibraryWindow::DeleteSelected() {
     for (int r = 0; r < model_.rowCount(); ++r)
       if (model_.Row(r).ref.path == path) {
         ++patches;
-        file.relative = model_.Row(r).file;
-        file.bank = model_.Row(r).name != model_.Row(r).file;
+        file.relative = std::string(model_.Row(r).File());
+        file.bank = model_.Row(r).bank;
       }
     file.patches.resize(static_cast<std::size_t>(std::max(patches, 1)));
     return file;

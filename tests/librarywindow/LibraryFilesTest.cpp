@@ -84,7 +84,7 @@ class LibraryFilesTest : public QObject {
   QStringList Rows() {
     QStringList names;
     LibraryModel& model = editor_->Library().Model();
-    for (int r = 0; r < model.rowCount(); ++r) names << QString::fromStdString(model.Row(r).name);
+    for (int r = 0; r < model.rowCount(); ++r) names << QString::fromStdString(model.Row(r).Name());
     names.sort();
     return names;
   }
@@ -92,7 +92,7 @@ class LibraryFilesTest : public QObject {
     LibraryModel& model = editor_->Library().Model();
     QTableView& view = editor_->View();
     for (int r = 0; r < model.rowCount(); ++r)
-      if (QString::fromStdString(model.Row(r).name) == row) {
+      if (QString::fromStdString(model.Row(r).Name()) == row) {
         const QModelIndex at = static_cast<QSortFilterProxyModel*>(view.model())->mapFromSource(model.index(r, 0));
         view.selectionModel()->select(at, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         return;
@@ -129,7 +129,7 @@ class LibraryFilesTest : public QObject {
     LibraryModel& model = editor_->Library().Model();
     QTableView& view = editor_->View();
     for (int r = 0; r < model.rowCount(); ++r) {
-      if (QString::fromStdString(model.Row(r).name) != row) continue;
+      if (QString::fromStdString(model.Row(r).Name()) != row) continue;
       const QModelIndex at = static_cast<QSortFilterProxyModel*>(view.model())->mapFromSource(model.index(r, 0));
       view.scrollTo(at);
       const QPoint point = view.visualRect(at).center();
