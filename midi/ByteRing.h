@@ -33,21 +33,26 @@ class ByteRing {
     return true;
   }
 
-  // Reader side.
-  std::size_t Readable() const { return head_.load(std::memory_order_acquire) - tail_.load(std::memory_order_relaxed); }
+  // Reader side. Positions are running totals of bytes: the reader may look at what lies between
+  // its read position and the write position in any order, and gives bytes back to the writer
+  // only when it moves its read position on.
+  std::size_t Readable() const { return WritePosition() - ReadPosition(); }
+  std::size_t ReadPosition() const { return tail_.load(std::memory_order_relaxed); }
+  std::size_t WritePosition() const { return head_.load(std::memory_order_acquire); }
 
-  // Copies size bytes from offset bytes past the read position, without taking them.
-  void Peek(std::size_t offset, void* out, std::size_t size) const {
-    const std::size_t from = tail_.load(std::memory_order_relaxed) + offset;
-    const std::size_t at = from & mask_;
+  // Copies size bytes from position on, without taking them.
+  void PeekAt(std::size_t position, void* out, std::size_t size) const {
+    const std::size_t at = position & mask_;
     const std::size_t firstPart = std::min(size, bytes_.size() - at);
     std::memcpy(out, bytes_.data() + at, firstPart);
     std::memcpy(static_cast<std::uint8_t*>(out) + firstPart, bytes_.data(), size - firstPart);
   }
+  // Copies size bytes from offset bytes past the read position, without taking them.
+  void Peek(std::size_t offset, void* out, std::size_t size) const { PeekAt(ReadPosition() + offset, out, size); }
 
-  void Consume(std::size_t size) {
-    tail_.store(tail_.load(std::memory_order_relaxed) + size, std::memory_order_release);
-  }
+  // Gives everything before position (at most the write position) back to the writer.
+  void ReleaseTo(std::size_t position) { tail_.store(position, std::memory_order_release); }
+  void Consume(std::size_t size) { ReleaseTo(ReadPosition() + size); }
 
  private:
   static std::size_t RoundUp(std::size_t n) {

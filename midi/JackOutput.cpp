@@ -86,6 +86,14 @@ struct JackCallbacks {
     return route.Enter<JackOutput>([&](JackOutput* self) { return self->Process(frames); },
                                    [&] { return SilentJackPeriod(frames, route); });
   }
+  static int Xrun(void* arg) {
+    return static_cast<JackCallbackRoute*>(arg)->Enter<JackOutput>(
+        [](JackOutput* self) {
+          self->xruns_.fetch_add(1, std::memory_order_release);
+          return 0;
+        },
+        [] { return 0; });
+  }
   static void ServerGone(jack_status_t, const char*, void* arg) {
     static_cast<JackCallbackRoute*>(arg)->Enter<JackOutput>(
         [](JackOutput* self) {
@@ -149,6 +157,7 @@ std::unique_ptr<JackOutput> JackOutput::Prepare(jack_client_t* client, std::size
   if (!output->client_) return nullptr;
   output->route_ = new JackCallbackRoute(output.get());
   jack_set_process_callback(output->client_, &JackCallbacks::Process, output->route_);
+  jack_set_xrun_callback(output->client_, &JackCallbacks::Xrun, output->route_);
   jack_on_info_shutdown(output->client_, &JackCallbacks::ServerGone, output->route_);
   // The shutdown notice comes on a thread of libjack's own and may come late; when no period
   // has run for four periods' time, a send asks the server itself.
@@ -245,7 +254,11 @@ bool JackOutput::WaitForFirstPeriod() {
   while (largestEvent_.load(std::memory_order_acquire) == 0) {
     // A connect that failed before the port was there leaves no period buffer to size.
     if (link_.load(std::memory_order_acquire) == Link::Lost) return true;
-    if (serverGone_.load(std::memory_order_acquire) || Clock::now() > deadline) return false;
+    if (serverGone_.load(std::memory_order_acquire)) return false;
+    // A server that answers but runs no period is held up (a client slow in its period, a
+    // loaded machine): the block waits in the queue like any other, its size checked by the
+    // period that takes it.
+    if (Clock::now() > deadline) return !ServerStopped();
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   return true;
@@ -309,7 +322,8 @@ bool JackOutput::ServerStopped() {
 void JackOutput::SetMessagePause(int milliseconds) { pauseMs_.store(milliseconds, std::memory_order_release); }
 
 bool JackOutput::Drained() {
-  if (queued_.load(std::memory_order_relaxed) != taken_.load(std::memory_order_acquire) + lostReported_) {
+  if (queued_.load(std::memory_order_relaxed) != taken_.load(std::memory_order_acquire) + lostReported_ ||
+      resending_.load(std::memory_order_acquire)) {
     // What can no longer go out is counted lost here, so that nothing waits for it.
     if (!ServerStopped() && link_.load(std::memory_order_acquire) != Link::Lost) return false;
     return true;
@@ -366,7 +380,7 @@ void JackOutput::Send(const std::uint8_t* data, std::uint16_t length) {
       (link == Link::Connected && !jack_port_connected_to(port_.load(std::memory_order_acquire), target_.c_str())))
     throw EmidioutputError("MIDI output device " + target_ + " is no longer there");
   const std::uint32_t largest = largestEvent_.load(std::memory_order_acquire);
-  if (length > largest)
+  if (largest != 0 && length > largest)
     throw EmidioutputError("A MIDI message of " + std::to_string(length) +
                            " bytes does not fit into a JACK period of " + std::to_string(largest) + " bytes");
   if (!queue_.Write(&length, kLengthBytes, data, length)) throw EmidioutputError("The MIDI output buffer is full");
@@ -375,11 +389,12 @@ void JackOutput::Send(const std::uint8_t* data, std::uint16_t length) {
 }
 
 int JackOutput::Process(std::uint32_t frames) {
+  const std::int64_t now = SteadyNowNs();
   // Until the port is registered, there is neither a port nor a target to read.
   jack_port_t* port = port_.load(std::memory_order_acquire);
   const Link link = link_.load(std::memory_order_acquire);
   if (!port || link == Link::Idle || link == Link::Connecting) {
-    lastCycleNs_.store(SteadyNowNs(), std::memory_order_release);
+    lastCycleNs_.store(now, std::memory_order_release);
     cycles_.fetch_add(1, std::memory_order_release);
     return 0;
   }
@@ -387,6 +402,26 @@ int JackOutput::Process(std::uint32_t frames) {
   jack_midi_clear_buffer(buffer);
   const auto largest = static_cast<std::uint32_t>(jack_midi_max_event_size(buffer));
   largestEvent_.store(largest, std::memory_order_release);
+  // jackd reports only the first period a client misses, however long it stays late, and the
+  // blocks sent again while it is still late are lost as well: they go again soon after the
+  // report, which is enough when the client missed a period or two, and once more when a client
+  // still late by then would have been reported again, jackd's client timeout (500 ms unless
+  // set otherwise) having passed; until then nothing carried is given back.
+  const std::uint32_t xruns = xruns_.load(std::memory_order_acquire);
+  if (xruns != xrunsSeen_) {
+    xrunsSeen_ = xruns;
+    earlyResendNs_ = now + quietLimitNs_;
+    lateResendNs_ = now + kLateResendNs;
+  }
+  if (earlyResendNs_ != 0 && now >= earlyResendNs_) {
+    earlyResendNs_ = 0;
+    SendAgain();
+  }
+  if (lateResendNs_ != 0 && now >= lateResendNs_) {
+    lateResendNs_ = 0;
+    SendAgain();
+  }
+  if (lateResendNs_ == 0) ReleaseCarried(now);
   // The process thread reads the graph of its own period; other threads may see a new
   // connection before or after the period that carries it.
   if (link == Link::Pending) {
@@ -394,20 +429,61 @@ int JackOutput::Process(std::uint32_t frames) {
       link_.store(Link::Connected, std::memory_order_release);
     else if (++pendingPeriods_ >= kConnectionPeriods)
       link_.store(Link::Lost, std::memory_order_release);
-  } else if (link == Link::Connected && queue_.Readable() != 0 && !jack_port_connected_to(port, target_.c_str())) {
+  } else if (link == Link::Connected && queue_.WritePosition() != next_ &&
+             !jack_port_connected_to(port, target_.c_str())) {
     // The target went: what waits stays in the queue, to be counted as lost, instead of going
     // into periods that reach nobody.
     link_.store(Link::Lost, std::memory_order_release);
   }
   spacing_.SetPause(PauseFrames(pauseMs_.load(std::memory_order_acquire), sampleRate_));
-  while (link_.load(std::memory_order_relaxed) == Link::Connected && queue_.Readable() >= kLengthBytes) {
+  const std::size_t periodStart = next_;
+  if (link_.load(std::memory_order_relaxed) == Link::Connected) Place(buffer, frames, largest);
+  if (next_ != periodStart) {
+    if (carriedCount_ == kCarriedPeriods)
+      // More periods within the window than there are places: the last place takes this
+      // period's blocks too, and keeps them all as long as this period's.
+      carriedPeriods_[(firstCarried_ + carriedCount_ - 1) % kCarriedPeriods].ns = now;
+    else
+      carriedPeriods_[(firstCarried_ + carriedCount_++) % kCarriedPeriods] = {periodStart, now};
+  }
+  resending_.store(next_ < carried_, std::memory_order_release);
+  spacing_.EndPeriod(frames);
+  pausing_.store(spacing_.Wait() != 0, std::memory_order_release);
+  lastCycleNs_.store(now, std::memory_order_release);
+  cycles_.fetch_add(1, std::memory_order_release);
+  return 0;
+}
+
+void JackOutput::SendAgain() {
+  // Which periods the xrun cost is not told; every block kept goes again, and the blocks after
+  // it follow in their order, so that each parameter still ends on its last value (a data-set
+  // message sent twice sets its value twice).
+  next_ = queue_.ReadPosition();
+  carriedCount_ = 0;
+}
+
+void JackOutput::ReleaseCarried(std::int64_t now) {
+  while (carriedCount_ != 0 && now - carriedPeriods_[firstCarried_].ns >= kResendWindowNs) {
+    firstCarried_ = (firstCarried_ + 1) % kCarriedPeriods;
+    --carriedCount_;
+    queue_.ReleaseTo(carriedCount_ ? carriedPeriods_[firstCarried_].start : next_);
+  }
+}
+
+void JackOutput::Place(void* buffer, std::uint32_t frames, std::uint32_t largest) {
+  while (queue_.WritePosition() - next_ >= kLengthBytes) {
     std::uint16_t length = 0;
-    queue_.Peek(0, &length, kLengthBytes);
+    queue_.PeekAt(next_, &length, kLengthBytes);
+    const bool again = next_ < carried_;
     if (length > largest) {
-      // The period buffer has shrunk since Send took the block: it can never go out.
-      queue_.Consume(kLengthBytes + length);
-      taken_.fetch_add(1, std::memory_order_release);
-      dropped_.fetch_add(1, std::memory_order_release);
+      // The period buffer is smaller than when Send took the block (or Send could not know its
+      // size yet): it can never go out.
+      next_ += kLengthBytes + length;
+      if (!again) {
+        carried_ = next_;
+        taken_.fetch_add(1, std::memory_order_release);
+        dropped_.fetch_add(1, std::memory_order_release);
+      }
       continue;
     }
     const std::optional<std::uint32_t> offset = spacing_.NextOffset(frames);
@@ -416,17 +492,17 @@ int JackOutput::Process(std::uint32_t frames) {
     if (jack_midi_max_event_size(buffer) < length) break;
     jack_midi_data_t* event = jack_midi_event_reserve(buffer, *offset, length);
     if (!event) break;
-    queue_.Peek(kLengthBytes, event, length);
-    queue_.Consume(kLengthBytes + length);
+    queue_.PeekAt(next_ + kLengthBytes, event, length);
+    next_ += kLengthBytes + length;
     if (spacing_.Pause() != 0) pausing_.store(true, std::memory_order_release);
-    taken_.fetch_add(1, std::memory_order_release);
+    if (again) {
+      resent_.fetch_add(1, std::memory_order_release);
+    } else {
+      carried_ = next_;
+      taken_.fetch_add(1, std::memory_order_release);
+    }
     spacing_.Placed(*offset);
   }
-  spacing_.EndPeriod(frames);
-  pausing_.store(spacing_.Wait() != 0, std::memory_order_release);
-  lastCycleNs_.store(SteadyNowNs(), std::memory_order_release);
-  cycles_.fetch_add(1, std::memory_order_release);
-  return 0;
 }
 
 }  // namespace corvan

@@ -71,10 +71,26 @@ class JackOutput final : public MidiOutputConnection {
   // the server still answers and the connection is in place or on its way.
   bool StillConnectedTo(const std::string& target);
 
+  // How long a block stays in the queue after a period carried it, to be sent again when the
+  // server reports an xrun: a period that a client finished late is overwritten by the next one
+  // (jackd's default, asynchronous mode), so what it carried may never have reached the device.
+  // The report comes on a thread of libjack's own, some periods after the xrun.
+  static constexpr std::int64_t kResendWindowNs = 200'000'000;
+  // After a report, the blocks kept go again four periods later (20 ms at least) and once more
+  // after this, past jackd's default client timeout (see Process).
+  static constexpr std::int64_t kLateResendNs = 600'000'000;
+  // Blocks sent again after xruns so far (each also went once before).
+  std::uint64_t Resent() const { return resent_.load(std::memory_order_acquire); }
+
  private:
   friend struct JackCallbacks;
   explicit JackOutput(std::size_t queueBytes);
   int Process(std::uint32_t frames);
+  // Process's parts: the blocks carried too long ago are given back to the queue's writer, and
+  // after an xrun every block still kept goes again, in order, from the oldest.
+  void ReleaseCarried(std::int64_t now);
+  void SendAgain();
+  void Place(void* buffer, std::uint32_t frames, std::uint32_t largest);
   // Whether the server has stopped, asking it when no period has run for a while.
   bool ServerStopped();
   bool WaitForFirstPeriod();
@@ -131,6 +147,26 @@ class JackOutput final : public MidiOutputConnection {
   std::atomic<bool> pausing_{false};
   std::uint32_t droppedReported_ = 0;
   bool queuedAny_ = false;
+  // The queue holds, from its read position on: blocks a period carried within kResendWindowNs
+  // (kept for a resend), then blocks waiting for a period. Process thread only, but for the
+  // atomics.
+  std::size_t next_ = 0;     // ring position of the next block to place
+  std::size_t carried_ = 0;  // end of what some period carried at least once
+  // Where the blocks each recent period carried begin, oldest first: a period's blocks go back
+  // to the writer together, once the window has passed since it carried them.
+  struct CarriedPeriod {
+    std::size_t start;
+    std::int64_t ns;
+  };
+  static constexpr std::size_t kCarriedPeriods = 128;
+  CarriedPeriod carriedPeriods_[kCarriedPeriods]{};
+  std::size_t firstCarried_ = 0, carriedCount_ = 0;
+  std::atomic<std::uint32_t> xruns_{0};  // counted on libjack's notification thread
+  std::uint32_t xrunsSeen_ = 0;
+  // When the kept blocks go again after the last xrun reported (steady clock), or 0.
+  std::int64_t earlyResendNs_ = 0, lateResendNs_ = 0;
+  std::atomic<std::uint64_t> resent_{0};
+  std::atomic<bool> resending_{false};  // blocks carried before wait to go again
 };
 
 // libjack prints to the console on its own; the editor has no console, so it is silenced once.

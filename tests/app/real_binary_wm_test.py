@@ -93,8 +93,13 @@ class JackDevice:
                         JACK_NO_AUDIO_RESERVATION="1")
         self.jackd_log = os.path.join(workdir, "jackd.log")
         with open(self.jackd_log, "wb") as log:
-            self.jackd = subprocess.Popen(["jackd", "--no-realtime", "--name", self.server, "-d", "dummy", "-r",
-                                           "48000", "-p", "256", "-C", "0", "-P", "0"],
+            # Synchronous, as the C++ tests' servers (tests/support/JackServer.cpp): a loaded
+            # machine only slows the periods. In jackd's default mode a client late in a period
+            # is an xrun, and the editor sends again what the period carried, so the messages
+            # checked one by one here would come with copies (midi_jack_tests test the resend).
+            self.jackd = subprocess.Popen(["jackd", "--no-realtime", "--sync", "--timeout", "2000", "--name",
+                                           self.server, "-d", "dummy", "-r", "48000", "-p", "256", "-C", "0",
+                                           "-P", "0"],
                                           env=self.env, stdin=subprocess.DEVNULL, stdout=log,
                                           stderr=subprocess.STDOUT, start_new_session=True,
                                           preexec_fn=base._die_with_test)

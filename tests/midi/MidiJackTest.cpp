@@ -16,10 +16,12 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <set>
 #include <thread>
 
 #include "JackClients.h"
@@ -318,6 +320,10 @@ TEST_F(OverJack, AFullQueueRaisesAndEveryBlockItTookArrivesInOrder) {
   for (int i = 0; i < 12; ++i) blocks.push_back(ExclusiveBlock(30000, i));
   std::vector<MidiBlock> taken;
   std::vector<std::string> errors;
+  // The hold must not come before the output's first period, which tells how large a block a
+  // period carries: a block that has arrived says that it ran.
+  Send(output, DataSet(200, 1));
+  ASSERT_EQ(receiver.WaitFor(1).size(), 1u);
   receiver.Hold();
   for (const MidiBlock& block : blocks) {
     const std::string error = ErrorOf([&] { Send(output, block); });
@@ -332,8 +338,90 @@ TEST_F(OverJack, AFullQueueRaisesAndEveryBlockItTookArrivesInOrder) {
   ASSERT_EQ(errors.size(), blocks.size() - taken.size());
   for (const std::string& error : errors) EXPECT_EQ(error, "The MIDI output buffer is full");
   output.Close();
+  taken.insert(taken.begin(), DataSet(200, 1));
   EXPECT_EQ(receiver.WaitFor(taken.size()), taken);
 }
+
+TEST_F(OverJack, ASendBeforeAnyPeriodRanWaitsInTheQueueWhileTheServerAnswers) {
+  // The server holds its periods (the receiver keeps the one it is in) while the output's
+  // connect is on its way, so the first send finds no period that ran: a server that answers
+  // is busy, not gone, and the block goes once the periods run again.
+  JackMidiReceiver receiver;
+  jack_client_t* client = OpenJackClient();
+  ASSERT_NE(client, nullptr);
+  std::unique_ptr<JackOutput> output = JackOutput::Prepare(client);
+  ASSERT_NE(output, nullptr);
+  receiver.Hold();
+  ASSERT_TRUE(output->ConnectInBackground(receiver.PortName()));
+  const MidiBlock block = DataSet(200, 9);
+  std::string error = "(no error)";
+  try {
+    output->Send(block.data(), static_cast<std::uint16_t>(block.size()));
+  } catch (const EmidioutputError& e) {
+    error = e.what();
+  }
+  receiver.Release();
+  EXPECT_EQ(error, "(no error)");
+  EXPECT_EQ(receiver.WaitFor(1), std::vector<MidiBlock>{block});
+  EXPECT_EQ(output->TakeUndelivered().count, 0u);
+}
+
+// What a device that keeps the last value of each parameter ends on, given the blocks in the
+// order they reached it.
+std::map<MidiBlock, MidiBlock> DeviceMemory(const std::vector<MidiBlock>& blocks) {
+  std::map<MidiBlock, MidiBlock> memory;
+  for (const MidiBlock& block : blocks) {
+    // The header and the address: all but the value's two bytes, the checksum and F7.
+    const MidiBlock address(block.begin(), block.end() - 4);
+    memory[address] = block;
+  }
+  return memory;
+}
+
+// How long the receiver misses every period, as a client that runs late does.
+class OverAnAsynchronousJack : public ::testing::TestWithParam<int> {};
+
+TEST_P(OverAnAsynchronousJack, PeriodsAReceiverMissedAreSentAgainAndTheDeviceEndsOnTheLastValues) {
+  // jackd's own default: the periods go on while the receiver is held, and what they carried to
+  // it is lost unless the output sends it again. jackd reports only the first period missed,
+  // whether the receiver catches up in the next one or stays away for longer than the output
+  // keeps a block it sent.
+  const int holdMs = GetParam();
+  JackServer server({}, JackServer::Timing::Asynchronous);
+  JackMidiReceiver receiver;
+  std::unique_ptr<JackOutput> output = JackOutput::Open(receiver.PortName());
+  ASSERT_NE(output, nullptr);
+  auto send = [&](const MidiBlock& block) { output->Send(block.data(), static_cast<std::uint16_t>(block.size())); };
+  send(DataSet(199, 0));
+  ASSERT_EQ(receiver.WaitFor(1).size(), 1u) << "the connection never carried a block";
+  // Ten parameters turned over and over, a block every millisecond or so: the order matters, as
+  // each parameter must end on its last value.
+  std::vector<MidiBlock> sent{DataSet(199, 0)};
+  for (int i = 0; i < holdMs + 200; ++i) {
+    if (i == 100) receiver.Hold();
+    if (i == 100 + holdMs) receiver.Release();
+    sent.push_back(DataSet(200 + i % 10, i / 10));
+    send(sent.back());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!output->Drained() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // Lets the last resend go, too.
+  output->LetQueueDrain();
+  ASSERT_GT(receiver.Xruns(), 0u) << "the held receiver made no xrun: nothing here was tested";
+  const std::vector<MidiBlock> received = receiver.WaitFor(sent.size(), std::chrono::seconds(2));
+  const std::set<MidiBlock> arrived(received.begin(), received.end());
+  std::size_t missing = 0;
+  for (const MidiBlock& block : sent) missing += arrived.count(block) == 0;
+  EXPECT_EQ(missing, 0u) << "of " << sent.size() << " blocks, " << received.size() << " arrived, " << output->Resent()
+                         << " of them again after " << receiver.Xruns() << " xrun(s)";
+  EXPECT_EQ(DeviceMemory(received), DeviceMemory(sent));
+  EXPECT_EQ(output->TakeUndelivered().count, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeldFor, OverAnAsynchronousJack, ::testing::Values(8, 40, 300),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "ms"; });
 
 TEST_F(OverJack, AfterTheServerStopsEverySendRaisesAndAnOkWithARunningServerWorksAgain) {
   auto receiver = std::make_unique<JackMidiReceiver>("receiver");

@@ -89,6 +89,10 @@ struct ReceiverCallback {
     }
     return 0;
   }
+  static int Xrun(void* self) {
+    static_cast<JackMidiReceiver*>(self)->xruns_.fetch_add(1);
+    return 0;
+  }
 };
 
 JackMidiReceiver::JackMidiReceiver(const std::string& clientName, std::size_t queueBytes)
@@ -101,6 +105,7 @@ JackMidiReceiver::JackMidiReceiver(const std::string& clientName, std::size_t qu
   }
   portName_ = jack_port_name(port_);
   jack_set_process_callback(client_, &ReceiverCallback::Process, this);
+  jack_set_xrun_callback(client_, &ReceiverCallback::Xrun, this);
   if (jack_activate(client_) != 0) {
     CloseClient(client_);
     throw std::runtime_error("JACK client " + clientName + " cannot be activated");
@@ -140,6 +145,8 @@ const std::vector<MidiBlock>& JackMidiReceiver::Received() {
 }
 
 std::uint64_t JackMidiReceiver::Lost() const { return lost_.load(); }
+
+std::uint64_t JackMidiReceiver::Xruns() const { return xruns_.load(); }
 
 void JackMidiReceiver::Hold() {
   holdWanted_.store(true);

@@ -40,11 +40,14 @@ class JackMidiReceiver {
   const std::vector<MidiBlock>& Received();
   // Messages that arrived while the queue was full.
   std::uint64_t Lost() const;
+  // The xruns the server told this client of (it tells every client of each one).
+  std::uint64_t Xruns() const;
 
   // Keeps the receiver inside its process callback, after it took that period's messages, until
-  // Release. The server runs synchronously (JackServer), so no further period starts meanwhile
-  // and nothing upstream moves on: a sender's queue only fills. Returns once the hold has begun.
-  // Release within ten of the server's client timeouts, or the server gives up on the period.
+  // Release. On a synchronous server no further period starts meanwhile and nothing upstream
+  // moves on: a sender's queue only fills. Release within ten of the server's client timeouts,
+  // or the server gives up on the period. On an asynchronous one the periods go on without the
+  // receiver, each an xrun, and what they carried to it is lost. Returns once the hold has begun.
   void Hold();
   void Release();
 
@@ -57,6 +60,7 @@ class JackMidiReceiver {
   std::string portName_;
   std::unique_ptr<ByteRing> queue_;
   std::atomic<std::uint64_t> lost_{0};
+  std::atomic<std::uint64_t> xruns_{0};
   std::atomic<bool> holdWanted_{false};
   std::atomic<bool> holding_{false};
   std::vector<MidiBlock> received_;

@@ -97,7 +97,7 @@ std::string RunningJackServerLog(std::size_t lines) {
   return gRunningLog.empty() ? std::string() : LastLines(gRunningLog, lines);
 }
 
-JackServer::JackServer(std::string name) {
+JackServer::JackServer(std::string name, Timing timing) : timing_(timing) {
   // The lock goes with this process, however it ends.
   turnLock_ = ::open(TurnFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (turnLock_ < 0) throw std::runtime_error("cannot open " + TurnFile().string());
@@ -164,24 +164,11 @@ void JackServer::Start() {
   // xrun (4 of 12 bursts of 5,000 messages lost 1,000 or more). Now each period waits until every
   // client has run, for up to ten client timeouts, and a loaded machine only slows the periods.
   // The price: a client killed in the middle of a period holds the server for those 20 s, so
-  // test clients are ended cleanly (jackd2's tools by SIGINT).
-  std::vector<std::string> args = {FindJackProgram("jackd"),
-                                   "--no-realtime",
-                                   "--sync",
-                                   "--timeout",
-                                   "2000",
-                                   "--name",
-                                   name_,
-                                   "-d",
-                                   "dummy",
-                                   "-r",
-                                   "48000",
-                                   "-p",
-                                   "256",
-                                   "-C",
-                                   "0",
-                                   "-P",
-                                   "0"};
+  // test clients are ended cleanly (jackd2's tools by SIGINT). The tests of what an xrun does
+  // ask for the asynchronous server.
+  std::vector<std::string> args = {FindJackProgram("jackd"), "--no-realtime"};
+  if (timing_ == Timing::Synchronous) args.insert(args.end(), {"--sync", "--timeout", "2000"});
+  args.insert(args.end(), {"--name", name_, "-d", "dummy", "-r", "48000", "-p", "256", "-C", "0", "-P", "0"});
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

@@ -1,6 +1,7 @@
 // A JACK server for tests: jackd with the dummy backend (no sound card), under a server name that
 // no other running test uses, so that tests run in parallel; stopped by its process id when the
-// object goes. It runs synchronously: a period ends only when every client has run in it.
+// object goes. It runs synchronously unless told otherwise: a period ends only when every client
+// has run in it.
 #pragma once
 
 #include <sys/types.h>
@@ -25,6 +26,10 @@ std::string RunningJackServerLog(std::size_t lines);
 
 class JackServer {
  public:
+  // Asynchronous is jackd's own default, the one users mostly run: a period starts on time
+  // whether or not every client finished the last one, and a client that did not is an xrun.
+  enum class Timing { Synchronous, Asynchronous };
+
   // jackd2 1.9.21 keeps every server of a user in one registry, and while one server starts or
   // stops, clients fail to connect to the others (measured: 12 of 93 connections). So the
   // servers of the tests take turns: each JackServer holds one lock file of the user for its
@@ -38,7 +43,7 @@ class JackServer {
 
   // Waits for its turn and starts the server (see Start), under the given name or the first of
   // the tests' names that starts.
-  explicit JackServer(std::string name = {});
+  explicit JackServer(std::string name = {}, Timing timing = Timing::Synchronous);
   // Stops the server if it still runs and gives the turn to the next.
   ~JackServer();
   JackServer(const JackServer&) = delete;
@@ -70,6 +75,7 @@ class JackServer {
 
  private:
   std::string name_;
+  Timing timing_;
   int turnLock_ = -1;
   pid_t pid_ = -1;
   std::string log_;
