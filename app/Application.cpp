@@ -264,6 +264,7 @@ void CorvanApplication::FormCreate() {
   // holds from the start, whatever port is then chosen.
   const MidiSettings settings = ReadMidiSettings();
   midiOutput_.SetMessagePause(settings.messagePause.value_or(0));
+  if (settings.sendAgainAfterXrun) midiOutput_.SetSendAgainAfterXruns(*settings.sendAgainAfterXrun);
   SelectMidiPorts(midiInput_, midiOutput_, settings);
 }
 

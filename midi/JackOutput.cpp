@@ -104,7 +104,13 @@ struct JackCallbacks {
   }
 };
 
-JackOutput::JackOutput(std::size_t queueBytes) : queue_(queueBytes) {}
+namespace {
+std::atomic<bool> gResendByDefault{true};
+}  // namespace
+
+void JackOutput::SendAgainAfterXrunsByDefault(bool on) { gResendByDefault.store(on); }
+
+JackOutput::JackOutput(std::size_t queueBytes) : queue_(queueBytes), resendAfterXruns_(gResendByDefault.load()) {}
 
 bool JackServerMayListen() {
   const char* version = jack_get_version_string();
@@ -406,12 +412,14 @@ int JackOutput::Process(std::uint32_t frames) {
   // blocks sent again while it is still late are lost as well: they go again soon after the
   // report, which is enough when the client missed a period or two, and once more when a client
   // still late by then would have been reported again, jackd's client timeout (500 ms unless
-  // set otherwise) having passed; until then nothing carried is given back.
+  // set otherwise) having passed; until then nothing carried is given back. Reports that come
+  // meanwhile move the first resend on, not the last one, so that a machine that reports xrun
+  // after xrun gives the blocks back all the same.
   const std::uint32_t xruns = xruns_.load(std::memory_order_acquire);
-  if (xruns != xrunsSeen_) {
+  if (xruns != xrunsSeen_ && resendAfterXruns_.load(std::memory_order_acquire)) {
     xrunsSeen_ = xruns;
     earlyResendNs_ = now + quietLimitNs_;
-    lateResendNs_ = now + kLateResendNs;
+    if (lateResendNs_ == 0) lateResendNs_ = now + kLateResendNs;
   }
   if (earlyResendNs_ != 0 && now >= earlyResendNs_) {
     earlyResendNs_ = 0;

@@ -81,6 +81,11 @@ class JackOutput final : public MidiOutputConnection {
   static constexpr std::int64_t kLateResendNs = 600'000'000;
   // Blocks sent again after xruns so far (each also went once before).
   std::uint64_t Resent() const { return resent_.load(std::memory_order_acquire); }
+  // Off for a synchronous server (jackd --sync), whose xruns are periods late, not lost, where a
+  // receiver must take each block once. Outputs made from then on start as the default says
+  // (on, unless set otherwise, as the tests' synchronous servers do).
+  void SetSendAgainAfterXruns(bool on) override { resendAfterXruns_.store(on, std::memory_order_release); }
+  static void SendAgainAfterXrunsByDefault(bool on);
 
  private:
   friend struct JackCallbacks;
@@ -166,6 +171,7 @@ class JackOutput final : public MidiOutputConnection {
   // When the kept blocks go again after the last xrun reported (steady clock), or 0.
   std::int64_t earlyResendNs_ = 0, lateResendNs_ = 0;
   std::atomic<std::uint64_t> resent_{0};
+  std::atomic<bool> resendAfterXruns_;
   std::atomic<bool> resending_{false};  // blocks carried before wait to go again
 };
 

@@ -33,6 +33,9 @@ class MidiOutputConnection {
   // sends them back to back. Sends still only queue. An output that cannot space ignores it.
   virtual void SetMessagePause(int milliseconds) { (void)milliseconds; }
 
+  // Whether what a period may have lost is sent again after an xrun; only JACK has periods.
+  virtual void SetSendAgainAfterXruns(bool on) { (void)on; }
+
   // Lets what is queued go out (a bounded wait), sending nothing of its own.
   virtual void LetQueueDrain() {}
 

@@ -35,6 +35,16 @@ std::string SettingsPath() {
   return folder + "/" + kSettingsFileName;
 }
 
+namespace {
+
+// "0", "false", "no" or "off", in any case.
+bool SaysOff(std::string value) {
+  for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return value == "0" || value == "false" || value == "no" || value == "off";
+}
+
+}  // namespace
+
 MidiSettings ReadMidiSettings(const std::string& path) {
   const IniFile file(path);
   MidiSettings settings{file.ReadString(kMidiSection, kMidiInKey), file.ReadString(kMidiSection, kMidiOutKey), {}};
@@ -48,13 +58,13 @@ MidiSettings ReadMidiSettings(const std::string& path) {
       value = 0;
     settings.messagePause = static_cast<int>(std::clamp<long long>(value, 0, kMaxMessagePause));
   }
+  if (const std::string resend = file.ReadString(kMidiSection, kSendAgainAfterXrunKey); !resend.empty())
+    settings.sendAgainAfterXrun = !SaysOff(resend);
   return settings;
 }
 
 bool ReadSimulatorEnabled(const std::string& path) {
-  std::string value = IniFile(path).ReadString(kMidiSection, kSimulatorKey);
-  for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return !(value == "0" || value == "false" || value == "no" || value == "off");
+  return !SaysOff(IniFile(path).ReadString(kMidiSection, kSimulatorKey));
 }
 
 namespace {

@@ -25,6 +25,10 @@ inline constexpr const char* kLibraryKeepKey = "LibraryKeep";
 // Milliseconds from the start of one message to the start of the next, 0 to 100.
 inline constexpr const char* kMessagePauseKey = "MessagePause";
 inline constexpr int kMaxMessagePause = 100;
+// Whether the JACK output sends again what a period may have lost when the server reports an
+// xrun (see JackOutput.h); "SendAgainAfterXrun=0" (or false, no, off) turns it off, for a
+// synchronous server, whose xruns are periods late, not lost.
+inline constexpr const char* kSendAgainAfterXrunKey = "SendAgainAfterXrun";
 
 // $XDG_CONFIG_HOME/CORVAN.INI, or ~/.config/CORVAN.INI when that variable is unset, empty or
 // not an absolute path. The folder is made by the first write, not here.
@@ -37,6 +41,9 @@ struct MidiSettings {
   // Written only where set (the devices dialog's OK sets it); read as nothing where the file
   // has no such key, which means back to back, as 0 does.
   std::optional<int> messagePause = std::nullopt;
+  // Read only: nothing in the editor writes it. Nothing where the file has no such key: the
+  // output's own default, on.
+  std::optional<bool> sendAgainAfterXrun = std::nullopt;
 };
 
 // A missing or unreadable file gives two empty names. A MessagePause that is no whole number

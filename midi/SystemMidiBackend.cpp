@@ -190,6 +190,7 @@ class JackLease final : public MidiOutputConnection {
   }
   void Send(const std::uint8_t* data, std::uint16_t length) override { slot_->output->Send(data, length); }
   void SetMessagePause(int milliseconds) override { slot_->output->SetMessagePause(milliseconds); }
+  void SetSendAgainAfterXruns(bool on) override { slot_->output->SetSendAgainAfterXruns(on); }
   void LetQueueDrain() override { slot_->output->LetQueueDrain(); }
   bool Drained() override { return !slot_->output || slot_->output->Drained(); }
   Undelivered TakeUndelivered() override { return slot_->output->TakeUndelivered(); }

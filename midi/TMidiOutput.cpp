@@ -46,7 +46,10 @@ void TMidiOutput::Open() {
   if (IsOpen() || deviceId_ < 0 || deviceId_ >= DeviceCount()) return;
   try {
     connection_ = backend_->OpenOutput(Devices()[static_cast<std::size_t>(deviceId_)]);
-    if (connection_) connection_->SetMessagePause(messagePause_);
+    if (connection_) {
+      connection_->SetMessagePause(messagePause_);
+      if (sendAgainAfterXruns_) connection_->SetSendAgainAfterXruns(*sendAgainAfterXruns_);
+    }
   } catch (const std::exception&) {
     // A refused open is no error of its own; the next send reports that the port is closed.
     connection_.reset();
@@ -58,6 +61,11 @@ void TMidiOutput::Close() {
   connection_->LetQueueDrain();
   TakeUndelivered();
   connection_.reset();
+}
+
+void TMidiOutput::SetSendAgainAfterXruns(bool on) {
+  sendAgainAfterXruns_ = on;
+  if (connection_) connection_->SetSendAgainAfterXruns(on);
 }
 
 void TMidiOutput::SetMessagePause(int milliseconds) {

@@ -56,6 +56,9 @@ class TMidiOutput : public MidiSender {
   // still return at once, the output spaces what it queues.
   void SetMessagePause(int milliseconds);
   int MessagePause() const { return messagePause_; }
+  // Whether a JACK output sends again what an xrun may have lost; kept as the pause is. Until
+  // set, each output keeps its own default (JackOutput::SendAgainAfterXrunsByDefault).
+  void SetSendAgainAfterXruns(bool on);
 
   // Messages wait in the output's queue, the longer the larger the pause. When queued messages
   // can no longer go out (the device went, the server stopped), this raises EmidioutputError
@@ -83,6 +86,7 @@ class TMidiOutput : public MidiSender {
   std::string productName_;
   std::unique_ptr<MidiOutputConnection> connection_;
   int messagePause_ = 0;
+  std::optional<bool> sendAgainAfterXruns_;
   // Lost messages taken from a connection that closed, not yet reported.
   MidiOutputConnection::Undelivered undelivered_;
   std::string undeliveredTo_;

@@ -84,6 +84,9 @@ class JackDevice:
     """jackd with the dummy backend and jack_midi_dump as the device the editor sends to."""
 
     SINK = "corvan-wm-sink"
+    # The server runs synchronously (below), so an xrun is a period late, not lost, and the
+    # editor does not send it again: the messages are checked one by one here.
+    SETTINGS = "SendAgainAfterXrun=0\n"
 
     def __init__(self, workdir):
         # One fixed name: jackd2 keeps eight in a registry, and a killed server's place is taken
@@ -94,9 +97,8 @@ class JackDevice:
         self.jackd_log = os.path.join(workdir, "jackd.log")
         with open(self.jackd_log, "wb") as log:
             # Synchronous, as the C++ tests' servers (tests/support/JackServer.cpp): a loaded
-            # machine only slows the periods. In jackd's default mode a client late in a period
-            # is an xrun, and the editor sends again what the period carried, so the messages
-            # checked one by one here would come with copies (midi_jack_tests test the resend).
+            # machine only slows the periods, where in jackd's default mode a client late in a
+            # period loses what it carried (midi_jack_tests test the editor's resend of it).
             self.jackd = subprocess.Popen(["jackd", "--no-realtime", "--sync", "--timeout", "2000", "--name",
                                            self.server, "-d", "dummy", "-r", "48000", "-p", "256", "-C", "0",
                                            "-P", "0"],
@@ -291,7 +293,7 @@ class ControlsOnJackTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, workdir, True)
         device = JackDevice(workdir)
         self.addCleanup(device.stop)
-        session = Session(self, "1600x1000", settings=f"[Midi]\nMidiOut={device.port()}\n",
+        session = Session(self, "1600x1000", settings=f"[Midi]\nMidiOut={device.port()}\n{JackDevice.SETTINGS}",
                           extra_env={"JACK_DEFAULT_SERVER": device.server, "JACK_NO_START_SERVER": "1"})
         session.wait_for_frame(MAIN_TITLE)
         client = session.client(MAIN_TITLE)
@@ -348,7 +350,7 @@ class CompareOnJackTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, workdir, True)
         device = JackDevice(workdir)
         self.addCleanup(device.stop)
-        session = Session(self, "1600x1000", settings=f"[Midi]\nMidiOut={device.port()}\n",
+        session = Session(self, "1600x1000", settings=f"[Midi]\nMidiOut={device.port()}\n{JackDevice.SETTINGS}",
                           extra_env={"JACK_DEFAULT_SERVER": device.server, "JACK_NO_START_SERVER": "1"})
         session.wait_for_frame(MAIN_TITLE)
         client = session.client(MAIN_TITLE)
@@ -440,7 +442,7 @@ class BlockBetweenEditorsOnJackTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, workdir, True)
         device = JackDevice(workdir)
         self.addCleanup(device.stop)
-        settings = f"[Midi]\nMidiOut={device.port()}\n"
+        settings = f"[Midi]\nMidiOut={device.port()}\n{JackDevice.SETTINGS}"
         env = {"JACK_DEFAULT_SERVER": device.server, "JACK_NO_START_SERVER": "1"}
         session = Session(self, "1600x1000", settings=settings, extra_env=env)
         screen, disp = session.screen, session.screen.disp
@@ -591,7 +593,7 @@ class LibraryOnJackTest(unittest.TestCase):
         data = os.path.join(workdir, "data")
         os.makedirs(data)
         session = Session(self, "1600x1000",
-                          settings=f"[Midi]\nMidiOut={device.port()}\nMessagePause=20\n{window}",
+                          settings=f"[Midi]\nMidiOut={device.port()}\n{JackDevice.SETTINGS}MessagePause=20\n{window}",
                           extra_env={"JACK_DEFAULT_SERVER": device.server, "JACK_NO_START_SERVER": "1",
                                      "XDG_DATA_HOME": data},
                           args=["--library", os.path.join(workdir, "patches")])

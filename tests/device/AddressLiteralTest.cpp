@@ -26,6 +26,7 @@ const std::set<std::pair<std::string, std::string>> kNotAddresses{
     {"protocol/PatchImage.h", "242"},                  // the last address of the first message
     {"library/Store.cpp", "200"},                      // characters of an integrity report
     {"midi/JackOutput.cpp", "200"},                    // microseconds
+    {"midi/JackOutput.h", "200"},                      // milliseconds, in nanoseconds
     {"editor/widgets/TAbPositionControl.cpp", "200"},  // a percentage of darkening
     {"editor/widgets/TAbDial.cpp", "180"},             // degrees
     {"app/DeviceMonitor.cpp", "236"},                  // a colour

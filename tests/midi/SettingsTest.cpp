@@ -359,6 +359,35 @@ INSTANTIATE_TEST_SUITE_P(
                       PauseCase{"OtherSection", "[Other]\nMessagePause=20\n", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// SendAgainAfterXrun: off where the file says so in any of its words, on for any other value,
+// and nothing where the key is absent (the output's own default); a write of the devices dialog
+// leaves it as it stands.
+struct ResendCase {
+  const char* name;
+  const char* text;
+  std::optional<bool> on;
+};
+
+class ResendRead : public SettingsFile, public ::testing::WithParamInterface<ResendCase> {};
+
+TEST_P(ResendRead, IsOffOnlyWhereTheFileSaysSo) {
+  WriteAll(file, std::string("[Midi]\nMidiOut=Corvan USB\n") + GetParam().text);
+  EXPECT_EQ(ReadMidiSettings().sendAgainAfterXrun, GetParam().on);
+  WriteMidiSettings({"Keys In", "Synth A"});
+  EXPECT_EQ(ReadMidiSettings().sendAgainAfterXrun, GetParam().on);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ResendRead,
+                         ::testing::Values(ResendCase{"Absent", "", std::nullopt},
+                                           ResendCase{"Empty", "SendAgainAfterXrun=\n", std::nullopt},
+                                           ResendCase{"One", "SendAgainAfterXrun=1\n", true},
+                                           ResendCase{"Zero", "SendAgainAfterXrun=0\n", false},
+                                           ResendCase{"Off", "sendagainafterxrun = OFF\n", false},
+                                           ResendCase{"No", "SendAgainAfterXrun=no\n", false},
+                                           ResendCase{"Other", "SendAgainAfterXrun=maybe\n", true},
+                                           ResendCase{"OtherSection", "[Other]\nSendAgainAfterXrun=0\n", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Written with the names where set; a write without it leaves the key as it stands.
 TEST_F(SettingsFile, MessagePauseIsWrittenWithTheNamesWhereSet) {
   WriteMidiSettings({"Keys In", "Corvan USB", 20});

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "JackTool.h"
+#include "midi/JackOutput.h"
 
 namespace corvan::testing {
 
@@ -167,6 +168,10 @@ void JackServer::Start() {
   // test clients are ended cleanly (jackd2's tools by SIGINT). The tests of what an xrun does
   // ask for the asynchronous server.
   std::vector<std::string> args = {FindJackProgram("jackd"), "--no-realtime"};
+  // On a synchronous server an xrun is a period late, not lost: the outputs this process makes
+  // send each block once, as the tests count them (programs the tests start decide for
+  // themselves).
+  JackOutput::SendAgainAfterXrunsByDefault(timing_ == Timing::Asynchronous);
   if (timing_ == Timing::Synchronous) args.insert(args.end(), {"--sync", "--timeout", "2000"});
   args.insert(args.end(), {"--name", name_, "-d", "dummy", "-r", "48000", "-p", "256", "-C", "0", "-P", "0"});
   std::vector<char*> argv;

@@ -28,6 +28,8 @@ class JackServer {
  public:
   // Asynchronous is jackd's own default, the one users mostly run: a period starts on time
   // whether or not every client finished the last one, and a client that did not is an xrun.
+  // The JACK outputs this process makes from the start on send again after an xrun on an
+  // asynchronous server only (JackOutput::SendAgainAfterXrunsByDefault).
   enum class Timing { Synchronous, Asynchronous };
 
   // jackd2 1.9.21 keeps every server of a user in one registry, and while one server starts or

@@ -17,6 +17,17 @@ std::vector<MidiBlock> Messages(const PatchImage& image) {
   return {image.Bytes(kFirstMessage), image.Bytes(kSecondMessage), image.Bytes(kThirdMessage)};
 }
 
+// The program's output sends again after an xrun what it sent just before (a synchronous
+// server's xrun loses nothing, but the program cannot tell): the patch's three messages first,
+// and after them only messages of the patch again.
+void ExpectThePatch(const std::vector<MidiBlock>& received, const PatchImage& image) {
+  const std::vector<MidiBlock> patch = Messages(image);
+  ASSERT_GE(received.size(), patch.size());
+  EXPECT_EQ(std::vector<MidiBlock>(received.begin(), received.begin() + 3), patch);
+  for (std::size_t i = 3; i < received.size(); ++i)
+    EXPECT_NE(std::find(patch.begin(), patch.end(), received[i]), patch.end()) << "message " << i;
+}
+
 class SendOverJack : public ::testing::Test {
  protected:
   JackServer server_;  // sets JACK_DEFAULT_SERVER, which the program inherits
@@ -39,7 +50,7 @@ TEST_F(SendOverJack, TheThreeMessagesArriveByteForByte) {
     const RunResult r = RunProgram(kProgram, {"send", file, "--port", receiver.PortName()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(receiver.WaitFor(3), Messages(image));
+    ExpectThePatch(receiver.WaitFor(3), image);
     EXPECT_EQ(receiver.Lost(), 0u);
   }
 }
@@ -58,7 +69,7 @@ TEST_F(SendOverJack, APatchTheEditorRefusesIsNotSent) {
   const std::string good = folder_.Path("good.syx");
   WriteBytes(good, CorrectPatch().Bytes());
   ASSERT_EQ(RunProgram(kProgram, {"send", good, "--port", receiver.PortName()}).status, 0);
-  EXPECT_EQ(receiver.WaitFor(3), Messages(CorrectPatch()));
+  ExpectThePatch(receiver.WaitFor(3), CorrectPatch());
 }
 
 }  // namespace
