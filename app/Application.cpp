@@ -476,9 +476,11 @@ void CorvanApplication::OpenLibrary() {
 // now, so a patch that had no other change stays saved; one with other changes stays changed.
 void CorvanApplication::NameSetInLibrary(const library::PatchRef& patch, const QString& name) {
   if (!commands_->IsCurrentPatch(patch.path, patch.number)) return;
+  // The reference shown holds the name field, as it would the user's typing: the window goes
+  // back to the edit first, or the file and the window would keep different names.
+  form1_->LeaveCompare();
   auto* edit = form1_->Find<TEdit>(QStringLiteral("Patchname"));
   if (!edit || !edit->isEnabled()) return;
-  form1_->LeaveCompare();
   const bool saved = !form1_->HasUnsavedChanges();
   form1_->History().Break();
   edit->SetText(name);

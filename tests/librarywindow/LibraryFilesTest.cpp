@@ -446,13 +446,16 @@ class LibraryFilesTest : public QObject {
   void settingTheNameOfTheOpenPatchActsAsTypingIt_data() {
     QTest::addColumn<QString>("row");
     QTest::addColumn<bool>("changedBefore");
-    QTest::newRow("a file, saved") << "01.syx" << false;
-    QTest::newRow("a bank's patch, saved") << "bank.syx@2" << false;
-    QTest::newRow("a file with changes of its own") << "01.syx" << true;
+    QTest::addColumn<bool>("comparing");
+    QTest::newRow("a file, saved") << "01.syx" << false << false;
+    QTest::newRow("a bank's patch, saved") << "bank.syx@2" << false << false;
+    QTest::newRow("a file with changes of its own") << "01.syx" << true << false;
+    QTest::newRow("a file with changes, its reference shown") << "01.syx" << true << true;
   }
   void settingTheNameOfTheOpenPatchActsAsTypingIt() {
     QFETCH(QString, row);
     QFETCH(bool, changedBefore);
+    QFETCH(bool, comparing);
     LibraryEditor& editor = Start();
     TForm1& form = editor.shell.app->Form1();
     const std::size_t sent = editor.corvan->PatchNames().size();
@@ -466,9 +469,12 @@ class LibraryFilesTest : public QObject {
       volume->setFocus();
       QTest::keyClick(volume, Qt::Key_Up);
     }
+    if (comparing) form.Compare1->trigger();
+    QCOMPARE(form.Comparing(), comparing);
     const std::size_t steps = form.History().Size();
     editor.Library().SetPatchNameOfSelected(QStringLiteral("Lead"));
     QVERIFY(editor.Settled());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Comparing(), 5000);
     // The window's name field, the device, one undo step, and the file.
     QTRY_COMPARE_WITH_TIMEOUT(form.Find<TEdit>(QStringLiteral("Patchname"))->Text(), QStringLiteral("Lead"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(editor.DeviceName()), QStringLiteral("Lead"), 5000);
