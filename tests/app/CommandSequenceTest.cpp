@@ -7,14 +7,19 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "device/BlockCopy.h"
 #include "editor/widgets/TAbVSlider.h"
+#include "librarywindow/LibraryWindow.h"
 #include "SimulatedEditor.h"
 
 using namespace corvan;
@@ -39,6 +44,7 @@ enum class Command {
   DoubleClick,
   PasteBlock,
   KeepOpen,
+  LibraryName,
   kCount
 };
 
@@ -304,13 +310,71 @@ class Run {
         editor_.App().Commands().OpenLibraryPatch(path.toStdString(), 1, keep);
         return;
       }
+      case Command::LibraryName: return SetNameInLibrary();
       case Command::kCount: break;
     }
   }
 
+  // The library window's Set Patch Name, on the row of the patch open in the window (which
+  // takes the name as typed) or, now and then, on another row (which leaves the window as it is).
+  void SetNameInLibrary() {
+    LibraryWindow& library = Library();
+    const int scans = library.ScansDone();
+    library.Rescan();
+    if (!QTest::qWaitFor([&] { return library.ScansDone() > scans; }, 10000))
+      return Fail("the library's scan of the work folder did not end within 10 s");
+    const LibraryModel& model = library.Model();
+    std::vector<int> current, others;
+    for (int r = 0; r < model.rowCount(); ++r) {
+      const library::PatchRef& ref = model.Row(r).ref;
+      if (editor_.App().Commands().IsCurrentPatch(ref.path, ref.number))
+        current.push_back(r);
+      else if (model.Row(r).problems.empty())
+        others.push_back(r);
+    }
+    const bool onCurrent = !current.empty() && (others.empty() || random_() % 3 != 0);
+    const std::vector<int>& from = onCurrent ? current : others;
+    if (from.empty()) return Note("Set Patch Name in the library: no row listed");
+    const int row = from[random_() % from.size()];
+    std::string name(1 + random_() % 13, ' ');
+    for (char& c : name) c = static_cast<char>(0x20 + random_() % 95);
+    Note("Set Patch Name \"" + name + "\" in the library on " + model.Row(row).Name() +
+         (onCurrent ? ", the window's patch" : ", another patch"));
+    // Selected alone, with no current row: the row is not auditioned.
+    QTableView& view = *library.View();
+    view.selectionModel()->clearCurrentIndex();
+    view.selectionModel()->select(static_cast<QSortFilterProxyModel*>(view.model())->mapFromSource(model.index(row, 0)),
+                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QString before = name_->Text();
+    const std::size_t told = editor_.shell.dialogs->messages.size();
+    library.SetPatchNameOfSelected(QString::fromLatin1(name.c_str()));
+    bool done = false;
+    library.AfterPendingWork([&] { done = true; });
+    if (!QTest::qWaitFor([&] { return done; }, 10000)) return Fail("Set Patch Name did not end within 10 s");
+    if (editor_.shell.dialogs->messages.size() > told)
+      return Fail("the library said: " + editor_.shell.dialogs->messages.back().toStdString());
+    const QString expected = onCurrent ? QString::fromLatin1(name.c_str()) : before;
+    if (!QTest::qWaitFor([&] { return name_->Text().trimmed() == expected.trimmed(); }, 5000))
+      return Fail("the name field shows \"" + name_->Text().toStdString() + "\", not \"" + expected.toStdString() +
+                  "\"");
+    view.selectionModel()->clearSelection();
+  }
+
+  // The library window on the work folder, its database in a folder of the run's own.
+  LibraryWindow& Library() {
+    if (!editor_.App().Library()) {
+      qputenv("XDG_DATA_HOME", data_.path().toLocal8Bit());
+      editor_.App().OpenLibrary();
+      editor_.App().Library()->AddFolder(editor_.shell.work.path().toStdString());
+    }
+    return *editor_.App().Library();
+  }
+
   void Note(std::string step) { log_.push_back(std::move(step)); }
+  void Fail(std::string why) { failed_ = std::move(why); }
 
   std::optional<std::string> Broken(std::uint64_t received) {
+    if (failed_) return failed_;
     if (!editor_.shell.reports.empty()) return "error report: " + editor_.shell.reports.front();
     const std::vector<std::string> rejected = Rejections(editor_.LinesSince(received));
     if (!rejected.empty()) return "the device " + rejected.front();
@@ -334,6 +398,8 @@ class Run {
   TUpDown* upDown_ = nullptr;
   TEdit* name_ = nullptr;
   std::vector<std::string> log_;
+  std::optional<std::string> failed_;
+  QTemporaryDir data_;
 };
 
 int EnvironmentNumber(const char* name, int otherwise) {
