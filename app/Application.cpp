@@ -27,7 +27,7 @@
 #include "device/Bank.h"
 #include "editor/widgets/TEdit.h"
 #include "library/Store.h"
-#include "librarywindow/LibraryWindow.h"
+#include "librarywindow/LibraryPanel.h"
 #include "midi/MidiStartup.h"
 #include "midi/Settings.h"
 #include "midi/SystemMidiBackend.h"
@@ -450,7 +450,7 @@ void CorvanApplication::OpenLibrary() {
     };
     // Not parented to the main window, so that it stays a window of its own beside it; it goes
     // before the main window all the same (the destructor).
-    library_ = std::make_unique<LibraryWindow>(library::DefaultStorePath(), std::move(hooks));
+    library_ = MakeLibraryPanel(std::move(hooks));
     LibraryWindowSettings kept;
     Guarded([&] { kept = ReadLibraryWindow(); });
     library_->Restore(kept);

@@ -24,7 +24,7 @@ class QObject;
 namespace corvan {
 
 class Form1Window;
-class LibraryWindow;
+class LibraryPanel;
 namespace library {
 struct PatchRef;
 }
@@ -57,14 +57,14 @@ class CorvanApplication {
   void OpenDeviceMonitor();
   // Null until first opened.
   TDeviceMonitor* Monitor() { return deviceMonitor_.get(); }
-  // File > Patch Library: made on first use (which opens the library's database and scans),
-  // then kept; shown beside the main window, or where it was last time.
+  // File > Patch Library: made on first use (which loads the library's module, opens its database
+  // and scans), then kept; shown beside the main window, or where it was last time.
   void OpenLibrary();
   // --library DIR: adds the folder (relative to the working folder) and opens the window on it,
   // once the event loop has shown the main window.
   void OpenLibraryAtStart(const QString& folder);
   // Null until first opened.
-  LibraryWindow* Library() { return library_.get(); }
+  LibraryPanel* Library() { return library_.get(); }
   QAction* PatchLibrary1() const { return form1_->PatchLibrary1; }
 
   TForm1& Form1() { return *form1_; }
@@ -116,7 +116,7 @@ class CorvanApplication {
   QStringList creationOrder_;
   std::shared_ptr<Simulator> simulator_;
   std::unique_ptr<TDeviceMonitor> deviceMonitor_;
-  std::unique_ptr<LibraryWindow> library_;
+  std::unique_ptr<LibraryPanel> library_;
 };
 
 }  // namespace corvan

@@ -113,7 +113,7 @@ std::vector<std::string> TagWords(const QString& text) {
 }  // namespace
 
 LibraryWindow::LibraryWindow(std::string storePath, LibraryHooks hooks, QWidget* parent)
-    : QWidget(parent, Qt::Window),
+    : LibraryPanel(parent, Qt::Window),
       hooks_(std::move(hooks)),
       audition_([this] { return !hooks_.outputFree || hooks_.outputFree(); },
                 [this](const library::PatchRef& patch) {

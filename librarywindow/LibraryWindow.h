@@ -17,6 +17,7 @@
 #include "library/Store.h"
 #include "librarywindow/Audition.h"
 #include "librarywindow/LibraryModel.h"
+#include "librarywindow/LibraryPanel.h"
 #include "midi/Settings.h"
 
 class QCheckBox;
@@ -41,38 +42,6 @@ namespace corvan {
 class LibraryWorker;
 struct LibrarySnapshot;
 
-// What the window needs of the application.
-struct LibraryHooks {
-  // Whether the MIDI output has let go of what was sent (TMidiOutput::Drained).
-  std::function<bool()> outputFree;
-  // Opens the patch in the main window and sends it; runs under the application's guard.
-  std::function<void(const library::PatchRef& patch)> open;
-  // The folder the user picks for Add Folder, or nothing when cancelled; null gives the
-  // desktop's folder dialog.
-  std::function<std::optional<QString>()> askFolder;
-  // A message for the user, once (the database's, a folder that cannot be read).
-  std::function<void(const QString& text)> tell;
-  // The window was closed by the user (its place and columns are kept then).
-  std::function<void()> closed;
-  // A file of the library renamed or moved (to: its new path) or moved to the trash (to
-  // empty), the system's bytes: the main window's file follows it.
-  std::function<void(const std::string& from, const std::string& to)> fileMoved;
-  // The name written into patch's place in its file: where the main window holds that patch,
-  // it takes the name as typed into its name field.
-  std::function<void(const library::PatchRef& patch, const QString& name)> nameSet;
-  // Whether the main window holds a patch (before one is loaded, nothing compares or pastes).
-  std::function<bool()> patchLoaded;
-  // A row's patch as Open takes it, or nothing where Open would refuse it; it may raise the
-  // file's read error.
-  std::function<std::optional<PatchImage>(const library::PatchRef& patch)> readPatch;
-  // The patch becomes the reference of the main window's (Compare then switches to it).
-  std::function<void(const PatchImage& reference)> compareWith;
-  // The block of source goes into the main window's patch, as Paste Block puts it.
-  std::function<void(device::Block block, const PatchImage& source)> pasteBlock;
-  // The Keep choice changed (it is kept across runs).
-  std::function<void()> keepChanged;
-};
-
 // What the file operations and the export ask the user; each one left null is the desktop's
 // own dialog. Nothing means cancelled.
 struct LibraryFileQuestions {
@@ -82,36 +51,29 @@ struct LibraryFileQuestions {
   std::function<std::optional<QString>()> askExportFolder;
 };
 
-class LibraryWindow : public QWidget {
+class LibraryWindow : public LibraryPanel {
  public:
   // storePath: the database, opened on the library's first use (the first scan), not here.
   LibraryWindow(std::string storePath, LibraryHooks hooks, QWidget* parent = nullptr);
   ~LibraryWindow() override;
 
-  // Adds a folder (the system's bytes) to the library and scans again.
-  void AddFolder(const std::string& systemPath);
+  void AddFolder(const std::string& systemPath) override;
   void RemoveFolder(const std::string& systemPath);
-  // Scans the library's folders again, with the cache; the first call opens the database.
-  void Rescan();
-  // An edit in the main window: a selection still waiting is dropped, and choosing that row
-  // again auditions it.
-  void EditMade() {
+  void Rescan() override;
+  void EditMade() override {
     if (audition_.Waiting()) lastSelected_.reset();
     audition_.Drop();
   }
 
-  // Keep: the blocks whose parameters a patch opened from the library takes from the current
-  // patch, in the device table's order.
-  std::vector<device::Block> KeptBlocks() const;
+  std::vector<device::Block> KeptBlocks() const override;
   void SetKeptBlocks(const std::vector<device::Block>& blocks);
   QCheckBox* KeepBox(device::Block block) const;
   // The rows' context menu's items of the block commands, for tests.
   QAction* CompareWithCurrentItem() const { return compareWithCurrent_; }
   QMenu* PasteBlockMenu() const { return pasteBlockMenu_; }
 
-  // The sort, the column widths, the place and Keep, for the settings file.
-  LibraryWindowSettings Kept() const;
-  void Restore(const LibraryWindowSettings& settings);
+  LibraryWindowSettings Kept() const override;
+  void Restore(const LibraryWindowSettings& settings) override;
 
   // The selected rows' patches, in the view's order.
   std::vector<library::PatchRef> SelectedPatches() const;

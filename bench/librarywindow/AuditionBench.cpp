@@ -81,7 +81,7 @@ void Audition(benchmark::State& state) {
   corvan::CorvanApplication& app = shell.Start(input, output);
   app.Form1().show();
   app.OpenLibrary();
-  corvan::LibraryWindow& library = *app.Library();
+  auto& library = static_cast<corvan::LibraryWindow&>(*app.Library());
   const int before = library.ScansDone();
   library.AddFolder(folder.path().toStdString());
   const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(120);

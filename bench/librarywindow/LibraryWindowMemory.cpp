@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
   const double heapBefore = HeapInUse();
 
   editor.OpenLibrary();
-  corvan::LibraryWindow& library = *editor.Library();
+  auto& library = static_cast<corvan::LibraryWindow&>(*editor.Library());
   if (!cached) library.AddFolder(folder.path().toStdString());
   const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(120);
   while (library.ScansDone() == 0 && Clock::now() < giveUp)

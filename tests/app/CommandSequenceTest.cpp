@@ -367,7 +367,7 @@ class Run {
       editor_.App().OpenLibrary();
       editor_.App().Library()->AddFolder(editor_.shell.work.path().toStdString());
     }
-    return *editor_.App().Library();
+    return static_cast<LibraryWindow&>(*editor_.App().Library());
   }
 
   void Note(std::string step) { log_.push_back(std::move(step)); }

@@ -3,7 +3,7 @@
 new user starts it: in data/, with a fresh settings folder, on a machine without MIDI (no JACK
 server answers, and this machine has no ALSA sequencer). Windows are read and keys sent from
 outside, through the X protocol, as a user's desktop would. The process's own maps show when
-libsqlite3 comes in.
+the library's module and libsqlite3 come in.
 
 Usage: real_binary_test.py EDITOR DATA_FOLDER [unittest arguments]
 """
@@ -102,7 +102,7 @@ def stop_process(proc, first=signal.SIGTERM, grace=5.0):
 class Editor:
     """corvan-editor started in data/ with a fresh settings folder, no JACK server to reach."""
 
-    def __init__(self, display_name, workdir, settings=None, extra_env=None, args=()):
+    def __init__(self, display_name, workdir, settings=None, extra_env=None, args=(), program=None):
         config = tempfile.mkdtemp(prefix="config-", dir=workdir)
         if settings is not None:
             with open(os.path.join(config, "CORVAN.INI"), "w") as f:
@@ -130,7 +130,7 @@ class Editor:
         env["CORVAN_STATUS_LOG"] = self.status_log
         self.log = os.path.join(workdir, "editor.log")
         with open(self.log, "wb") as log:
-            self.proc = subprocess.Popen([EDITOR, *args], cwd=DATA, env=env, stdin=subprocess.DEVNULL, stdout=log,
+            self.proc = subprocess.Popen([program or EDITOR, *args], cwd=DATA, env=env, stdin=subprocess.DEVNULL, stdout=log,
                                          stderr=subprocess.STDOUT, start_new_session=True,
                                          preexec_fn=_die_with_test)
 
@@ -414,15 +414,23 @@ class RealBinaryTest(XSessionTest):
         self.close_editor(main)
 
 
-def mapped_sqlite(pid):
-    """The files of libsqlite3 mapped into the process."""
+def mapped(pid, name):
+    """The files mapped into the process whose names hold name."""
     with open(f"/proc/{pid}/maps") as f:
-        return sorted({line.split()[-1] for line in f if "libsqlite3" in line})
+        return sorted({line.split()[-1] for line in f if name in line.split()[-1]})
+
+
+def mapped_sqlite(pid):
+    return mapped(pid, "libsqlite3")
+
+
+# The editor's module of the patch library (its window, scans and database).
+LIBRARY_MODULE = "libcorvan-library.so"
 
 
 class SqliteAtFirstUseTest(XSessionTest):
-    """libsqlite3 comes into the editor with the library's first use, not at start; one that
-    cannot be loaded is told, and the editor goes on."""
+    """The library's module and libsqlite3 come into the editor with the library's first use,
+    not at start; either one that cannot be loaded is told, and the editor goes on."""
 
     def setUp(self):
         super().setUp()
@@ -432,10 +440,11 @@ class SqliteAtFirstUseTest(XSessionTest):
         os.mkdir(self.patches)
         shutil.copy(os.path.join(DATA, "Default.syx"), os.path.join(self.patches, "Default.syx"))
 
-    def test_libsqlite3_is_mapped_only_once_the_library_is_opened(self):
+    def test_the_library_module_and_libsqlite3_are_mapped_only_once_the_library_is_opened(self):
         self.start_editor(extra_env={"XDG_DATA_HOME": self.data_home})
         main, monitor = self.started()
         self.assertEqual(mapped_sqlite(self.editor.proc.pid), [], "mapped with the library closed")
+        self.assertEqual(mapped(self.editor.proc.pid, LIBRARY_MODULE), [], "mapped with the library closed")
         self.screen.ask_to_close(monitor)
         self.wait_for(lambda: self.screen.window_titled(MONITOR_TITLE) is None, 10, "the device monitor closes")
         self.screen.focus(main)
@@ -443,6 +452,10 @@ class SqliteAtFirstUseTest(XSessionTest):
         self.screen.key("l", ("Control_L",))
         self.wait_for(lambda: self.screen.window_titled(LIBRARY_TITLE), 10, "Ctrl+L shows the library window")
         self.wait_for(lambda: mapped_sqlite(self.editor.proc.pid), 10, "libsqlite3 is mapped once the library opens")
+        # The module of the editor's own tree, beside its program (bin/../lib/corvan-editor).
+        self.assertEqual(mapped(self.editor.proc.pid, LIBRARY_MODULE),
+                         [os.path.join(os.path.dirname(os.path.dirname(os.path.realpath(EDITOR))), "lib",
+                                       "corvan-editor", LIBRARY_MODULE)])
         self.wait_for(lambda: os.path.exists(os.path.join(self.data_home, "corvan-editor", "library.sqlite3")), 10,
                       "the library's database is made")
         self.close_editor(main)
@@ -465,6 +478,33 @@ class SqliteAtFirstUseTest(XSessionTest):
         self.wait_for(message_box, 10, "a message box tells that the library works from the files")
         self.assertEqual(mapped_sqlite(self.editor.proc.pid), [])
         self.assertFalse(os.path.exists(os.path.join(self.data_home, "corvan-editor")))
+
+    def test_a_library_module_that_is_missing_is_told_and_the_editor_goes_on(self):
+        # The editor alone in a folder of its own: no lib/corvan-editor beside its bin/.
+        alone = os.path.join(self.workdir, "alone", "bin")
+        os.makedirs(alone)
+        program = os.path.join(alone, "corvan-editor")
+        shutil.copy2(EDITOR, program)
+        self.start_editor(extra_env={"XDG_DATA_HOME": self.data_home}, program=program)
+        main, monitor = self.started()
+        self.screen.ask_to_close(monitor)
+        self.wait_for(lambda: self.screen.window_titled(MONITOR_TITLE) is None, 10, "the device monitor closes")
+        self.screen.focus(main)
+        self.wait_for(lambda: self.screen.has_focus(main), 10, "the main window has the keys")
+        self.screen.key("l", ("Control_L",))
+
+        def message_box():
+            return next((w for w, t, width, _, o in self.screen.viewable()
+                         if t == MAIN_TITLE and width != MAIN_WIDTH and not o), None)
+
+        box = self.wait_for(message_box, 10, "a message box tells that the library cannot be loaded")
+        self.assertIsNone(self.screen.window_titled(LIBRARY_TITLE))
+        self.assertEqual(mapped(self.editor.proc.pid, LIBRARY_MODULE), [])
+        self.assertEqual(mapped_sqlite(self.editor.proc.pid), [])
+        self.screen.focus(box)
+        self.screen.key("Return")
+        self.wait_for(lambda: message_box() is None, 10, "Return closes the message box")
+        self.close_editor(main)
 
 
 if __name__ == "__main__":

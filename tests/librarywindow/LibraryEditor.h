@@ -37,7 +37,8 @@ struct LibraryEditor {
 
   LibraryWindow& Library() {
     if (!shell.app->Library()) shell.app->OpenLibrary();
-    return *shell.app->Library();
+    // Linked in here, as MakeLibraryPanel makes it in tests.
+    return static_cast<LibraryWindow&>(*shell.app->Library());
   }
   QTableView& View() { return *Library().View(); }
   // The File column of the rows as the view shows them.
