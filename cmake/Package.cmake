@@ -34,7 +34,10 @@ every message. corvan-patch checks, compares, sets and sends patch files from
 the command line; corvan-device is the simulated device on a MIDI port of its
 own.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation, libsqlite3-0 (>= 3.14.0)")
+# The editor's relative relocations are packed (DT_RELR), which glibc reads from 2.36 on; the
+# program names that as a version of its own (GLIBC_ABI_DT_RELR) without a symbol, which
+# dpkg-shlibdeps does not see.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation, libsqlite3-0 (>= 3.14.0), libc6 (>= 2.36)")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "jackd2")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/debian/triggers)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
