@@ -2,6 +2,9 @@
 // name and data, so that nothing is the same twice.
 #pragma once
 
+#include <filesystem>
+#include <string>
+
 #include "protocol/DataSet.h"
 #include "protocol/PatchFile.h"
 #include "tests/support/TempFolder.h"
@@ -32,6 +35,15 @@ inline Bytes Patch(int seed) {
   for (int k = 0; k < 13; ++k) image[kThirdMessage.first + k] = third[static_cast<std::size_t>(k)];
   RecomputeChecksums(image);
   return image.Bytes();
+}
+
+// A library of 10,000 patch files under root, in 100 folders of 100 ("0/patch 0.syx" on).
+inline void WriteHundredFolders(const std::string& root) {
+  for (int n = 0; n < 10'000; ++n) {
+    const std::string sub = root + "/" + std::to_string(n / 100);
+    std::filesystem::create_directories(sub);
+    testing::WriteFileBytes(sub + "/patch " + std::to_string(n) + ".syx", Patch(n));
+  }
 }
 
 }  // namespace corvan::bench

@@ -46,11 +46,7 @@ double PrivateBytes() {
 
 int main() {
   corvan::testing::TempFolder folder;
-  for (int n = 0; n < 10'000; ++n) {
-    const std::string sub = folder.path() + "/" + std::to_string(n / 100);
-    std::filesystem::create_directories(sub);
-    corvan::testing::WriteFileBytes(sub + "/patch " + std::to_string(n) + ".syx", corvan::bench::Patch(n));
-  }
+  corvan::bench::WriteHundredFolders(folder.path());
   // The first start's scan, recorded; what is measured is the next start, from the cache.
   corvan::testing::TempFolder data;
   const std::string database = data.Path("library.sqlite3");

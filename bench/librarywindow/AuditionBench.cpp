@@ -68,11 +68,7 @@ void KeyTo(QWidget& widget, Qt::Key key) {
 void Audition(benchmark::State& state) {
   QTemporaryDir data;
   QTemporaryDir folder;
-  for (int n = 0; n < 10'000; ++n) {
-    const std::string sub = folder.filePath(QString::number(n / 100)).toStdString();
-    std::filesystem::create_directories(sub);
-    corvan::testing::WriteFileBytes(sub + "/patch " + std::to_string(n) + ".syx", corvan::bench::Patch(n));
-  }
+  corvan::bench::WriteHundredFolders(folder.path().toStdString());
   qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
   auto device = std::make_shared<DiscardingDevice>();
   corvan::TMidiInput input(device);

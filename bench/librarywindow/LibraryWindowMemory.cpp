@@ -149,11 +149,7 @@ int main(int argc, char** argv) {
   // Made before the toolkit starts a thread, so that the child below may be forked.
   QTemporaryDir data;
   QTemporaryDir folder;
-  for (int n = 0; n < 10'000; ++n) {
-    const std::string sub = folder.filePath(QString::number(n / 100)).toStdString();
-    std::filesystem::create_directories(sub);
-    corvan::testing::WriteFileBytes(sub + "/patch " + std::to_string(n) + ".syx", corvan::bench::Patch(n));
-  }
+  corvan::bench::WriteHundredFolders(folder.path().toStdString());
   qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
   if (cached) {
     const pid_t child = ::fork();

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "library/Store.h"
@@ -72,13 +73,9 @@ TEST_F(StoreTest, TagsFavouritesFoldersAndSetListsAreKeptAcrossOpens) {
   EXPECT_TRUE(store.Favourites().empty());
 }
 
-// A database of the first schema, as the first library wrote it, is brought up to date with
-// what it holds.
-TEST_F(StoreTest, AnOlderSchemaIsMigratedKeepingItsData) {
-  MakeFolders(data.Path("corvan-editor"));
-  {
-    SQLite::Database old(DbPath(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    old.exec(R"(CREATE TABLE folders(path TEXT PRIMARY KEY NOT NULL);
+// The tables of the first schema, as a database of that version holds them: written out here,
+// not taken from the store's migrations, so that a change there cannot hide in the test.
+const std::string kSchemaOneTables = R"(CREATE TABLE folders(path TEXT PRIMARY KEY NOT NULL);
        CREATE TABLE files(path TEXT PRIMARY KEY NOT NULL, size INTEGER NOT NULL, mtime_ns INTEGER NOT NULL,
                           hash INTEGER NOT NULL, bank INTEGER NOT NULL);
        CREATE TABLE patches(path TEXT NOT NULL REFERENCES files(path) ON DELETE CASCADE, number INTEGER NOT NULL,
@@ -86,6 +83,15 @@ TEST_F(StoreTest, AnOlderSchemaIsMigratedKeepingItsData) {
                             openable INTEGER NOT NULL, problems TEXT NOT NULL, PRIMARY KEY(path, number));
        CREATE TABLE tags(path TEXT NOT NULL, number INTEGER NOT NULL, tag TEXT NOT NULL, PRIMARY KEY(path, number, tag));
        CREATE TABLE favourites(path TEXT NOT NULL, number INTEGER NOT NULL, PRIMARY KEY(path, number));
+)";
+
+// A database of the first schema, as the first library wrote it, is brought up to date with
+// what it holds.
+TEST_F(StoreTest, AnOlderSchemaIsMigratedKeepingItsData) {
+  MakeFolders(data.Path("corvan-editor"));
+  {
+    SQLite::Database old(DbPath(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    old.exec(kSchemaOneTables + R"(
        INSERT INTO tags VALUES('/m/a.syx', 1, 'gig');
        INSERT INTO favourites VALUES('/m/a.syx', 1);
        PRAGMA user_version = 1;)");
@@ -116,14 +122,7 @@ TEST_F(StoreTest, TheSecondSchemaDropsItsCachedRowsAndKeepsTheUsersMarks) {
   MakeFolders(data.Path("corvan-editor"));
   {
     SQLite::Database old(DbPath(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    old.exec(R"(CREATE TABLE folders(path TEXT PRIMARY KEY NOT NULL);
-       CREATE TABLE files(path TEXT PRIMARY KEY NOT NULL, size INTEGER NOT NULL, mtime_ns INTEGER NOT NULL,
-                          hash INTEGER NOT NULL, bank INTEGER NOT NULL);
-       CREATE TABLE patches(path TEXT NOT NULL REFERENCES files(path) ON DELETE CASCADE, number INTEGER NOT NULL,
-                            name TEXT NOT NULL, pre_amp TEXT NOT NULL, blocks_on TEXT NOT NULL,
-                            openable INTEGER NOT NULL, problems TEXT NOT NULL, PRIMARY KEY(path, number));
-       CREATE TABLE tags(path TEXT NOT NULL, number INTEGER NOT NULL, tag TEXT NOT NULL, PRIMARY KEY(path, number, tag));
-       CREATE TABLE favourites(path TEXT NOT NULL, number INTEGER NOT NULL, PRIMARY KEY(path, number));
+    old.exec(kSchemaOneTables + R"(
        CREATE TABLE set_lists(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);
        CREATE TABLE set_list_items(set_list INTEGER NOT NULL REFERENCES set_lists(id) ON DELETE CASCADE,
                                    position INTEGER NOT NULL, path TEXT NOT NULL, number INTEGER NOT NULL,
